@@ -30,11 +30,15 @@ velmora_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Let worktrees and clean clones share one compiler cache.
+export CCACHE_BASEDIR="$VELMORA_ROOT"
+export CCACHE_NOHASHDIR=1
+
 velmora_build() {
   velmora_install_missing "${velmora_packages[@]}"
   if [ ! -f "$VELMORA_BUILD/build.ninja" ]; then
     cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$VELMORA_BUILD" -- -j"$(nproc)" | { grep -v '^\[' || true; }
+  cmake --build "$VELMORA_BUILD" -- -j"${VELMORA_JOBS:-$(nproc)}" | { grep -v '^\[' || true; }
   return "${PIPESTATUS[0]}"
 }

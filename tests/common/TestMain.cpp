@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 
 #include <cstdio>
@@ -12,7 +14,17 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Tests never touch the user's real data folder.
+    // Every test process gets its own home and runtime folder, so tests running in
+    // parallel never share a data folder, a settings file or a local socket, and
+    // never touch the user's real ones. Child processes inherit them.
+    QTemporaryDir home;
+    if (home.isValid()) {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CACHE_HOME");
+    }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("VelmoraV2");
