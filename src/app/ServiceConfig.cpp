@@ -12,7 +12,7 @@ const char *const kAllKeys[] = {
     ServiceConfig::TranslateUrl, ServiceConfig::TranslateAppId, ServiceConfig::TranslateSecret,
     ServiceConfig::TtsTokenUrl, ServiceConfig::TtsClipUrl, ServiceConfig::TtsApiKey,
     ServiceConfig::TtsSecretKey, ServiceConfig::WebsiteUrl, ServiceConfig::GeoUrl,
-    ServiceConfig::DeviceAuthTable, ServiceConfig::DeviceAuthModulus,
+    ServiceConfig::DeviceAuthTable, ServiceConfig::DeviceAuthModulus, ServiceConfig::AsrHost,
 };
 
 bool parseWord(QString text, quint32 *out)
