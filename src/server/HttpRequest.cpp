@@ -1,0 +1,247 @@
+#include "HttpRequest.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+HttpRequest *HttpRequest::instance = nullptr;
+
+HttpRequest *HttpRequest::getInstance()
+{
+    static QMutex mutex;
+    if (!instance) {
+        QMutexLocker lock(&mutex);
+        if (!instance)
+            instance = new HttpRequest();
+    }
+    return instance;
+}
+
+HttpRequest::HttpRequest()
+    : mRequest(QUrl())
+{
+    mRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+}
+
+QString HttpRequest::loggable(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+QString HttpRequest::loggable(const QString &url)
+{
+    return loggable(QUrl::fromUserInput(url));
+}
+
+bool HttpRequest::parseUrl(const QString &text, QUrl *url)
+{
+    *url = QUrl::fromUserInput(text);
+    const QString scheme = url->scheme();
+    // A relative path (an unconfigured base address) would otherwise become a
+    // local file address.
+    return url->isValid() && !url->host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
+void HttpRequest::rejectLater(const QString &url, const ErrorFunc &onError)
+{
+    qWarning().noquote() << "HttpRequest: not an http address:" << loggable(url);
+    if (!onError)
+        return;
+    QTimer::singleShot(0, [url, onError]() { onError(url, QNetworkReply::ProtocolUnknownError); });
+}
+
+void HttpRequest::get(const QString &url, HandleFunc handle, int timeout, TimeoutFunc onTimeout,
+                      ErrorFunc onError)
+{
+    sendAsync(url, nullptr, std::move(handle), timeout, std::move(onTimeout), std::move(onError));
+}
+
+void HttpRequest::post(const QString &url, const QByteArray &body, HandleFunc handle, int timeout,
+                       TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    sendAsync(url, &body, std::move(handle), timeout, std::move(onTimeout), std::move(onError));
+}
+
+void HttpRequest::sendAsync(const QString &urlText, const QByteArray *body, HandleFunc handle,
+                            int timeout, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    QUrl url;
+    if (!parseUrl(urlText, &url)) {
+        rejectLater(urlText, onError);
+        return;
+    }
+    const bool isGet = body == nullptr;
+
+    // One manager per request; it releases itself once its reply has ended.
+    auto *manager = new QNetworkAccessManager();
+    auto *timer = new QTimer();
+    timer->setSingleShot(true);
+    timer->setInterval(timeout);
+
+    mRequest.setUrl(url);
+    QNetworkReply *reply = isGet ? manager->get(mRequest) : manager->post(mRequest, *body);
+
+    connect(timer, &QTimer::timeout, timer, [timer, reply, onTimeout]() {
+        timer->stop();
+        timer->deleteLater();
+        if (onTimeout)
+            onTimeout(reply->url().toString());
+        // Ends the reply with OperationCanceledError; the finished handler
+        // below runs inside abort() and reports it.
+        reply->abort();
+        reply->deleteLater();
+    });
+    connect(reply, &QNetworkReply::finished, reply, [timer, reply, isGet, handle, onError]() {
+        timer->stop();
+        timer->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qDebug().noquote() << "url:" << loggable(reply->url()) << " request error" << reply->error();
+            if (onError)
+                onError(reply->url().toString(), reply->error());
+        } else {
+            const QByteArray data = reply->readAll();
+            // The body can hold the user's text (translations), so only its size.
+            if (isGet)
+                qDebug().noquote() << "response:" << data.size() << "bytes from" << loggable(reply->url());
+            if (handle)
+                handle(data);
+        }
+        reply->deleteLater();
+    });
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    timer->start();
+}
+
+void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
+                               DownloadProgressFunc onProgress, DownloadResultFunc onResult,
+                               ErrorFunc onError)
+{
+    qDebug().noquote() << "downloadFile  url:" << loggable(urlText);
+    QUrl url;
+    if (!parseUrl(urlText, &url)) {
+        rejectLater(urlText, onError);
+        return;
+    }
+
+    // The body goes to a temporary file that takes the real name only on
+    // success, so a broken or cancelled download never leaves a partial file
+    // under the name that is later opened.
+    auto *file = new QSaveFile(filePath);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "downloadFile: cannot write" << filePath << file->errorString();
+        delete file;
+        if (onError) {
+            const QString address = url.toString();
+            QTimer::singleShot(0, [address, onError]() {
+                onError(address, QNetworkReply::UnknownContentError);
+            });
+        }
+        return;
+    }
+
+    mRequest.setUrl(url);
+    QNetworkReply *reply = mManager.get(mRequest);
+
+    connect(this, &HttpRequest::signalCancelDownload, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::readyRead, file, [file, reply]() { file->write(reply->readAll()); });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [onProgress](qint64 received, qint64 total) {
+        if (onProgress)
+            onProgress(int(total), int(received));
+    });
+    connect(reply, &QNetworkReply::finished, this, [file, reply, filePath, onResult, onError]() {
+        QNetworkReply::NetworkError error = reply->error();
+        if (error == QNetworkReply::NoError) {
+            file->write(reply->readAll());
+            if (!file->commit()) {
+                qWarning().noquote() << "downloadFile: cannot store" << filePath << file->errorString();
+                error = QNetworkReply::UnknownContentError;
+            }
+        } else {
+            file->cancelWriting();
+        }
+        // Deleting an uncommitted file removes the temporary one.
+        delete file;
+        if (error != QNetworkReply::NoError) {
+            qDebug().noquote() << "downloadFile error" << error << loggable(reply->url());
+            if (onError)
+                onError(reply->url().toString(), error);
+        } else if (onResult) {
+            onResult(true, filePath);
+        }
+        reply->deleteLater();
+    });
+}
+
+bool HttpRequest::syncGet(const QString &urlText, QByteArray *out)
+{
+    QUrl url = QUrl::fromUserInput(urlText);
+    qDebug().noquote() << "HttpRequest::syncGet  url: " << loggable(url);
+    if (!parseUrl(urlText, &url))
+        return false;
+    return sendSync(url, nullptr, out);
+}
+
+bool HttpRequest::syncPost(const QString &urlText, const QByteArray &params, QByteArray *out)
+{
+    QUrl url = QUrl::fromUserInput(urlText);
+    // The parameters of a form can hold credentials: only their size.
+    qDebug().noquote() << "HttpRequest::syncPost  url: " << loggable(url) << ", params:" << params.size()
+                       << "bytes";
+    if (!parseUrl(urlText, &url))
+        return false;
+    return sendSync(url, &params, out);
+}
+
+bool HttpRequest::sendSync(const QUrl &url, const QByteArray *params, QByteArray *out)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    QNetworkReply *reply = nullptr;
+    if (params) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        reply = manager.post(request, *params);
+    } else {
+        reply = manager.get(request);
+    }
+    qDebug() << "reply->error:" << reply->error();
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(SyncTimeoutMs);
+    // The reply may have failed already (e.g. refused at once).
+    if (!reply->isFinished())
+        loop.exec();
+
+    if (!reply->isFinished() && !timer.isActive()) {
+        qDebug() << "HttpRequest: no answer within" << SyncTimeoutMs << "ms";
+        reply->abort();
+        delete reply;
+        return false;
+    }
+    timer.stop();
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "error:" << reply->error();
+        delete reply;
+        return false;
+    }
+    const QByteArray data = reply->readAll();
+    qDebug() << "data.length:" << data.size();
+    if (out)
+        out->append(data);
+    delete reply;
+    if (!params)
+        qDebug() << "HttpRequest::syncGet  END " << data.size();
+    return true;
+}
+
+void HttpRequest::cancel()
+{
+    emit signalCancelDownload();
+}

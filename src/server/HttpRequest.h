@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QMutex;
+class QUrl;
+
+// The process-wide HTTP transport: asynchronous GET and POST with a time-out,
+// file downloads with progress, and blocking GET and POST (at most 5000 ms).
+// Asynchronous requests and downloads run on the calling thread's event loop.
+class HttpRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    using HandleFunc = std::function<void(const QByteArray &body)>;
+    using TimeoutFunc = std::function<void(QString url)>;
+    using ErrorFunc = std::function<void(QString url, QNetworkReply::NetworkError error)>;
+    using DownloadProgressFunc = std::function<void(int total, int received)>;
+    using DownloadResultFunc = std::function<void(bool ok, QString filePath)>;
+
+    // How long a blocking call waits for its answer.
+    static constexpr int SyncTimeoutMs = 5000;
+
+    static HttpRequest *getInstance();
+
+    void get(const QString &url, HandleFunc handle, int timeout, TimeoutFunc onTimeout,
+             ErrorFunc onError);
+    void post(const QString &url, const QByteArray &body, HandleFunc handle, int timeout,
+              TimeoutFunc onTimeout, ErrorFunc onError);
+    // Writes into a temporary file beside filePath and puts it under its real
+    // name only when the whole body has arrived.
+    void downloadFile(const QString &url, const QString &filePath, DownloadProgressFunc onProgress,
+                      DownloadResultFunc onResult, ErrorFunc onError);
+
+    bool syncGet(const QString &url, QByteArray *out);
+    bool syncPost(const QString &url, const QByteArray &params, QByteArray *out);
+
+    // Aborts every running download.
+    void cancel();
+
+    // The address as it may appear in a log: without its query (which can hold
+    // user text, signatures or tokens) and without user info.
+    static QString loggable(const QUrl &url);
+    static QString loggable(const QString &url);
+
+signals:
+    void signalCancelDownload();
+
+private:
+    HttpRequest();
+
+    // Parses an address as typed by a user; false for anything but http(s).
+    static bool parseUrl(const QString &text, QUrl *url);
+    // Reports an address that cannot be sent through the error callback, from
+    // the event loop so the caller never sees its callback inside its own call.
+    static void rejectLater(const QString &url, const ErrorFunc &onError);
+    void sendAsync(const QString &url, const QByteArray *body, HandleFunc handle, int timeout,
+                   TimeoutFunc onTimeout, ErrorFunc onError);
+    bool sendSync(const QUrl &url, const QByteArray *params, QByteArray *out);
+
+    QNetworkAccessManager mManager;
+    QNetworkRequest mRequest;
+
+    static HttpRequest *instance;
+};

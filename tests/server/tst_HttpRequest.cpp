@@ -1,0 +1,388 @@
+#include "VelmoraTest.h"
+
+#include "http/FakeHttpServer.h"
+#include "server/HttpRequest.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Everything that reached the callbacks of one request, in order.
+struct Calls {
+    QStringList events;
+    QByteArray body;
+    QString url;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QList<QPair<int, int>> progress;
+
+    HttpRequest::HandleFunc answer()
+    {
+        return [this](const QByteArray &b) { events << "answer"; body = b; };
+    }
+    HttpRequest::TimeoutFunc timeout()
+    {
+        return [this](QString u) { events << "timeout"; url = u; };
+    }
+    HttpRequest::ErrorFunc failed()
+    {
+        return [this](QString u, QNetworkReply::NetworkError e) {
+            events << "error";
+            url = u;
+            error = e;
+        };
+    }
+    HttpRequest::DownloadProgressFunc progressed()
+    {
+        return [this](int total, int received) { progress << qMakePair(total, received); };
+    }
+    HttpRequest::DownloadResultFunc result()
+    {
+        return [this](bool ok, QString path) { events << QString("result %1 %2").arg(ok).arg(path); };
+    }
+};
+
+QByteArray bigBody(int size)
+{
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; i < size; ++i)
+        data.append(char('a' + i % 26));
+    return data;
+}
+} // namespace
+
+class tst_HttpRequest : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer *mServer = nullptr;
+    HttpRequest *mHttp = nullptr;
+
+    QString url(const QString &path) const { return mServer->baseUrl() + path; }
+
+private slots:
+    void init()
+    {
+        mServer = new FakeHttpServer(this);
+        QVERIFY(mServer->listen());
+        mHttp = HttpRequest::getInstance();
+    }
+
+    void cleanup()
+    {
+        delete mServer;
+        mServer = nullptr;
+    }
+
+    void singleInstance()
+    {
+        QCOMPARE(HttpRequest::getInstance(), HttpRequest::getInstance());
+    }
+
+    void answerReachesOnlyTheAnswerCallback_data()
+    {
+        QTest::addColumn<bool>("isPost");
+        QTest::newRow("get") << false;
+        QTest::newRow("post") << true;
+    }
+
+    void answerReachesOnlyTheAnswerCallback()
+    {
+        QFETCH(bool, isPost);
+        const QByteArray answer = "{\"code\":1,\"msg\":\"中文\"}";
+        mServer->setRoute("/a/b", 200, answer);
+        Calls calls;
+        if (isPost)
+            mHttp->post(url("/a/b?x=1"), "{\"k\":2}", calls.answer(), 5000, calls.timeout(), calls.failed());
+        else
+            mHttp->get(url("/a/b?x=1"), calls.answer(), 5000, calls.timeout(), calls.failed());
+        QTRY_COMPARE(calls.events, QStringList{"answer"});
+        QCOMPARE(calls.body, answer);
+
+        QCOMPARE(mServer->requests().size(), 1);
+        const FakeHttpServer::Request request = mServer->requests().first();
+        QCOMPARE(request.method, QByteArray(isPost ? "POST" : "GET"));
+        QCOMPARE(request.path, QString("/a/b"));
+        QCOMPARE(request.queryValue("x"), QString("1"));
+        // Every asynchronous request is labelled JSON, GETs included.
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.body, isPost ? QByteArray("{\"k\":2}") : QByteArray());
+
+        QTest::qWait(100);
+        QCOMPARE(calls.events, QStringList{"answer"});
+    }
+
+    void timeoutThenCancellationErrorOnce_data()
+    {
+        QTest::addColumn<bool>("isPost");
+        QTest::newRow("get") << false;
+        QTest::newRow("post") << true;
+    }
+
+    void timeoutThenCancellationErrorOnce()
+    {
+        QFETCH(bool, isPost);
+        FakeHttpServer::Route silent;
+        silent.mode = FakeHttpServer::Mode::Silent;
+        mServer->setRoute("/silent", silent);
+        Calls calls;
+        const QString address = url("/silent?q=1");
+        if (isPost)
+            mHttp->post(address, "{}", calls.answer(), 150, calls.timeout(), calls.failed());
+        else
+            mHttp->get(address, calls.answer(), 150, calls.timeout(), calls.failed());
+        QTRY_COMPARE(calls.events, (QStringList{"timeout", "error"}));
+        QCOMPARE(calls.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(calls.url, address);
+        QTest::qWait(300);
+        QCOMPARE(calls.events, (QStringList{"timeout", "error"}));
+    }
+
+    void failureReachesOnlyTheErrorCallback_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("404 with a body") << 404 << int(FakeHttpServer::Mode::Normal)
+                                         << int(QNetworkReply::ContentNotFoundError);
+        QTest::newRow("500") << 500 << int(FakeHttpServer::Mode::Normal)
+                             << int(QNetworkReply::InternalServerError);
+        QTest::newRow("closed without answer") << 200 << int(FakeHttpServer::Mode::Close)
+                                               << int(QNetworkReply::RemoteHostClosedError);
+    }
+
+    void failureReachesOnlyTheErrorCallback()
+    {
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        QFETCH(int, expected);
+        FakeHttpServer::Route route;
+        route.status = status;
+        route.body = "{\"code\":1}";
+        route.mode = FakeHttpServer::Mode(mode);
+        mServer->setRoute("/fail", route);
+        Calls calls;
+        mHttp->get(url("/fail"), calls.answer(), 5000, calls.timeout(), calls.failed());
+        QTRY_COMPARE(calls.events, QStringList{"error"});
+        QCOMPARE(int(calls.error), expected);
+        QTest::qWait(100);
+        QCOMPARE(calls.events, QStringList{"error"});
+    }
+
+    void addressThatCannotBeSentFailsWithoutRequest_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("bare path") << QString("/DravikVelmoraV2Mac/version/appVersion");
+        QTest::newRow("other scheme") << QString("ftp://127.0.0.1/x");
+        QTest::newRow("local file") << QString("file:///etc/passwd");
+    }
+
+    void addressThatCannotBeSentFailsWithoutRequest()
+    {
+        QFETCH(QString, address);
+        Calls calls;
+        mHttp->get(address, calls.answer(), 5000, calls.timeout(), calls.failed());
+        // Never inside the caller's own call.
+        QVERIFY(calls.events.isEmpty());
+        QTRY_COMPARE(calls.events, QStringList{"error"});
+        QCOMPARE(calls.error, QNetworkReply::ProtocolUnknownError);
+
+        QByteArray out = "keep";
+        QVERIFY(!mHttp->syncGet(address, &out));
+        QCOMPARE(out, QByteArray("keep"));
+
+        QTemporaryDir dir;
+        Calls download;
+        mHttp->downloadFile(address, dir.filePath("f"), download.progressed(), download.result(),
+                            download.failed());
+        QTRY_COMPARE(download.events, QStringList{"error"});
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(mServer->requests().isEmpty());
+    }
+
+    void syncGetAppendsAfterExistingData()
+    {
+        mServer->setRoute("/token", 200, "new");
+        QByteArray out = "old-";
+        QVERIFY(mHttp->syncGet(url("/token?secret=s"), &out));
+        QCOMPARE(out, QByteArray("old-new"));
+        QCOMPARE(mServer->requests().size(), 1);
+        // The blocking GET sets no content type.
+        QVERIFY(mServer->requests().first().header("Content-Type").isEmpty());
+        QCOMPARE(mServer->requests().first().queryValue("secret"), QString("s"));
+    }
+
+    void syncPostSendsAForm()
+    {
+        mServer->setRoute("/form", 200, "done");
+        QByteArray out;
+        QVERIFY(mHttp->syncPost(url("/form"), "a=1&b=2", &out));
+        QCOMPARE(out, QByteArray("done"));
+        const FakeHttpServer::Request request = mServer->requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.body, QByteArray("a=1&b=2"));
+    }
+
+    void syncFailuresLeaveOutputUntouched_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("404") << 404 << int(FakeHttpServer::Mode::Normal);
+        QTest::newRow("closed") << 200 << int(FakeHttpServer::Mode::Close);
+        QTest::newRow("no answer within the wait") << 200 << int(FakeHttpServer::Mode::Silent);
+    }
+
+    void syncFailuresLeaveOutputUntouched()
+    {
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        FakeHttpServer::Route route;
+        route.status = status;
+        route.body = "body";
+        route.mode = FakeHttpServer::Mode(mode);
+        mServer->setRoute("/sync", route);
+        QByteArray out = "before";
+        QVERIFY(!mHttp->syncGet(url("/sync"), &out));
+        QCOMPARE(out, QByteArray("before"));
+        QVERIFY(!mServer->requests().isEmpty());
+    }
+
+    void downloadWritesTheWholeBody_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::newRow("at once") << int(FakeHttpServer::Mode::Normal) << true;
+        QTest::newRow("slowly") << int(FakeHttpServer::Mode::Slow) << true;
+        QTest::newRow("chunked") << int(FakeHttpServer::Mode::Chunked) << false;
+        QTest::newRow("until close") << int(FakeHttpServer::Mode::NoLength) << false;
+    }
+
+    void downloadWritesTheWholeBody()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, lengthKnown);
+        const QByteArray body = bigBody(200000);
+        FakeHttpServer::Route route;
+        route.body = body;
+        route.contentType = "application/octet-stream";
+        route.mode = FakeHttpServer::Mode(mode);
+        // Qt reports progress at most every 100 ms; leave room for several steps.
+        route.intervalMs = 150;
+        mServer->setRoute("/file", route);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("installer.dmg");
+        Calls calls;
+        mHttp->downloadFile(url("/file?version=1"), path, calls.progressed(), calls.result(), calls.failed());
+        QTRY_COMPARE(calls.events, QStringList{QString("result 1 %1").arg(path)});
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"installer.dmg"});
+        QCOMPARE(mServer->requests().first().header("Content-Type"), QByteArray("application/json"));
+
+        QVERIFY(calls.progress.size() > (mode == int(FakeHttpServer::Mode::Normal) ? 0 : 1));
+        QCOMPARE(calls.progress.last().second, body.size());
+        // While the body arrives the total is the announced length, or -1 when
+        // none was announced (Qt reports the final size with the last step).
+        for (int i = 0; i + 1 < calls.progress.size(); ++i)
+            QCOMPARE(calls.progress.at(i).first, lengthKnown ? body.size() : -1);
+    }
+
+    void failedDownloadLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("connection broken") << 200 << int(FakeHttpServer::Mode::Truncated)
+                                           << int(QNetworkReply::RemoteHostClosedError);
+        QTest::newRow("404") << 404 << int(FakeHttpServer::Mode::Normal)
+                             << int(QNetworkReply::ContentNotFoundError);
+    }
+
+    void failedDownloadLeavesNoFile()
+    {
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        QFETCH(int, expected);
+        FakeHttpServer::Route route;
+        route.status = status;
+        route.body = bigBody(100000);
+        route.mode = FakeHttpServer::Mode(mode);
+        mServer->setRoute("/file", route);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("picture.png");
+        Calls calls;
+        mHttp->downloadFile(url("/file"), path, calls.progressed(), calls.result(), calls.failed());
+        QTRY_COMPARE(calls.events, QStringList{"error"});
+        QCOMPARE(int(calls.error), expected);
+        QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(QDir(dir.path()).entryList().join(',')));
+
+        // A good file already under that name survives a failed replacement.
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("good");
+        old.close();
+        Calls again;
+        mHttp->downloadFile(url("/file"), path, again.progressed(), again.result(), again.failed());
+        QTRY_COMPARE(again.events, QStringList{"error"});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("good"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.png"});
+    }
+
+    void cancelAbortsEveryRunningDownload()
+    {
+        // Nothing running: nothing happens.
+        mHttp->cancel();
+
+        FakeHttpServer::Route slow;
+        slow.body = bigBody(100000);
+        slow.mode = FakeHttpServer::Mode::Slow;
+        slow.pieces = 100;
+        slow.intervalMs = 200;
+        mServer->setRoute("/slow", slow);
+
+        QTemporaryDir dir;
+        Calls first;
+        Calls second;
+        mHttp->downloadFile(url("/slow"), dir.filePath("one"), first.progressed(), first.result(), first.failed());
+        mHttp->downloadFile(url("/slow"), dir.filePath("two"), second.progressed(), second.result(),
+                            second.failed());
+        QTRY_VERIFY(!first.progress.isEmpty() && first.progress.last().second > 0);
+        QTRY_VERIFY(!second.progress.isEmpty() && second.progress.last().second > 0);
+        mHttp->cancel();
+        QTRY_COMPARE(first.events, QStringList{"error"});
+        QTRY_COMPARE(second.events, QStringList{"error"});
+        QCOMPARE(first.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(second.error, QNetworkReply::OperationCanceledError);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void downloadIntoMissingFolderFailsWithoutRequest()
+    {
+        mServer->setRoute("/file", 200, "data");
+        QTemporaryDir dir;
+        Calls calls;
+        mHttp->downloadFile(url("/file"), dir.filePath("missing/file"), calls.progressed(), calls.result(),
+                            calls.failed());
+        QTRY_COMPARE(calls.events, QStringList{"error"});
+        QTest::qWait(50);
+        QVERIFY(mServer->requests().isEmpty());
+    }
+
+    void loggableAddressHasNoQuery()
+    {
+        QCOMPARE(HttpRequest::loggable(QString("http://u:p@127.0.0.1:1/api?q=secret&sign=abc")),
+                 QString("http://127.0.0.1:1/api"));
+    }
+};
+
+VELMORA_TEST(tst_HttpRequest)
+#include "tst_HttpRequest.moc"
