@@ -1,0 +1,220 @@
+#include "HidManager.h"
+
+#include "UsbChangeWorker.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <hidapi/hidapi.h>
+
+#include <cstring>
+
+namespace {
+// A blocking read wakes up this often to see whether the handle was cleared.
+constexpr int kReadTimeoutMs = 100;
+constexpr int kWatcherIntervalMs = 1000;
+
+HidManager *sInstance = nullptr;
+} // namespace
+
+HidManager *HidManager::getInstance()
+{
+    static QMutex mutex;
+    if (!sInstance) {
+        QMutexLocker locker(&mutex);
+        if (!sInstance) {
+            sInstance = new HidManager();
+            qAddPostRoutine(&HidManager::shutdown);
+        }
+    }
+    return sInstance;
+}
+
+QMutex &HidManager::libraryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+HidManager::HidManager()
+{
+    mWorker = new UsbChangeWorker();
+    connect(mWorker, &UsbChangeWorker::signalChange, this, &HidManager::onUSBChange);
+    mWorker->moveToThread(&mWatcherThread);
+    connect(&mWatcherThread, &QThread::finished, mWorker, &QObject::deleteLater);
+
+    mWatcherTimer = new QTimer();
+    mWatcherTimer->setInterval(kWatcherIntervalMs);
+    connect(mWatcherTimer, &QTimer::timeout, mWorker, &UsbChangeWorker::onCheck);
+
+    mWatcherThread.start();
+    mWatcherTimer->start();
+}
+
+HidManager::~HidManager() = default;
+
+// Runs when the application object goes away: the watcher and the read thread
+// must not outlive it.
+void HidManager::shutdown()
+{
+    HidManager *self = sInstance;
+    if (!self)
+        return;
+    if (self->mWatcherTimer)
+        self->mWatcherTimer->stop();
+    self->mWatcherThread.quit();
+    self->mWatcherThread.wait();
+    self->close();
+    self->wait();
+}
+
+QList<HidDevice> HidManager::listInterfaces(bool *ok)
+{
+    QMutexLocker locker(&libraryLock());
+    QList<HidDevice> devices;
+    if (hid_init() != 0) {
+        if (ok)
+            *ok = false;
+        return devices;
+    }
+    hid_device_info *all = hid_enumerate(0, 0);
+    for (hid_device_info *info = all; info; info = info->next) {
+        if (info->usage_page != kUsagePage)
+            continue;
+        HidDevice device;
+        device.path = QString::fromUtf8(info->path ? info->path : "");
+        device.vid = info->vendor_id;
+        device.pid = info->product_id;
+        if (!UsbChangeWorker::devExist(devices, device))
+            devices.append(device);
+    }
+    hid_free_enumeration(all);
+    if (ok)
+        *ok = true;
+    return devices;
+}
+
+QList<HidDevice> HidManager::enumerate()
+{
+    QList<HidDevice> devices = listInterfaces();
+    for (HidDevice &device : devices)
+        device.path.clear();
+    return devices;
+}
+
+hid_device *HidManager::openInterface(int vid, int pid)
+{
+    QMutexLocker locker(&libraryLock());
+    if (hid_init() != 0)
+        return nullptr;
+    QByteArray path;
+    hid_device_info *all = hid_enumerate(0, 0);
+    for (hid_device_info *info = all; info; info = info->next) {
+        if (info->vendor_id == vid && info->product_id == pid && info->usage_page == kUsagePage && info->path) {
+            path = info->path;
+            break;
+        }
+    }
+    hid_free_enumeration(all);
+    if (path.isEmpty())
+        return nullptr;
+    return hid_open_path(path.constData());
+}
+
+bool HidManager::open(int vid, int pid)
+{
+    QMutexLocker locker(&mOpenMutex);
+    qInfo() << "HidManager::open  vid:" << vid << ", pid:" << pid;
+    qInfo() << "isopen:" << isOpen();
+    if (isOpen() && (mVid != vid || mPid != pid)) {
+        locker.unlock();
+        close();
+        locker.relock();
+    }
+    mVid = vid;
+    mPid = pid;
+    if (!isOpen()) {
+        hid_device *dev = openInterface(vid, pid);
+        if (!dev)
+            return false;
+        // A read loop still running has seen the cleared handle and is on its way
+        // out; let it end so the new handle gets a loop of its own.
+        if (isRunning() && QThread::currentThread() != this)
+            wait();
+        mHidDevice = dev;
+    }
+    if (isOpen() && !isRunning())
+        start();
+    return isOpen();
+}
+
+bool HidManager::isOpen() const
+{
+    return mHidDevice.load() != nullptr;
+}
+
+void HidManager::closeHandle(hid_device *dev)
+{
+    QMutexLocker locker(&mHandleMutex);
+    hid_close(dev);
+}
+
+void HidManager::close()
+{
+    QMutexLocker locker(&mOpenMutex);
+    hid_device *dev = mHidDevice.exchange(nullptr);
+    if (!dev)
+        return;
+    if (QThread::currentThread() == this) {
+        // Inside the read loop: it releases the handle once it has left the read.
+        mPendingClose = dev;
+        return;
+    }
+    // The read thread leaves its loop within one read time-out; only then is the
+    // handle released under it.
+    wait();
+    closeHandle(dev);
+}
+
+bool HidManager::write(const void *msg)
+{
+    if (!msg)
+        return false;
+    QMutexLocker locker(&mHandleMutex);
+    hid_device *dev = mHidDevice.load();
+    if (!dev)
+        return false;
+    unsigned char buffer[32];
+    buffer[0] = 0; // report id
+    std::memcpy(buffer + 1, msg, 31);
+    return hid_write(dev, buffer, sizeof buffer) >= 0;
+}
+
+void HidManager::onUSBChange(int vid, int pid, bool enable)
+{
+    emit signalUSBChange(vid, pid, enable);
+}
+
+void HidManager::run()
+{
+    qInfo() << "run...";
+    unsigned char buffer[32];
+    while (hid_device *dev = mHidDevice.load()) {
+        std::memset(buffer, 0, sizeof buffer);
+        const int count = hid_read_timeout(dev, buffer, sizeof buffer, kReadTimeoutMs);
+        if (count > 0) {
+            emit signalReceiveMessage(buffer, int(sizeof buffer));
+        } else if (count < 0) {
+            // The receiver is gone (pulled out): the handle is dead, mark it closed.
+            hid_device *expected = dev;
+            if (mHidDevice.compare_exchange_strong(expected, nullptr)) {
+                qWarning() << "HidManager: read failed, device closed";
+                closeHandle(dev);
+            }
+        }
+    }
+    if (hid_device *pending = mPendingClose.exchange(nullptr))
+        closeHandle(pending);
+}

@@ -1,0 +1,46 @@
+#include "UsbChangeWorker.h"
+
+#include "HidManager.h"
+
+#include <QDebug>
+
+UsbChangeWorker::UsbChangeWorker(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool UsbChangeWorker::devExist(const QList<HidDevice> &list, const HidDevice &device)
+{
+    for (const HidDevice &entry : list) {
+        if (entry.path == device.path && entry.vid == device.vid && entry.pid == device.pid)
+            return true;
+    }
+    return false;
+}
+
+void UsbChangeWorker::onCheck()
+{
+    bool ok = false;
+    const QList<HidDevice> devices = HidManager::listInterfaces(&ok);
+    if (!ok)
+        return;
+    if (!mChecked) {
+        // Interfaces present at start are not reported as plugged in.
+        mDevices = devices;
+        mChecked = true;
+        return;
+    }
+    for (const HidDevice &old : qAsConst(mDevices)) {
+        if (!devExist(devices, old)) {
+            emit signalChange(old.vid, old.pid, false);
+            qInfo().noquote() << QStringLiteral("设备拔出") + QString(" vid:%1, pid:%2").arg(old.vid, 0, 16).arg(old.pid, 0, 16);
+        }
+    }
+    for (const HidDevice &now : devices) {
+        if (!devExist(mDevices, now)) {
+            emit signalChange(now.vid, now.pid, true);
+            qInfo().noquote() << QStringLiteral("设备插入") + QString(" vid:%1, pid:%2").arg(now.vid, 0, 16).arg(now.pid, 0, 16);
+        }
+    }
+    mDevices = devices;
+}

@@ -1,0 +1,339 @@
+#include "FakeHidapi.h"
+
+#include <hidapi/hidapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+struct hid_device_ {
+    QString path;
+    int readers = 0;
+};
+
+namespace {
+
+struct Listing {
+    QString path;
+    unsigned short vid;
+    unsigned short pid;
+    unsigned short usagePage;
+};
+
+struct PathState {
+    std::deque<QByteArray> input;
+    QList<QByteArray> writes;
+    int handles = 0;
+    int opens = 0;
+};
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Listing> listings;
+    std::map<QString, PathState> paths;
+    bool initFails = false;
+    int enumerates = 0;
+    int closesDuringRead = 0;
+    FakeHid::WriteHook hook;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+bool presentLocked(const State &s, const QString &path)
+{
+    for (const Listing &l : s.listings) {
+        if (l.path == path)
+            return true;
+    }
+    return false;
+}
+
+wchar_t *dupWide(const wchar_t *text)
+{
+    const size_t n = std::wcslen(text) + 1;
+    auto *copy = static_cast<wchar_t *>(std::calloc(n, sizeof(wchar_t)));
+    std::wmemcpy(copy, text, n);
+    return copy;
+}
+
+} // namespace
+
+namespace FakeHid {
+
+void reset()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.listings.clear();
+    for (auto &entry : s.paths) {
+        entry.second.input.clear();
+        entry.second.writes.clear();
+        entry.second.opens = 0;
+    }
+    s.initFails = false;
+    s.hook = nullptr;
+    s.closesDuringRead = 0;
+    s.changed.notify_all();
+}
+
+void addInterface(const QString &path, unsigned short vid, unsigned short pid, unsigned short usagePage)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.listings.push_back({path, vid, pid, usagePage});
+    s.changed.notify_all();
+}
+
+void removeInterface(const QString &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<Listing> kept;
+    for (const Listing &l : s.listings) {
+        if (l.path != path)
+            kept.push_back(l);
+    }
+    s.listings.swap(kept);
+    s.paths[path].input.clear();
+    s.changed.notify_all();
+}
+
+void setInitFails(bool fails)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.initFails = fails;
+}
+
+void queueInput(const QString &path, const QByteArray &report)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.paths[path].input.push_back(report.left(64));
+    s.changed.notify_all();
+}
+
+QList<QByteArray> writes(const QString &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.paths[path].writes;
+}
+
+QList<QByteArray> takeWrites(const QString &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    QList<QByteArray> taken;
+    taken.swap(s.paths[path].writes);
+    return taken;
+}
+
+void setWriteHook(WriteHook hook)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.hook = std::move(hook);
+}
+
+int enumerateCount()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.enumerates;
+}
+
+int openHandles(const QString &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.paths[path].handles;
+}
+
+int openCount(const QString &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.paths[path].opens;
+}
+
+int closesDuringRead()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.closesDuringRead;
+}
+
+} // namespace FakeHid
+
+extern "C" {
+
+int hid_init(void)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.initFails ? -1 : 0;
+}
+
+int hid_exit(void)
+{
+    return 0;
+}
+
+struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.enumerates;
+    hid_device_info *head = nullptr;
+    hid_device_info **tail = &head;
+    for (const Listing &l : s.listings) {
+        if ((vendor_id && l.vid != vendor_id) || (product_id && l.pid != product_id))
+            continue;
+        auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
+        const QByteArray path = l.path.toUtf8();
+        info->path = strdup(path.constData());
+        info->vendor_id = l.vid;
+        info->product_id = l.pid;
+        info->serial_number = dupWide(L"");
+        info->manufacturer_string = dupWide(L"Fake");
+        info->product_string = dupWide(L"Fake receiver");
+        info->usage_page = l.usagePage;
+        info->usage = 1;
+        info->interface_number = -1;
+        info->bus_type = HID_API_BUS_USB;
+        *tail = info;
+        tail = &info->next;
+    }
+    return head;
+}
+
+void hid_free_enumeration(struct hid_device_info *devs)
+{
+    while (devs) {
+        hid_device_info *next = devs->next;
+        std::free(devs->path);
+        std::free(devs->serial_number);
+        std::free(devs->manufacturer_string);
+        std::free(devs->product_string);
+        std::free(devs);
+        devs = next;
+    }
+}
+
+hid_device *hid_open_path(const char *path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const QString p = QString::fromUtf8(path ? path : "");
+    if (!presentLocked(s, p))
+        return nullptr;
+    auto *dev = new hid_device_;
+    dev->path = p;
+    PathState &ps = s.paths[p];
+    ++ps.handles;
+    ++ps.opens;
+    return dev;
+}
+
+hid_device *hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t *)
+{
+    QByteArray path;
+    {
+        State &s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (const Listing &l : s.listings) {
+            if (l.vid == vendor_id && l.pid == product_id) {
+                path = l.path.toUtf8();
+                break;
+            }
+        }
+    }
+    return path.isEmpty() ? nullptr : hid_open_path(path.constData());
+}
+
+int hid_write(hid_device *dev, const unsigned char *data, size_t length)
+{
+    if (!dev || !data)
+        return -1;
+    State &s = state();
+    FakeHid::WriteHook hook;
+    const QByteArray report(reinterpret_cast<const char *>(data), int(length));
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!presentLocked(s, dev->path))
+            return -1;
+        s.paths[dev->path].writes.append(report);
+        hook = s.hook;
+    }
+    if (hook)
+        hook(dev->path, report);
+    return int(length);
+}
+
+int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int milliseconds)
+{
+    if (!dev || !data)
+        return -1;
+    State &s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    ++dev->readers;
+    PathState &ps = s.paths[dev->path];
+    auto ready = [&] { return !ps.input.empty() || !presentLocked(s, dev->path); };
+    if (milliseconds < 0)
+        s.changed.wait(lock, ready);
+    else
+        s.changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+    --dev->readers;
+    if (!presentLocked(s, dev->path))
+        return -1;
+    if (ps.input.empty())
+        return 0;
+    const QByteArray report = ps.input.front();
+    ps.input.pop_front();
+    const size_t n = std::min(length, size_t(report.size()));
+    std::memcpy(data, report.constData(), n);
+    return int(n);
+}
+
+int hid_read(hid_device *dev, unsigned char *data, size_t length)
+{
+    return hid_read_timeout(dev, data, length, -1);
+}
+
+int hid_set_nonblocking(hid_device *, int)
+{
+    return 0;
+}
+
+void hid_close(hid_device *dev)
+{
+    if (!dev)
+        return;
+    State &s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (dev->readers > 0)
+            ++s.closesDuringRead;
+        --s.paths[dev->path].handles;
+    }
+    delete dev;
+}
+
+const wchar_t *hid_error(hid_device *)
+{
+    return nullptr;
+}
+
+} // extern "C"

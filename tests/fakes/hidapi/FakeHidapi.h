@@ -1,0 +1,46 @@
+#pragma once
+
+// Control side of the fake hidapi library that tests link in place of the real
+// one. The C API of <hidapi/hidapi.h> is served from an in-memory list of
+// interfaces; tests add and remove interfaces, queue input reports and read
+// back what the program wrote. Everything here is thread-safe.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace FakeHid {
+
+// Drops every interface, queued report, recorded write, hook and failure switch.
+void reset();
+
+// Adds an interface to the enumeration (at its end). Adding the same path again
+// lists it twice, as a confused platform layer might.
+void addInterface(const QString &path, unsigned short vid, unsigned short pid, unsigned short usagePage);
+// Removes every listing of the path; open handles on it fail from then on.
+void removeInterface(const QString &path);
+
+// hid_init answers -1 while set.
+void setInitFails(bool fails);
+
+// One input report for the next read on the path (at most 64 bytes are kept).
+void queueInput(const QString &path, const QByteArray &report);
+// Every buffer hid_write received for the path, oldest first.
+QList<QByteArray> writes(const QString &path);
+QList<QByteArray> takeWrites(const QString &path);
+
+// Called on the writer's thread after a write to an open interface is recorded.
+using WriteHook = std::function<void(const QString &path, const QByteArray &report)>;
+void setWriteHook(WriteHook hook);
+
+// Number of hid_enumerate calls so far; handles currently open on the path;
+// hid_open_path calls that succeeded on it.
+int enumerateCount();
+int openHandles(const QString &path);
+int openCount(const QString &path);
+// Handles closed while a read on them was still running (must stay 0).
+int closesDuringRead();
+
+} // namespace FakeHid
