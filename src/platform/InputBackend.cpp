@@ -1,0 +1,3 @@
+#include "platform/InputBackend.h"
+
+InputBackend::~InputBackend() = default;

@@ -1,0 +1,163 @@
+#include "platform/WinUtils.h"
+
+#include "platform/NullInputBackend.h"
+
+#include <QAtomicPointer>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScreen>
+
+namespace {
+
+std::unique_ptr<InputBackend> createDefaultBackend()
+{
+    return std::make_unique<NullInputBackend>();
+}
+
+InputKeyEvent keyEvent(quint16 keyCode, bool keyDown, quint64 flags = 0, int tap = InputKeyEvent::HidTap)
+{
+    InputKeyEvent event;
+    event.keyCode = keyCode;
+    event.keyDown = keyDown;
+    event.flags = flags;
+    event.tap = tap;
+    return event;
+}
+
+} // namespace
+
+WinUtils *WinUtils::getInstance()
+{
+    static QAtomicPointer<WinUtils> instance;
+    static QMutex mutex;
+    if (!instance.loadAcquire()) {
+        QMutexLocker locker(&mutex);
+        if (!instance.loadAcquire())
+            instance.storeRelease(new WinUtils);
+    }
+    return instance.loadAcquire();
+}
+
+InputBackend *WinUtils::inputBackend()
+{
+    if (!mBackend) {
+        mBackend = createDefaultBackend();
+        qDebug() << "input backend:" << mBackend->name();
+    }
+    return mBackend.get();
+}
+
+std::unique_ptr<InputBackend> WinUtils::setInputBackend(std::unique_ptr<InputBackend> backend)
+{
+    std::unique_ptr<InputBackend> previous = std::move(mBackend);
+    mBackend = std::move(backend);
+    return previous;
+}
+
+void WinUtils::sendKeyboard(quint16 keyCode, bool keyDown)
+{
+    inputBackend()->postKeys({keyEvent(keyCode, keyDown)});
+}
+
+void WinUtils::backspace()
+{
+    sendKeyboard(KeyDelete, true);
+    sendKeyboard(KeyDelete, false);
+}
+
+void WinUtils::backDesktop()
+{
+    inputBackend()->showDesktop({keyEvent(KeyF11, true), keyEvent(KeyF11, false)});
+}
+
+void WinUtils::postShortcut(quint16 keyCode)
+{
+    inputBackend()->postShortcut(keyEvent(keyCode, true, InputKeyEvent::CommandFlag));
+}
+
+void WinUtils::selectAll()
+{
+    qDebug() << "selectAll";
+    postShortcut(KeyA);
+}
+
+void WinUtils::copyContent()
+{
+    postShortcut(KeyC);
+}
+
+void WinUtils::cutContent()
+{
+    postShortcut(KeyX);
+}
+
+void WinUtils::deleteFile()
+{
+    inputBackend()->deleteFile(keyEvent(KeyDelete, true, InputKeyEvent::CommandFlag));
+}
+
+void WinUtils::sendInput(const QString &text)
+{
+    // The text itself is the user's dictation: only its length is logged.
+    qDebug() << "sendInput: length" << text.size();
+    if (text.isEmpty())
+        return;
+    QVector<InputKeyEvent> events;
+    events.reserve(text.size() * 2);
+    for (const QChar unit : text) {
+        InputKeyEvent down = keyEvent(KeyS, true, 0, InputKeyEvent::SessionTap);
+        down.text = QString(unit);
+        InputKeyEvent up = down;
+        up.keyDown = false;
+        events.append(down);
+        events.append(up);
+    }
+    inputBackend()->typeText(events);
+}
+
+QRect WinUtils::getScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect rect = screen ? screen->availableGeometry() : QRect();
+    qDebug() << "屏幕分辨率：" << rect;
+    return rect;
+}
+
+QPoint WinUtils::getPosition1()
+{
+    return QPoint(0, 0);
+}
+
+QPoint WinUtils::getPosition2()
+{
+    return QPoint(0, 0);
+}
+
+QPoint WinUtils::getPosition()
+{
+    const QPoint first = getPosition1();
+    const QRect screen = getScreen();
+    if (first.x() >= 0 && first.x() <= screen.width() && first.y() >= 0 && first.y() <= screen.height())
+        return first;
+    return getPosition2();
+}
+
+QString WinUtils::getForegroundWindowName()
+{
+    return QString(QLatin1String(""));
+}
+
+void WinUtils::cacheClipboard()
+{
+}
+
+void WinUtils::revertClipboard()
+{
+}
+
+QString WinUtils::SimplifiedToTraditional(const QString &text)
+{
+    return text;
+}

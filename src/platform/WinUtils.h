@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/InputBackend.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+// Acts on other applications (synthetic key events) and answers questions
+// about the screen. Key events are composed here as macOS virtual key codes
+// and handed to an input backend: X11 when a display is reachable, otherwise
+// a backend that logs and drops them; tests install a recording one.
+class WinUtils
+{
+public:
+    static WinUtils *getInstance();
+
+    void sendKeyboard(quint16 keyCode, bool keyDown);
+    void backspace();
+    void backDesktop();
+    void selectAll();
+    void copyContent();
+    void cutContent();
+    void deleteFile();
+    void sendInput(const QString &text);
+
+    QRect getScreen();
+    QPoint getPosition1();
+    QPoint getPosition2();
+    QPoint getPosition();
+    QString getForegroundWindowName();
+
+    void cacheClipboard();
+    void revertClipboard();
+    QString SimplifiedToTraditional(const QString &text);
+
+    // The backend in use, created on first use when none was installed.
+    InputBackend *inputBackend();
+    // Installs a backend and hands back the previous one (null if none was made yet).
+    std::unique_ptr<InputBackend> setInputBackend(std::unique_ptr<InputBackend> backend);
+
+    // Virtual key codes used by the operations above.
+    static constexpr quint16 KeyA = 0;
+    static constexpr quint16 KeyS = 1;
+    static constexpr quint16 KeyX = 7;
+    static constexpr quint16 KeyC = 8;
+    static constexpr quint16 KeyDelete = 51;
+    static constexpr quint16 KeyF11 = 103;
+
+private:
+    WinUtils() = default;
+    void postShortcut(quint16 keyCode);
+
+    std::unique_ptr<InputBackend> mBackend;
+};

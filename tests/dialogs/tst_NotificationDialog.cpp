@@ -1,0 +1,98 @@
+#include "VelmoraTest.h"
+
+#include "dialogs/NotificationDialog.h"
+#include "dialogs/USBChangeMessageDialog.h"
+#include "platform/WinUtils.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+// Both toasts: where they start, where the slide-in ends, and that they close
+// and release themselves after slide-in, wait and slide-out (800 + 3000 + 800 ms).
+class tst_NotificationDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QDialog *makeToast(const QString &kind)
+    {
+        if (kind == "notification") {
+            auto *toast = new NotificationDialog;
+            toast->showMessage(QStringLiteral("无法连接到服务!"));
+            return toast;
+        }
+        auto *toast = new USBChangeMessageDialog;
+        toast->showMessage(kind == "plugged in");
+        return toast;
+    }
+
+    static QRect fullyIn()
+    {
+        const QRect screen = WinUtils::getInstance()->getScreen();
+        return QRect(screen.width() - 336, 0, 336, 92);
+    }
+
+private slots:
+    void startsHiddenAtTheRightEdge_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::newRow("notification") << false;
+        QTest::newRow("usb") << true;
+    }
+
+    void startsHiddenAtTheRightEdge()
+    {
+        QFETCH(bool, usb);
+        std::unique_ptr<QDialog> toast(usb ? static_cast<QDialog *>(new USBChangeMessageDialog)
+                                           : static_cast<QDialog *>(new NotificationDialog));
+        const QRect screen = WinUtils::getInstance()->getScreen();
+        QVERIFY(!toast->isVisible());
+        QCOMPARE(toast->geometry(), QRect(screen.width(), 0, 0, 92));
+        QCOMPARE(toast->windowTitle(), QStringLiteral("Velmora"));
+        const Qt::WindowFlags flags = toast->windowFlags();
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QCOMPARE(toast->focusPolicy(), Qt::NoFocus);
+    }
+
+    void slidesInWaitsAndCloses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("relay failure") << "notification" << QStringLiteral("无法连接到服务!");
+        QTest::newRow("plugged in") << "plugged in" << QStringLiteral("设备插入");
+        QTest::newRow("removed") << "removed" << QStringLiteral("设备拔出");
+    }
+
+    void slidesInWaitsAndCloses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QPointer<QDialog> toast = makeToast(kind);
+        QVERIFY(toast->isVisible());
+        auto *label = toast->findChild<QLabel *>(QStringLiteral("label"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+
+        QTRY_COMPARE_WITH_TIMEOUT(toast->geometry(), fullyIn(), 10000);
+        // Slides out to the right, closes and is released.
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 20000);
+    }
+
+    // A plug-in followed at once by a removal: two toasts, each with its own timing.
+    void twoToastsInQuickSuccession()
+    {
+        QPointer<QDialog> first = makeToast("plugged in");
+        QPointer<QDialog> second = makeToast("removed");
+        QVERIFY(first != second);
+        QTRY_COMPARE_WITH_TIMEOUT(first->geometry(), fullyIn(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->geometry(), fullyIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), 20000);
+    }
+};
+
+VELMORA_TEST(tst_NotificationDialog)
+#include "tst_NotificationDialog.moc"
