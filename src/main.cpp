@@ -1,11 +1,15 @@
+#include "app/SingleApplication.h"
 #include "mainwindow/MainWindow.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("VelmoraV2");
-    MainWindow::getInstance(nullptr)->show();
+    // Names the data folder (~/.local/share/VelmoraV2) before anything reads it.
+    QCoreApplication::setApplicationName("VelmoraV2");
+    SingleApplication app(argc, argv);
+    if (app.isRunning())
+        return 0;
+    MainWindow *window = MainWindow::getInstance(nullptr);
+    app.setActivationWindow(window);
+    window->show();
     return app.exec();
 }

@@ -63,6 +63,16 @@ const PreferenceKey kKeys[] = {
 #undef VELMORA_TEXT_KEY
 
 const char kGroup[] = "config";
+const char kHabitWebsiteGroup[] = "habit_website";
+const char kHabitSearchGroup[] = "habit_search_url";
+
+constexpr int kWebSearchCategory = 18;
+
+void ensureFolder(const QString &filePath)
+{
+    // QSettings does not create a missing data folder on every platform version.
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+}
 
 } // namespace
 
@@ -107,8 +117,7 @@ UserPreferences PreferencesUtils::getUserPreferences()
 void PreferencesUtils::setUserPreferences(UserPreferences preferences)
 {
     qDebug() << "setUserPreferences";
-    // QSettings does not create a missing data folder on every platform version.
-    QDir().mkpath(QFileInfo(preferencesFilePath()).absolutePath());
+    ensureFolder(preferencesFilePath());
     QSettings settings(preferencesFilePath(), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     for (const PreferenceKey &k : kKeys) {
@@ -131,4 +140,65 @@ void PreferencesUtils::setUserPreferences(UserPreferences preferences)
     settings.endGroup();
     qDebug() << "preferences.textTranslateMode:" << preferences.textTranslateMode;
     emit signalPreferencesChange(preferences);
+}
+
+QString PreferencesUtils::userHabitFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+           + "/user_habit_ini";
+}
+
+QMap<int, UserHabit> PreferencesUtils::getUserHabitList()
+{
+    QMap<int, UserHabit> habits;
+    QSettings settings(userHabitFilePath(), QSettings::IniFormat);
+    settings.beginGroup(kHabitWebsiteGroup);
+    for (const QString &key : settings.childKeys()) {
+        UserHabit habit;
+        habit.id = key.toInt();
+        habit.website = settings.value(key).toString();
+        habits.insert(habit.id, habit);
+    }
+    settings.endGroup();
+    settings.beginGroup(kHabitSearchGroup);
+    for (const QString &key : settings.childKeys()) {
+        const int id = key.toInt();
+        UserHabit &habit = habits[id];
+        habit.id = id;
+        habit.searchUrl = settings.value(key).toString();
+    }
+    settings.endGroup();
+    if (!habits.contains(kWebSearchCategory)) {
+        UserHabit search;
+        search.id = kWebSearchCategory;
+        search.website = QStringLiteral("https://www.baidu.com/");
+        search.searchUrl = QStringLiteral("https://www.baidu.com/s?ie=UTF-8&wd=*");
+        habits.insert(search.id, search);
+    }
+    return habits;
+}
+
+void PreferencesUtils::addUserHabit(UserHabit habit)
+{
+    qDebug() << "addUserHabit";
+    ensureFolder(userHabitFilePath());
+    QSettings settings(userHabitFilePath(), QSettings::IniFormat);
+    const QString key = QString::number(habit.id);
+    settings.beginGroup(kHabitWebsiteGroup);
+    settings.setValue(key, habit.website);
+    settings.endGroup();
+    settings.beginGroup(kHabitSearchGroup);
+    settings.setValue(key, habit.searchUrl);
+    settings.endGroup();
+}
+
+QMap<int, UserHabit> PreferencesUtils::updateUserHabit(int id, QString website, QString searchUrl)
+{
+    qDebug() << "updateUserHabit";
+    UserHabit habit;
+    habit.id = id;
+    habit.website = website;
+    habit.searchUrl = searchUrl;
+    addUserHabit(habit);
+    return getUserHabitList();
 }

@@ -1,19 +1,20 @@
 #include "MainWindow.h"
 
+#include <QAtomicPointer>
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
 
 MainWindow *MainWindow::getInstance(QWidget *parent)
 {
-    static MainWindow *instance = nullptr;
+    static QAtomicPointer<MainWindow> instance;
     static QMutex mutex;
-    if (!instance) {
+    if (!instance.loadAcquire()) {
         QMutexLocker lock(&mutex);
-        if (!instance)
-            instance = new MainWindow(parent);
+        if (!instance.loadAcquire())
+            instance.storeRelease(new MainWindow(parent));
     }
-    return instance;
+    return instance.loadAcquire();
 }
 
 MainWindow::MainWindow(QWidget *parent)

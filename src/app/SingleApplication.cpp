@@ -1,0 +1,112 @@
+#include "app/SingleApplication.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+
+// Only a socket file of our own user is spoken to: another user must not receive our
+// arguments by planting the name first.
+bool ownedByAnotherUser(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.ownerId() != uint(::getuid());
+}
+
+} // namespace
+
+SingleApplication::SingleApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+    , mIsRunning(false)
+    , mLocalServer(nullptr)
+    , mServerName(serverName())
+{
+    initLocalConnection();
+}
+
+SingleApplication::~SingleApplication() = default;
+
+QString SingleApplication::serverName()
+{
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtimeDir.isEmpty() && QFileInfo(QFile::decodeName(runtimeDir)).isDir())
+        return QDir(QFile::decodeName(runtimeDir)).filePath("Velmora");
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("Velmora-%1").arg(::getuid()));
+}
+
+bool SingleApplication::isRunning()
+{
+    return mIsRunning;
+}
+
+void SingleApplication::setActivationWindow(QWidget *window)
+{
+    mActivationWindow = window;
+}
+
+void SingleApplication::initLocalConnection()
+{
+    mIsRunning = false;
+    if (ownedByAnotherUser(mServerName)) {
+        qWarning() << "SingleApplication: the instance socket belongs to another user";
+        return;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(mServerName, QIODevice::ReadWrite);
+    if (socket.waitForConnected(500)) {
+        mIsRunning = true;
+        QTextStream stream(&socket);
+        stream.setCodec(QTextCodec::codecForName("UTF-8"));
+        const QStringList args = QCoreApplication::arguments();
+        stream << (args.size() < 2 ? QString() : args.last());
+        stream.flush();
+        socket.waitForBytesWritten(30000);
+        return;
+    }
+    newLocalServer();
+}
+
+void SingleApplication::newLocalServer()
+{
+    mLocalServer = new QLocalServer(this);
+    // Only our own user may connect.
+    mLocalServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(mLocalServer, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
+    if (mLocalServer->listen(mServerName))
+        return;
+    // A socket file left by an instance that did not end cleanly.
+    if (mLocalServer->serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(mServerName);
+        mLocalServer->listen(mServerName);
+    }
+}
+
+void SingleApplication::newLocalConnection()
+{
+    QLocalSocket *socket = mLocalServer->nextPendingConnection();
+    if (!socket)
+        return;
+    // The text handed over is not used; wait for it so the sender is not cut off.
+    socket->waitForReadyRead(1000);
+    delete socket;
+    activateWindow();
+}
+
+void SingleApplication::activateWindow()
+{
+    if (!mActivationWindow)
+        return;
+    mActivationWindow->raise();
+    mActivationWindow->activateWindow();
+    mActivationWindow->setWindowState((mActivationWindow->windowState() & ~Qt::WindowMinimized)
+                                      | Qt::WindowActive);
+    mActivationWindow->show();
+}

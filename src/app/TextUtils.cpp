@@ -1,0 +1,24 @@
+#include "app/TextUtils.h"
+
+#include <QByteArray>
+
+bool TextUtils::isEmpty(const QString &text)
+{
+    return text.isNull() || text.length() == 0;
+}
+
+bool TextUtils::equals(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive) == 0;
+}
+
+QString TextUtils::base64Encode(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString TextUtils::base64Decode(const QString &text)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
+    return QString::fromUtf8(bytes.constData()); // stops at the first zero byte
+}

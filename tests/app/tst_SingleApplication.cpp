@@ -1,0 +1,152 @@
+#include "VelmoraTest.h"
+
+#include "app/SingleApplication.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QProcess> startHelper(const QStringList &args,
+                                      const QByteArray &mode = QByteArray())
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!mode.isEmpty())
+        env.insert("VELMORA_HELPER_MODE", QString::fromLatin1(mode));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(VELMORA_APP_HELPER, args);
+    return process;
+}
+
+// Collects the child's output until it holds `line`.
+bool waitForLine(QProcess *process, QByteArray *seen, const QByteArray &line)
+{
+    QDeadlineTimer deadline(20000);
+    while (!seen->contains(line) && !deadline.hasExpired()) {
+        process->waitForReadyRead(100);
+        seen->append(process->readAllStandardOutput());
+        if (process->state() == QProcess::NotRunning) {
+            seen->append(process->readAllStandardOutput());
+            break;
+        }
+    }
+    return seen->contains(line);
+}
+
+void stopHelper(QProcess *process)
+{
+    process->kill();
+    process->waitForFinished(20000);
+}
+
+} // namespace
+
+class tst_SingleApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QLocalServer::removeServer(SingleApplication::serverName());
+    }
+
+    void socketIsPerUser()
+    {
+        const QString runtimeDir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+        QVERIFY(!runtimeDir.isEmpty());
+        QCOMPARE(SingleApplication::serverName(), runtimeDir + "/Velmora");
+    }
+
+    // A second start hands its last argument to the running instance and ends with 0.
+    void handsOverLastArgument_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("received");
+        QTest::newRow("two arguments") << QStringList{"a", "b"} << QByteArray("b");
+        QTest::newRow("no argument") << QStringList{} << QByteArray();
+        QTest::newRow("empty last argument") << QStringList{"a", ""} << QByteArray();
+        QTest::newRow("path with blanks") << QStringList{"/tmp/my file.txt"} << QByteArray("/tmp/my file.txt");
+    }
+
+    void handsOverLastArgument()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, received);
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY(server.listen(SingleApplication::serverName()));
+
+        auto helper = startHelper(args);
+        QVERIFY(server.waitForNewConnection(20000));
+        QLocalSocket *socket = server.nextPendingConnection();
+        QVERIFY(socket);
+        QByteArray bytes;
+        while (socket->state() == QLocalSocket::ConnectedState) {
+            socket->waitForReadyRead(100);
+            bytes += socket->readAll();
+        }
+        bytes += socket->readAll();
+        QVERIFY(helper->waitForFinished(20000));
+        QCOMPARE(helper->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper->exitCode(), 0);
+        QCOMPARE(bytes, received);
+        QVERIFY(!helper->readAllStandardOutput().contains("listening"));
+    }
+
+    void secondStartRaisesRunningInstance()
+    {
+        auto first = startHelper({});
+        QByteArray firstOut;
+        QVERIFY(waitForLine(first.get(), &firstOut, "listening"));
+        QVERIFY(!firstOut.contains("raised"));
+
+        auto second = startHelper({"--open", "x"});
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(!second->readAllStandardOutput().contains("listening"));
+        QVERIFY(waitForLine(first.get(), &firstOut, "raised"));
+        stopHelper(first.get());
+    }
+
+    // An instance killed without closing its server leaves the socket file behind; the
+    // next start takes the name over and serves later starts.
+    void staleSocketIsTakenOver()
+    {
+        auto killed = startHelper({});
+        QByteArray out;
+        QVERIFY(waitForLine(killed.get(), &out, "listening"));
+        stopHelper(killed.get()); // SIGKILL: no clean-up
+        QVERIFY(QFile::exists(SingleApplication::serverName()));
+
+        auto next = startHelper({});
+        QByteArray nextOut;
+        QVERIFY(waitForLine(next.get(), &nextOut, "listening"));
+
+        auto later = startHelper({"y"});
+        QVERIFY(later->waitForFinished(20000));
+        QCOMPARE(later->exitCode(), 0);
+        QVERIFY(waitForLine(next.get(), &nextOut, "raised"));
+        stopHelper(next.get());
+    }
+
+    void runningTimersStopWhenTheApplicationQuits()
+    {
+        auto helper = startHelper({}, "timer");
+        QByteArray out;
+        QVERIFY(waitForLine(helper.get(), &out, "active="));
+        QVERIFY(helper->waitForFinished(20000));
+        QCOMPARE(helper->exitCode(), 0);
+        QVERIFY2(out.contains("active=0"), out.constData());
+    }
+};
+
+VELMORA_TEST(tst_SingleApplication)
+#include "tst_SingleApplication.moc"
