@@ -1,6 +1,7 @@
 #include "IFlyWebSpeech.h"
 
 #include "app/ServiceConfig.h"
+#include "device/DeviceManager.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -77,6 +78,9 @@ IFlyWebSpeech::~IFlyWebSpeech()
 
 void IFlyWebSpeech::wireAudioSources()
 {
+    DeviceManager *device = DeviceManager::getInstance();
+    connect(device, &DeviceManager::signalAudioData, this, &IFlyWebSpeech::onAudioData);
+    mAudio.deviceType = [device] { return device->getDeviceType(); };
 }
 
 void IFlyWebSpeech::setAudioControl(const AudioControl &control)
