@@ -1,0 +1,146 @@
+#include "device/QtBleBackend.h"
+
+#include "device/BleController.h"
+#include "device/BleService.h"
+
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QBluetoothLocalDevice>
+#include <QLowEnergyController>
+#include <QLowEnergyDescriptor>
+#include <QLowEnergyService>
+
+namespace {
+
+class QtBleService : public BleService
+{
+    Q_OBJECT
+public:
+    QtBleService(QLowEnergyService *service, QObject *parent) : BleService(parent), mService(service)
+    {
+        mService->setParent(this);
+        connect(mService, &QLowEnergyService::stateChanged, this, &BleService::stateChanged);
+        connect(mService, &QLowEnergyService::characteristicChanged, this,
+                [this](const QLowEnergyCharacteristic &characteristic, const QByteArray &value) {
+                    emit characteristicChanged(characteristic.uuid(), value);
+                });
+    }
+
+    QLowEnergyService::ServiceState state() const override { return mService->state(); }
+    void discoverDetails() override { mService->discoverDetails(); }
+
+    QList<QBluetoothUuid> characteristics() const override
+    {
+        QList<QBluetoothUuid> uuids;
+        const auto list = mService->characteristics();
+        for (const QLowEnergyCharacteristic &characteristic : list)
+            uuids.append(characteristic.uuid());
+        return uuids;
+    }
+
+    bool hasClientConfiguration(const QBluetoothUuid &characteristic) const override
+    {
+        return clientConfiguration(characteristic).isValid();
+    }
+
+    void writeClientConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value) override
+    {
+        const QLowEnergyDescriptor descriptor = clientConfiguration(characteristic);
+        if (descriptor.isValid())
+            mService->writeDescriptor(descriptor, value);
+    }
+
+    void writeCharacteristic(const QBluetoothUuid &characteristic, const QByteArray &value) override
+    {
+        const QLowEnergyCharacteristic target = mService->characteristic(characteristic);
+        if (target.isValid())
+            mService->writeCharacteristic(target, value, QLowEnergyService::WriteWithResponse);
+    }
+
+private:
+    QLowEnergyDescriptor clientConfiguration(const QBluetoothUuid &characteristic) const
+    {
+        return mService->characteristic(characteristic)
+            .descriptor(QBluetoothUuid(QBluetoothUuid::ClientCharacteristicConfiguration));
+    }
+
+    QLowEnergyService *mService;
+};
+
+class QtBleController : public BleController
+{
+    Q_OBJECT
+public:
+    QtBleController(const QBluetoothDeviceInfo &device, QObject *parent)
+        : BleController(parent), mController(QLowEnergyController::createCentral(device, this))
+    {
+        connect(mController, &QLowEnergyController::connected, this, &BleController::connected);
+        connect(mController, &QLowEnergyController::disconnected, this, &BleController::disconnected);
+        connect(mController, &QLowEnergyController::serviceDiscovered, this, &BleController::serviceDiscovered);
+        connect(mController, &QLowEnergyController::discoveryFinished, this, &BleController::discoveryFinished);
+        connect(mController, QOverload<QLowEnergyController::Error>::of(&QLowEnergyController::error), this,
+                &BleController::errorOccurred);
+        connect(mController, &QLowEnergyController::stateChanged, this, &BleController::stateChanged);
+    }
+
+    QLowEnergyController::ControllerState state() const override { return mController->state(); }
+    void setRandomAddressType() override { mController->setRemoteAddressType(QLowEnergyController::RandomAddress); }
+    void connectToDevice() override { mController->connectToDevice(); }
+    void disconnectFromDevice() override { mController->disconnectFromDevice(); }
+    void discoverServices() override { mController->discoverServices(); }
+
+    BleService *createServiceObject(const QBluetoothUuid &service, QObject *parent) override
+    {
+        QLowEnergyService *object = mController->createServiceObject(service);
+        return object ? new QtBleService(object, parent) : nullptr;
+    }
+
+private:
+    QLowEnergyController *mController;
+};
+
+} // namespace
+
+QtBleBackend::QtBleBackend(QObject *parent)
+    : BleBackend(parent), mLocalDevice(new QBluetoothLocalDevice()), mAgent(new QBluetoothDeviceDiscoveryAgent())
+{
+    connect(mAgent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &BleBackend::deviceDiscovered);
+    connect(mAgent, &QBluetoothDeviceDiscoveryAgent::finished, this, &BleBackend::discoveryFinished);
+    connect(mAgent, &QBluetoothDeviceDiscoveryAgent::canceled, this, &BleBackend::discoveryCanceled);
+    connect(mAgent, QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(&QBluetoothDeviceDiscoveryAgent::error),
+            this, &BleBackend::discoveryError);
+    connect(mLocalDevice, &QBluetoothLocalDevice::deviceConnected, this, &BleBackend::deviceConnected);
+}
+
+QtBleBackend::~QtBleBackend()
+{
+    delete mAgent;
+    delete mLocalDevice;
+}
+
+void QtBleBackend::startDiscovery()
+{
+    mAgent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+}
+
+void QtBleBackend::stopDiscovery()
+{
+    mAgent->stop();
+}
+
+bool QtBleBackend::isDiscoveryActive() const
+{
+    return mAgent->isActive();
+}
+
+QList<QBluetoothAddress> QtBleBackend::connectedDevices()
+{
+    QBluetoothLocalDevice local;
+    return local.connectedDevices();
+}
+
+BleController *QtBleBackend::createController(const QBluetoothDeviceInfo &device, QObject *parent)
+{
+    return new QtBleController(device, parent);
+}
+
+#include "QtBleBackend.moc"
