@@ -1,6 +1,7 @@
 #include "platform/WinUtils.h"
 
 #include "platform/NullInputBackend.h"
+#include "platform/X11InputBackend.h"
 
 #include <QAtomicPointer>
 #include <QDebug>
@@ -11,8 +12,15 @@
 
 namespace {
 
+// X11 when a display opens; never when Qt itself runs without one (offscreen
+// tests, minimal platform), so such a process cannot type into a real desktop.
 std::unique_ptr<InputBackend> createDefaultBackend()
 {
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        if (std::unique_ptr<X11InputBackend> x11 = X11InputBackend::open())
+            return x11;
+    }
     return std::make_unique<NullInputBackend>();
 }
 
