@@ -40,13 +40,13 @@ CommandWord readRow(const QSqlQuery &query)
 }
 
 // Keyword, target and extra data are the user's own text: only their lengths are logged.
-void logWord(const char *label, const CommandWord &word)
+void logWord(const QString &label, const CommandWord &word)
 {
-    qDebug() << label << "id" << word.id;
-    qDebug() << label << "keyword length" << word.keyword.size();
-    qDebug() << label << "pro length" << word.pro.size();
-    qDebug() << label << "target length" << word.target.size();
-    qDebug() << label << "type" << word.type;
+    qDebug().noquote() << label + "id" << word.id;
+    qDebug().noquote() << label + "keyword length:" << word.keyword.size();
+    qDebug().noquote() << label + "pro length:" << word.pro.size();
+    qDebug().noquote() << label + "target length:" << word.target.size();
+    qDebug().noquote() << label + "type" << word.type;
 }
 
 } // namespace
