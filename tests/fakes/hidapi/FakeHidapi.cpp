@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct hid_device_ {
@@ -31,6 +32,7 @@ struct PathState {
     QList<QByteArray> writes;
     int handles = 0;
     int opens = 0;
+    int writers = 0;
 };
 
 struct State {
@@ -41,6 +43,8 @@ struct State {
     bool initFails = false;
     int enumerates = 0;
     int closesDuringRead = 0;
+    int writeDelayUs = 0;
+    int overlappingWrites = 0;
     FakeHid::WriteHook hook;
 };
 
@@ -84,6 +88,8 @@ void reset()
     s.initFails = false;
     s.hook = nullptr;
     s.closesDuringRead = 0;
+    s.writeDelayUs = 0;
+    s.overlappingWrites = 0;
     s.changed.notify_all();
 }
 
@@ -166,6 +172,20 @@ int openCount(const QString &path)
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.paths[path].opens;
+}
+
+void setWriteDelayMicroseconds(int us)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.writeDelayUs = us;
+}
+
+int overlappingWrites()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.overlappingWrites;
 }
 
 int closesDuringRead()
@@ -269,12 +289,27 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         return -1;
     State &s = state();
     FakeHid::WriteHook hook;
-    const QByteArray report(reinterpret_cast<const char *>(data), int(length));
+    int delayUs = 0;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!presentLocked(s, dev->path))
             return -1;
-        s.paths[dev->path].writes.append(report);
+        PathState &ps = s.paths[dev->path];
+        if (ps.writers++ > 0)
+            ++s.overlappingWrites;
+        delayUs = s.writeDelayUs;
+    }
+    // The bytes are taken in two halves around the delay, as a driver copying a
+    // report piecemeal would; a buffer changed meanwhile shows up torn.
+    QByteArray report(reinterpret_cast<const char *>(data), int(length) / 2);
+    if (delayUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    report.append(reinterpret_cast<const char *>(data) + length / 2, int(length - length / 2));
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        PathState &ps = s.paths[dev->path];
+        --ps.writers;
+        ps.writes.append(report);
         hook = s.hook;
     }
     if (hook)

@@ -40,6 +40,10 @@ void setWriteHook(WriteHook hook);
 int enumerateCount();
 int openHandles(const QString &path);
 int openCount(const QString &path);
+// Each hid_write holds on this long, so writes that are not serialised overlap.
+void setWriteDelayMicroseconds(int us);
+// hid_write calls that ran while another one on the same interface was running.
+int overlappingWrites();
 // Handles closed while a read on them was still running (must stay 0).
 int closesDuringRead();
 
