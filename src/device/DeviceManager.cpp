@@ -1,11 +1,14 @@
 #include "DeviceManager.h"
 
+#include "BLEManager.h"
 #include "HidManager.h"
+#include "SbcDecoder.h"
 #include "app/ServiceConfig.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
@@ -57,6 +60,8 @@ DeviceManager::DeviceManager()
 
 void DeviceManager::initData()
 {
+    SBC_Init_Decoder();
+
     mAudioStreaming = false;
     mVolumeEnable = false;
     mVolumeMax = 0;
@@ -72,6 +77,17 @@ void DeviceManager::initData()
         [this](void *msg, int) { handleMessage(ST_SMALL_BASE_COM_MSG::fromBytes(msg, DEVICE_MSG_SIZE)); },
         Qt::DirectConnection);
     connect(mHidManager, &HidManager::signalUSBChange, this, &DeviceManager::onUSBChange);
+
+    mBleManager = BLEManager::getInstance();
+    connect(mBleManager, &BLEManager::signalScanFinished, this, &DeviceManager::onScanFinished);
+    // A Bluetooth LE open asked for on another thread runs on the transport's thread.
+    connect(this, &DeviceManager::signalOpenBLEDevice, mBleManager, &BLEManager::openDevice);
+    connect(
+        mBleManager, &BLEManager::signalConnectState, mBleManager,
+        [this](bool connected, QString uuid) { emit signalBLEDeviceConnectState(connected, uuid); },
+        Qt::DirectConnection);
+    connect(mBleManager, &BLEManager::signalReceiverMessage, this, &DeviceManager::onReceiverMessage,
+            Qt::DirectConnection);
 
     mKeyEvents.clear();
     mKeyTimer = new QTimer();
@@ -108,25 +124,33 @@ void DeviceManager::scanBleDevice()
 {
     mDeviceType = 1;
     resetDeviceState(false);
+    mBleManager->scanDevice();
 }
 
 void DeviceManager::cancelScan()
 {
+    mBleManager->scanCancel();
 }
 
 bool DeviceManager::isScan()
 {
-    return false;
+    return mBleManager->isScan();
 }
 
 bool DeviceManager::isConnected()
 {
-    return false;
+    return mBleManager->isConnected();
 }
 
 void DeviceManager::close()
 {
-    if (mDeviceType == 0)
+    if (mDeviceType != 0) {
+        // The Bluetooth LE objects belong to the GUI thread.
+        if (QThread::currentThread() == mBleManager->thread())
+            mBleManager->closeDevice();
+        else
+            QMetaObject::invokeMethod(mBleManager, "closeDevice", Qt::QueuedConnection);
+    } else
         mHidManager->close();
     mIsAuth = false;
     resetDeviceState(true);
@@ -134,7 +158,7 @@ void DeviceManager::close()
 
 bool DeviceManager::state()
 {
-    const bool open = mDeviceType != 0 ? false : mHidManager->isOpen();
+    const bool open = mDeviceType != 0 ? mBleManager->isOpen() : mHidManager->isOpen();
     if (!open) {
         mIsAuth = false;
         mAudioStreaming = false;
@@ -193,7 +217,12 @@ void DeviceManager::writeBleMsg(const ST_SMALL_BASE_COM_MSG &msg)
     if (mAudioStreaming)
         return;
     const QByteArray bytes(reinterpret_cast<const char *>(msg.data), DEVICE_BLE_WRITE_SIZE);
-    Q_UNUSED(bytes);
+    if (QThread::currentThread() == mBleManager->thread()) {
+        mBleManager->serviceWriteMessage(bytes);
+    } else {
+        // Queued calls keep the order in which the requests were made.
+        QMetaObject::invokeMethod(mBleManager, "serviceWriteMessage", Qt::QueuedConnection, Q_ARG(QByteArray, bytes));
+    }
     qDebug() << "writeBleMsg end";
 }
 
@@ -673,4 +702,19 @@ void DeviceManager::onUSBChange(int vid, int pid, bool enable)
 void DeviceManager::onScanFinished()
 {
     emit signalScanFinished();
+}
+
+void DeviceManager::onReceiverMessage(const QByteArray &notification)
+{
+    QList<QByteArray> frames;
+    bool streaming = false;
+    if (!mBleParser.parse(notification, &frames, &streaming)) {
+        // Messages over Bluetooth LE are short; the rest of the 32 bytes is zero.
+        handleMessage(ST_SMALL_BASE_COM_MSG::fromBytes(notification.constData(), notification.size()));
+        return;
+    }
+    if (streaming)
+        mAudioStreaming = true;
+    for (const QByteArray &frame : qAsConst(frames))
+        emit signalAudioData(frame);
 }

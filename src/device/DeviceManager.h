@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BleVoiceParser.h"
 #include "DeviceProtocol.h"
 #include "HidDevice.h"
 
@@ -12,6 +13,7 @@
 
 #include <atomic>
 
+class BLEManager;
 class HidManager;
 class QTimer;
 
@@ -127,6 +129,10 @@ public slots:
     void onUSBChange(int vid, int pid, bool enable);
     void onScanFinished();
 
+private slots:
+    // One Bluetooth LE notification: voice packets become audio, the rest messages.
+    void onReceiverMessage(const QByteArray &notification);
+
 private:
     DeviceManager();
     DeviceManager(const DeviceManager &) = delete;
@@ -145,6 +151,7 @@ private:
     void resetDeviceState(bool clearAuth);
 
     HidManager *mHidManager = nullptr;
+    BLEManager *mBleManager = nullptr;
     // Challenge in the low 32 bits; bit 32 set while it awaits its answer.
     std::atomic<quint64> challenge{0};
     std::atomic<bool> mIsAuth{false};
@@ -155,6 +162,8 @@ private:
     std::atomic<int> mVolumeMax{0};
     std::atomic<int> mVolumeMin{0};
     std::atomic<int> mDeviceType{0};
+    // Holds the reassembly buffer of the voice packets; used on the GUI thread only.
+    BleVoiceParser mBleParser;
 
     QMutex mSendMutex;
     QMutex mKeyMutex;
