@@ -1,0 +1,99 @@
+#include "platform/AppAutoRunUtils.h"
+
+#include <QAtomicPointer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+AppAutoRunUtils *AppAutoRunUtils::getInstance()
+{
+    static QAtomicPointer<AppAutoRunUtils> instance;
+    static QMutex mutex;
+    if (!instance.loadAcquire()) {
+        QMutexLocker locker(&mutex);
+        if (!instance.loadAcquire())
+            instance.storeRelease(new AppAutoRunUtils);
+    }
+    return instance.loadAcquire();
+}
+
+QString AppAutoRunUtils::entryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/VelmoraV2.desktop");
+}
+
+QString AppAutoRunUtils::execValue(const QString &programPath)
+{
+    // Inside double quotes, " ` $ \ take a backslash; then the string rule
+    // doubles every backslash; % is a field code and doubles itself.
+    QString quoted;
+    for (const QChar c : programPath) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted.replace('\\', QStringLiteral("\\\\"));
+    quoted.replace('%', QStringLiteral("%%"));
+    return '"' + quoted + '"';
+}
+
+bool AppAutoRunUtils::isAppAutoRun()
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    // A desktop may switch an entry off without removing it.
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line == QLatin1String("Hidden=true") || line == QLatin1String("X-GNOME-Autostart-enabled=false"))
+            return false;
+    }
+    return true;
+}
+
+bool AppAutoRunUtils::setAppAutoRun(bool autoRun)
+{
+    const QString path = entryPath();
+    if (!autoRun) {
+        if (!QFileInfo::exists(path))
+            return true;
+        if (!QFile::remove(path)) {
+            qWarning() << "start at login: cannot remove" << path;
+            return false;
+        }
+        return true;
+    }
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning() << "start at login: cannot create" << QFileInfo(path).absolutePath();
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << "start at login: cannot write" << path;
+        return false;
+    }
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out << "[Desktop Entry]\n"
+        << "Type=Application\n"
+        << "Name=Velmora\n"
+        << "Exec=" << execValue(QCoreApplication::applicationFilePath()) << "\n"
+        << "Terminal=false\n"
+        << "X-GNOME-Autostart-enabled=true\n";
+    out.flush();
+    if (!file.commit()) {
+        qWarning() << "start at login: cannot write" << path;
+        return false;
+    }
+    return true;
+}
