@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// One translated segment.
+struct BaiduTranslateResult {
+    QString src;
+    QString dst;
+};
+
+// The translation service's answer (its own shape, not the maker's envelope).
+struct BaiduTranslateMessage {
+    bool isError = false; // "error_code" or "error_msg" came as a string
+    QString error_code;
+    QString error_msg;
+    QString from;
+    QString to;
+    QList<BaiduTranslateResult> trans_result;
+};
+
+Q_DECLARE_METATYPE(BaiduTranslateMessage)

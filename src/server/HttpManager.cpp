@@ -1,0 +1,329 @@
+#include "HttpManager.h"
+
+#include "app/ServiceConfig.h"
+#include "speech/BaiduTranslate.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+const QString kBase = QStringLiteral("/DravikVelmoraV2Mac/");
+
+// Query values are encoded so that "&", "#" or "%" in them cannot change the request.
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString joinedDst(const BaiduTranslateMessage &message)
+{
+    QStringList parts;
+    for (const BaiduTranslateResult &segment : message.trans_result)
+        parts << segment.dst;
+    return parts.join('\n');
+}
+} // namespace
+
+HttpManager *HttpManager::instance = nullptr;
+
+HttpManager *HttpManager::getInstance()
+{
+    static QMutex mutex;
+    if (!instance) {
+        QMutexLocker lock(&mutex);
+        if (!instance)
+            instance = new HttpManager();
+    }
+    return instance;
+}
+
+HttpManager::HttpManager()
+{
+    qDebug() << "new HttpManager";
+    mTimeout = 5000;
+    mHttpRequest = HttpRequest::getInstance();
+}
+
+void HttpManager::setTimeout(int milliseconds)
+{
+    mTimeout = milliseconds;
+}
+
+void HttpManager::cancelDownload()
+{
+    mHttpRequest->cancel();
+}
+
+QString HttpManager::serverAddress(const QString &path)
+{
+    if (!ServiceConfig::getInstance().require("Server", {ServiceConfig::ServerUrl}))
+        return QString();
+    return ServiceConfig::getInstance().serverUrl() + kBase + path;
+}
+
+void HttpManager::failUnconfigured(const QString &what, const ErrorFunc &onError)
+{
+    if (!onError)
+        return;
+    // From the event loop, as a failed request would report it.
+    QTimer::singleShot(0, [what, onError]() { onError(what, QNetworkReply::HostNotFoundError); });
+}
+
+void HttpManager::get(const QString &path, HttpRequest::HandleFunc handle, TimeoutFunc onTimeout,
+                      ErrorFunc onError)
+{
+    const QString address = serverAddress(path);
+    if (address.isEmpty())
+        return failUnconfigured(kBase + path, onError);
+    mHttpRequest->get(address, std::move(handle), mTimeout, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::post(const QString &path, const QByteArray &body, HttpRequest::HandleFunc handle,
+                       TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    const QString address = serverAddress(path);
+    if (address.isEmpty())
+        return failUnconfigured(kBase + path, onError);
+    mHttpRequest->post(address, body, std::move(handle), mTimeout, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::download(const QString &path, const QString &filePath,
+                           HttpRequest::DownloadProgressFunc onProgress,
+                           HttpRequest::DownloadResultFunc onResult, ErrorFunc onError)
+{
+    const QString address = serverAddress(path);
+    if (address.isEmpty())
+        return failUnconfigured(kBase + path, onError);
+    mHttpRequest->downloadFile(address, filePath, std::move(onProgress), std::move(onResult),
+                               std::move(onError));
+}
+
+void HttpManager::registerDevice(Device device, RegisterDeviceCallback callback, TimeoutFunc onTimeout,
+                                 ErrorFunc onError)
+{
+    post("device/register", JsonUtils::toJson(device), [callback](const QByteArray &body) {
+        Device result;
+        const bool ok = JsonUtils::getDevice(body, &result);
+        if (callback)
+            callback(ok, result);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::heartbeat(DeviceRecord record, HeartbeatCallback callback, TimeoutFunc onTimeout,
+                            ErrorFunc onError)
+{
+    post("heartbeat/heartbeat", JsonUtils::toJson(record), [callback](const QByteArray &body) {
+        DeviceRecord result;
+        const bool ok = JsonUtils::getDeviceRecord(body, &result);
+        if (callback)
+            callback(ok, result);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getAppVersion(AppVersionCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    get("version/appVersion", [callback](const QByteArray &body) {
+        VersionInfo info;
+        const bool ok = JsonUtils::getVersionInfo(body, &info);
+        if (callback)
+            callback(ok, info);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getDeviceInfoList(DeviceInfoListCallback callback, TimeoutFunc onTimeout,
+                                    ErrorFunc onError)
+{
+    get("deviceInfo/query", [callback](const QByteArray &body) {
+        QList<DeviceInfo> list;
+        const bool ok = JsonUtils::getDeviceInfoList(body, &list);
+        if (callback)
+            callback(ok, list);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getDirectUIList(DirectUIListCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    get("directui/queryAll", [callback](const QByteArray &body) {
+        QList<DirectUI> list;
+        const bool ok = JsonUtils::getDirectUIList(body, &list);
+        if (callback)
+            callback(ok, list);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getDeviceOpenTime(DeviceOpenTimeCallback callback, TimeoutFunc onTimeout,
+                                    ErrorFunc onError)
+{
+    get("deviceOpenTime/query", [callback](const QByteArray &body) {
+        DeviceOpenTime openTime;
+        const bool ok = JsonUtils::getDeviceOpenTime(body, &openTime);
+        if (callback)
+            callback(ok, openTime);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getIpAddress(IpAddressCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    get("server/ipAddress", [callback](const QByteArray &body) {
+        if (callback)
+            callback(true, QString::fromUtf8(body).remove('\n'));
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getIpInfo(QString ip, IpInfoCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    const QString path = "/service/getIpInfo.php?ip=" + encoded(ip);
+    if (!ServiceConfig::getInstance().require("Geolocation", {ServiceConfig::GeoUrl}))
+        return failUnconfigured(path, onError);
+    QString base = ServiceConfig::getInstance().value(ServiceConfig::GeoUrl);
+    while (base.endsWith('/'))
+        base.chop(1);
+    mHttpRequest->get(base + path, [callback](const QByteArray &body) {
+        IpInfo info;
+        const bool ok = JsonUtils::getIpInfo(body, &info);
+        if (callback)
+            callback(ok, info);
+    }, mTimeout, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::uploadIpInfo(IpInfo info, IpInfoCallback callback, TimeoutFunc onTimeout,
+                               ErrorFunc onError)
+{
+    post("ipinfo/upload", JsonUtils::toJson(info), [callback](const QByteArray &body) {
+        IpInfo result;
+        const bool ok = JsonUtils::getIpInfo(body, &result);
+        if (callback)
+            callback(ok, result);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::uploadTranslation(int ipId, const QString &text, const BaiduTranslateMessage &message)
+{
+    TextRecord record;
+    record.ip = ipId;
+    record.from = message.from;
+    record.to = message.to;
+    record.src = text;
+    record.dst = joinedDst(message);
+    record.type = 1;
+    uploadRecoed(record, [](bool) {}, [](QString) {}, [](QString, QNetworkReply::NetworkError) {});
+}
+
+void HttpManager::baiduTranslate(int ipId, QString from, QString to, QString text,
+                                 BaiduTranslateCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    const QString address = BaiduTranslate::getInstance()->buildUrl(from, to, text);
+    if (address.isEmpty())
+        return failUnconfigured(BaiduTranslate::Path, onError);
+
+    // The address carries the text and the signature: callers get it without its query.
+    TimeoutFunc timeoutWithoutQuery;
+    if (onTimeout)
+        timeoutWithoutQuery = [onTimeout](QString url) { onTimeout(HttpRequest::loggable(url)); };
+    ErrorFunc errorWithoutQuery;
+    if (onError) {
+        errorWithoutQuery = [onError](QString url, QNetworkReply::NetworkError error) {
+            onError(HttpRequest::loggable(url), error);
+        };
+    }
+    mHttpRequest->get(address, [this, callback, ipId, text](const QByteArray &body) {
+        BaiduTranslateMessage message;
+        const bool ok = JsonUtils::getBaiduTranslateResult(body, &message) && !message.isError;
+        if (!ok)
+            qDebug() << "baiduTranslate: refused answer, error code" << message.error_code;
+        if (callback)
+            callback(ok, message);
+        if (ok)
+            uploadTranslation(ipId, text, message);
+    }, mTimeout, timeoutWithoutQuery, errorWithoutQuery);
+}
+
+bool HttpManager::syncBaiduTranslate(int ipId, QString from, QString to, QString text,
+                                     BaiduTranslateMessage *message)
+{
+    const QString address = BaiduTranslate::getInstance()->buildUrl(from, to, text);
+    if (address.isEmpty())
+        return false;
+    QByteArray body;
+    if (!mHttpRequest->syncGet(address, &body))
+        return false;
+    if (!JsonUtils::getBaiduTranslateResult(body, message) || message->isError) {
+        qDebug() << "syncBaiduTranslate: refused answer, error code" << message->error_code;
+        return false;
+    }
+    uploadTranslation(ipId, text, *message);
+    return true;
+}
+
+void HttpManager::uploadRecoed(TextRecord record, FeedbackCallback callback, TimeoutFunc onTimeout,
+                               ErrorFunc onError)
+{
+    post("textrecord/upload", JsonUtils::toJson(record), [callback](const QByteArray &body) {
+        const HttpResult result = JsonUtils::parseBaseMsg(body);
+        if (callback)
+            callback(result.code == 1);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::analyzeWord(QString content, int serviceCategory, int ip, QString version,
+                              AnalyzeWordCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    QJsonObject object;
+    object.insert("content", content);
+    object.insert("serviceCategory", serviceCategory);
+    object.insert("ip", ip);
+    object.insert("version", version);
+    post("semanticParsing/semanticParsing", QJsonDocument(object).toJson(), [callback](const QByteArray &body) {
+        SemanticParsingResult result;
+        const bool ok = JsonUtils::parseSemanticParsingResult(body, &result);
+        if (callback)
+            callback(ok, result);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::feedback(QString title, QString content, int timeout, FeedbackCallback callback,
+                           TimeoutFunc onTimeout, ErrorFunc onError)
+{
+    // Each value in its own place, encoded: a "%1" or "&" in the title cannot
+    // reach into the content.
+    const QString path = "feedback/upload?title=" + encoded(title) + "&content=" + encoded(content);
+    const QString address = serverAddress(path);
+    if (address.isEmpty())
+        return failUnconfigured(kBase + "feedback/upload", onError);
+    mHttpRequest->get(address, [callback](const QByteArray &body) {
+        // The answer may repeat what the user wrote: only its size.
+        qDebug() << "feedback:" << body.size() << "bytes";
+        if (callback)
+            callback(body.contains(QStringLiteral("反馈成功").toUtf8()));
+    }, timeout, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::getCalendarPhrases(CalendarPhrasesCallback callback, TimeoutFunc onTimeout,
+                                     ErrorFunc onError)
+{
+    get("calendarPhrases/getCalendarPhrases", [callback](const QByteArray &body) {
+        CalendarPhrases phrases;
+        const bool ok = JsonUtils::getCalendarPhrases(body, &phrases);
+        if (callback)
+            callback(ok, phrases);
+    }, std::move(onTimeout), std::move(onError));
+}
+
+void HttpManager::downloadImage(QString image, QString filePath, HttpRequest::DownloadResultFunc onResult,
+                                ErrorFunc onError)
+{
+    download("deviceInfo/download?image=" + encoded(image), filePath, nullptr, std::move(onResult),
+             std::move(onError));
+}
+
+void HttpManager::downloadApp(QString version, QString filePath, HttpRequest::DownloadProgressFunc onProgress,
+                              HttpRequest::DownloadResultFunc onResult, ErrorFunc onError)
+{
+    download("version/appDownload?version=" + encoded(version), filePath, std::move(onProgress),
+             std::move(onResult), std::move(onError));
+}
