@@ -20,6 +20,26 @@ QString encoded(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+// The answer handler of a call: parse into a fresh record and hand both on,
+// whether or not the parser accepted the answer.
+template <typename Record, typename Callback>
+HttpRequest::HandleFunc parsed(Callback callback, bool (*parse)(const QByteArray &, Record *))
+{
+    return [callback, parse](const QByteArray &body) {
+        Record record;
+        const bool ok = parse(body, &record);
+        if (callback)
+            callback(ok, record);
+    };
+}
+
+QString withoutTrailingSlash(QString url)
+{
+    while (url.endsWith('/'))
+        url.chop(1);
+    return url;
+}
+
 QString joinedDst(const BaiduTranslateMessage &message)
 {
     QStringList parts;
@@ -106,65 +126,41 @@ void HttpManager::download(const QString &path, const QString &filePath,
 void HttpManager::registerDevice(Device device, RegisterDeviceCallback callback, TimeoutFunc onTimeout,
                                  ErrorFunc onError)
 {
-    post("device/register", JsonUtils::toJson(device), [callback](const QByteArray &body) {
-        Device result;
-        const bool ok = JsonUtils::getDevice(body, &result);
-        if (callback)
-            callback(ok, result);
-    }, std::move(onTimeout), std::move(onError));
+    post("device/register", JsonUtils::toJson(device), parsed(callback, &JsonUtils::getDevice),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::heartbeat(DeviceRecord record, HeartbeatCallback callback, TimeoutFunc onTimeout,
                             ErrorFunc onError)
 {
-    post("heartbeat/heartbeat", JsonUtils::toJson(record), [callback](const QByteArray &body) {
-        DeviceRecord result;
-        const bool ok = JsonUtils::getDeviceRecord(body, &result);
-        if (callback)
-            callback(ok, result);
-    }, std::move(onTimeout), std::move(onError));
+    post("heartbeat/heartbeat", JsonUtils::toJson(record), parsed(callback, &JsonUtils::getDeviceRecord),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::getAppVersion(AppVersionCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
 {
-    get("version/appVersion", [callback](const QByteArray &body) {
-        VersionInfo info;
-        const bool ok = JsonUtils::getVersionInfo(body, &info);
-        if (callback)
-            callback(ok, info);
-    }, std::move(onTimeout), std::move(onError));
+    get("version/appVersion", parsed(callback, &JsonUtils::getVersionInfo),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::getDeviceInfoList(DeviceInfoListCallback callback, TimeoutFunc onTimeout,
                                     ErrorFunc onError)
 {
-    get("deviceInfo/query", [callback](const QByteArray &body) {
-        QList<DeviceInfo> list;
-        const bool ok = JsonUtils::getDeviceInfoList(body, &list);
-        if (callback)
-            callback(ok, list);
-    }, std::move(onTimeout), std::move(onError));
+    get("deviceInfo/query", parsed(callback, &JsonUtils::getDeviceInfoList),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::getDirectUIList(DirectUIListCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
 {
-    get("directui/queryAll", [callback](const QByteArray &body) {
-        QList<DirectUI> list;
-        const bool ok = JsonUtils::getDirectUIList(body, &list);
-        if (callback)
-            callback(ok, list);
-    }, std::move(onTimeout), std::move(onError));
+    get("directui/queryAll", parsed(callback, &JsonUtils::getDirectUIList),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::getDeviceOpenTime(DeviceOpenTimeCallback callback, TimeoutFunc onTimeout,
                                     ErrorFunc onError)
 {
-    get("deviceOpenTime/query", [callback](const QByteArray &body) {
-        DeviceOpenTime openTime;
-        const bool ok = JsonUtils::getDeviceOpenTime(body, &openTime);
-        if (callback)
-            callback(ok, openTime);
-    }, std::move(onTimeout), std::move(onError));
+    get("deviceOpenTime/query", parsed(callback, &JsonUtils::getDeviceOpenTime),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::getIpAddress(IpAddressCallback callback, TimeoutFunc onTimeout, ErrorFunc onError)
@@ -180,26 +176,16 @@ void HttpManager::getIpInfo(QString ip, IpInfoCallback callback, TimeoutFunc onT
     const QString path = "/service/getIpInfo.php?ip=" + encoded(ip);
     if (!ServiceConfig::getInstance().require("Geolocation", {ServiceConfig::GeoUrl}))
         return failUnconfigured(path, onError);
-    QString base = ServiceConfig::getInstance().value(ServiceConfig::GeoUrl);
-    while (base.endsWith('/'))
-        base.chop(1);
-    mHttpRequest->get(base + path, [callback](const QByteArray &body) {
-        IpInfo info;
-        const bool ok = JsonUtils::getIpInfo(body, &info);
-        if (callback)
-            callback(ok, info);
-    }, mTimeout, std::move(onTimeout), std::move(onError));
+    const QString base = withoutTrailingSlash(ServiceConfig::getInstance().value(ServiceConfig::GeoUrl));
+    mHttpRequest->get(base + path, parsed(callback, &JsonUtils::getIpInfo), mTimeout,
+                      std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::uploadIpInfo(IpInfo info, IpInfoCallback callback, TimeoutFunc onTimeout,
                                ErrorFunc onError)
 {
-    post("ipinfo/upload", JsonUtils::toJson(info), [callback](const QByteArray &body) {
-        IpInfo result;
-        const bool ok = JsonUtils::getIpInfo(body, &result);
-        if (callback)
-            callback(ok, result);
-    }, std::move(onTimeout), std::move(onError));
+    post("ipinfo/upload", JsonUtils::toJson(info), parsed(callback, &JsonUtils::getIpInfo),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::uploadTranslation(int ipId, const QString &text, const BaiduTranslateMessage &message)
@@ -278,12 +264,9 @@ void HttpManager::analyzeWord(QString content, int serviceCategory, int ip, QStr
     object.insert("serviceCategory", serviceCategory);
     object.insert("ip", ip);
     object.insert("version", version);
-    post("semanticParsing/semanticParsing", QJsonDocument(object).toJson(), [callback](const QByteArray &body) {
-        SemanticParsingResult result;
-        const bool ok = JsonUtils::parseSemanticParsingResult(body, &result);
-        if (callback)
-            callback(ok, result);
-    }, std::move(onTimeout), std::move(onError));
+    post("semanticParsing/semanticParsing", QJsonDocument(object).toJson(),
+         parsed(callback, &JsonUtils::parseSemanticParsingResult),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::feedback(QString title, QString content, int timeout, FeedbackCallback callback,
@@ -306,12 +289,8 @@ void HttpManager::feedback(QString title, QString content, int timeout, Feedback
 void HttpManager::getCalendarPhrases(CalendarPhrasesCallback callback, TimeoutFunc onTimeout,
                                      ErrorFunc onError)
 {
-    get("calendarPhrases/getCalendarPhrases", [callback](const QByteArray &body) {
-        CalendarPhrases phrases;
-        const bool ok = JsonUtils::getCalendarPhrases(body, &phrases);
-        if (callback)
-            callback(ok, phrases);
-    }, std::move(onTimeout), std::move(onError));
+    get("calendarPhrases/getCalendarPhrases", parsed(callback, &JsonUtils::getCalendarPhrases),
+         std::move(onTimeout), std::move(onError));
 }
 
 void HttpManager::downloadImage(QString image, QString filePath, HttpRequest::DownloadResultFunc onResult,
