@@ -24,6 +24,7 @@ QSet<CustomTimer *> &registry()
 void watchApplicationQuit()
 {
     static QPointer<QCoreApplication> watched;
+    QMutexLocker lock(&registryMutex());
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || watched == app)
         return;
