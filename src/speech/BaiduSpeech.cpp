@@ -1,0 +1,875 @@
+#include "BaiduSpeech.h"
+
+#include "ZunkUtil.h"
+#include "app/ServiceConfig.h"
+#if __has_include("device/DeviceManager.h")
+#include "device/DeviceManager.h"
+#define VELMORA_HAVE_DEVICE_MANAGER 1
+#endif
+#if __has_include("device/RecordManager.h")
+#include "device/RecordManager.h"
+#define VELMORA_HAVE_RECORD_MANAGER 1
+#endif
+#if __has_include("dialogs/NotificationDialog.h")
+#include "dialogs/NotificationDialog.h"
+#define VELMORA_HAVE_NOTIFICATION 1
+#endif
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+constexpr int kConnectWaitMs = 3000;
+constexpr int kBytesPerMs = 32;
+constexpr int kMeterDivisor = 80;
+constexpr int kQuietDelta = 150;
+constexpr int kQuietTriggerMs = 500;
+constexpr int kSilenceFrames = 25;
+constexpr int kSilenceFrameBytes = 1280;
+constexpr int kAudioFrameBytes = 4096;
+constexpr int kLowLevel = 11000;
+constexpr int kHighLevel = 29000;
+constexpr float kVerdictLimit = 1.5f;
+constexpr int kErrorCode = 404;
+constexpr int kIgnoredErrorCode = -3001;
+// An answer or event line longer than this without its end is dropped.
+constexpr int kMaxPendingBytes = 64 * 1024;
+
+const char *const kErrorMessage = "识别错误";
+const char *const kConnectFailure = "无法连接到服务!";
+
+// True when text holds one whole JSON value: its first bracket has closed again,
+// or it starts with something that is no bracket (it will not parse anyway).
+bool jsonTextComplete(const QByteArray &text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (depth == 0) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
+            if (c != '{' && c != '[')
+                return true;
+            depth = 1;
+            continue;
+        }
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qint16 sampleAt(const QByteArray &data, int i)
+{
+    return qint16(quint16(quint8(data.at(2 * i))) | quint16(quint8(data.at(2 * i + 1))) << 8);
+}
+
+const char *eventName(int type)
+{
+    switch (type) {
+    case SocketMessage::ON_START_WORKING: return "ON_START_WORKING";
+    case SocketMessage::ON_START: return "ON_START";
+    case SocketMessage::ON_END: return "ON_END";
+    case SocketMessage::ON_FLUSH: return "ON_FLUSH";
+    case SocketMessage::ON_FINISH: return "ON_FINISH";
+    case SocketMessage::ON_LONG_SPEECH_END: return "ON_LONG_SPEECH_END";
+    case SocketMessage::ON_ERROR: return "ON_ERROR";
+    case SocketMessage::ON_CANCEL: return "ON_CANCEL";
+    case SocketMessage::ON_PARAMS_ACK: return "ON_PARAMS_ACK";
+    case SocketMessage::ON_END_ACK: return "ON_END_ACK";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+int calcAvg(const QByteArray &data)
+{
+    const int n = data.size() / 2;
+    if (n == 0)
+        return 0;
+    qint64 sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += qAbs(int(sampleAt(data, i)));
+    return int(sum / n) / 2;
+}
+
+BaiduSpeech *BaiduSpeech::getInstance()
+{
+    static BaiduSpeech *instance = nullptr;
+    static QMutex mutex;
+    if (!instance) {
+        QMutexLocker lock(&mutex);
+        if (!instance)
+            instance = new BaiduSpeech();
+    }
+    return instance;
+}
+
+BaiduSpeech::BaiduSpeech()
+{
+    mControlSocket = new QTcpSocket(this);
+    mSDKSocket = new QTcpSocket(this);
+    connect(mControlSocket, &QTcpSocket::readyRead, this, &BaiduSpeech::onReceiveControlSocketMessage);
+    connect(mControlSocket, &QTcpSocket::disconnected, this, [this] {
+        // A relay that hangs up without a whole answer gets what it sent read as one.
+        if (mAwaitingList)
+            handleControlAnswer();
+        mControlSocket->close();
+    });
+    connect(mControlSocket, &QTcpSocket::connected, this, [this] {
+        qInfo() << "mControlSocket connected...";
+        readPortList();
+    });
+    connect(mSDKSocket, &QTcpSocket::readyRead, this, &BaiduSpeech::onReceiveSDKSocketMessage);
+    connect(mSDKSocket, &QTcpSocket::connected, this, [this] {
+        qInfo() << "mSDKSocket connected...";
+        sendStart();
+        mTimerStart->start();
+    });
+
+    mTimerStart = new QTimer(this);
+    mTimerStart->setObjectName("mTimerStart");
+    mTimerStart->setSingleShot(true);
+    mTimerStart->setInterval(500);
+    connect(mTimerStart, &QTimer::timeout, this, [this] {
+        qInfo() << "mTimerStart timeout...";
+        reconnectSDKServer();
+    });
+    mTimerEnd = new QTimer(this);
+    mTimerEnd->setObjectName("mTimerEnd");
+    mTimerEnd->setSingleShot(true);
+    mTimerEnd->setInterval(5000);
+    connect(mTimerEnd, &QTimer::timeout, this, [this] {
+        qInfo() << "mTimerEnd timeout...";
+        emitEnd();
+    });
+    mTimerDrain = new QTimer(this);
+    mTimerDrain->setObjectName("mTimerDrain");
+    mTimerDrain->setSingleShot(true);
+    mTimerDrain->setInterval(100);
+    connect(mTimerDrain, &QTimer::timeout, this, &BaiduSpeech::drain);
+
+    connectAudioSources();
+
+    resetQuietDetection();
+}
+
+// ---- sessions -------------------------------------------------------------
+
+void BaiduSpeech::start(int language)
+{
+    qInfo() << "BaiduSpeech::start(), language: " << language;
+    if (mStatus == Running)
+        return;
+    qInfo() << "start";
+    mStatus = Running;
+    mAudioChunks.clear();
+    mAudioBuffer.clear();
+    startCapture();
+    mUid = buildID();
+    mLanguage = language;
+    mParamsAcked = false;
+    mTimerStart->stop();
+    mTimerEnd->stop();
+    mTimerDrain->stop();
+    mEndSignalled = false;
+    mListRefetched = false;
+    // Quiet detection belongs to a sentence of this session, never to an earlier one.
+    resetQuietDetection();
+
+    if (mControlSocket->state() != QAbstractSocket::ConnectedState && !connectControl())
+        failSession();
+}
+
+void BaiduSpeech::stop()
+{
+    qInfo() << "BaiduSpeech::stop()";
+    if (mStatus == Idle)
+        return;
+    qInfo() << "stop";
+    mStatus = Idle;
+    stopCapture();
+    mParamsAcked = false;
+    sendEnd();
+    mTimerDrain->start();
+}
+
+void BaiduSpeech::drain()
+{
+    mStatus = Idle;
+    mParamsAcked = false;
+    sendEnd();
+    if (!mEndSignalled)
+        mTimerEnd->start();
+    mAudioBuffer.clear();
+}
+
+void BaiduSpeech::skip()
+{
+    qInfo() << "BaiduSpeech::skip()";
+    mStatus = Skipped;
+    mAudioChunks.clear();
+    stopCapture();
+    mParamsAcked = false;
+    if (!mEndSignalled)
+        mTimerEnd->start();
+    mAudioBuffer.clear();
+}
+
+bool BaiduSpeech::isRunning()
+{
+    qInfo() << "BaiduSpeech::isRunning()";
+    return mStatus != Idle;
+}
+
+void BaiduSpeech::emitEnd()
+{
+    mTimerEnd->stop();
+    if (mEndSignalled)
+        return;
+    mEndSignalled = true;
+    emit signalEnd();
+}
+
+void BaiduSpeech::failSession()
+{
+    mStatus = Idle;
+    mParamsAcked = false;
+    mAwaitingList = false;
+    mTimerStart->stop();
+    mTimerDrain->stop();
+    mTimerEnd->stop();
+    mAudioBuffer.clear();
+    stopCapture();
+    mControlSocket->abort();
+    ++mSDKGeneration;
+    mSDKSocket->abort();
+    emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
+    showFailureNotification();
+}
+
+// ---- control port ---------------------------------------------------------
+
+bool BaiduSpeech::relayHost(QString *host) const
+{
+    const ServiceConfig &config = ServiceConfig::getInstance();
+    if (!config.require("speech relay", {ServiceConfig::ServerUrl}))
+        return false;
+    *host = QUrl(config.serverUrl()).host();
+    if (host->isEmpty()) {
+        qWarning() << "speech relay: the server address has no host";
+        return false;
+    }
+    return true;
+}
+
+bool BaiduSpeech::connectControl()
+{
+    QString host;
+    if (!relayHost(&host))
+        return false;
+    const quint16 port = ServiceConfig::getInstance().relayControlPort();
+    mAwaitingList = false;
+    mControlSocket->abort();
+    mControlPending.clear();
+    // The connected signal, raised inside the wait, sends the list request.
+    mControlSocket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (mControlSocket->waitForConnected(kConnectWaitMs))
+        return true;
+    qWarning() << "speech relay: control port" << port << "not reached:" << mControlSocket->errorString();
+    mControlSocket->abort();
+    return false;
+}
+
+void BaiduSpeech::readPortList()
+{
+    mAwaitingList = true;
+    mControlPending.clear();
+    mControlSocket->write(ZunkUtil::readServerList());
+}
+
+void BaiduSpeech::onReceiveControlSocketMessage()
+{
+    mControlPending += mControlSocket->readAll();
+    if (!mAwaitingList)
+        return;
+    // The answer has no terminator: wait until its array has closed.
+    if (!jsonTextComplete(mControlPending) && mControlPending.size() <= kMaxPendingBytes)
+        return;
+    handleControlAnswer();
+}
+
+void BaiduSpeech::handleControlAnswer()
+{
+    mAwaitingList = false;
+    const QByteArray answer = mControlPending;
+    mControlPending.clear();
+    qInfo().noquote() << "ControlSocket Message:" << QString::fromUtf8(answer.left(1024));
+    parseSDKServerList(answer);
+    mControlSocket->close();
+    mCurrentServer = SDKServer();
+    reconnectSDKServer();
+}
+
+void BaiduSpeech::parseSDKServerList(const QByteArray &answer)
+{
+    qInfo() << "BaiduSpeech::parseSDKServerList()";
+    mServerList.clear();
+    const QJsonDocument doc = QJsonDocument::fromJson(answer);
+    if (!doc.isArray())
+        return;
+    for (const QJsonValue &value : doc.array()) {
+        const QJsonObject object = value.toObject();
+        mServerList.append(SDKServer(object.value("port").toInt(), object.value("count").toInt()));
+    }
+}
+
+SDKServer BaiduSpeech::getPort() const
+{
+    qInfo() << "BaiduSpeech::getPort()";
+    if (mServerList.isEmpty())
+        return SDKServer();
+    SDKServer candidate = mServerList.first();
+    for (int i = 1; i < mServerList.size(); ++i) {
+        const SDKServer &server = mServerList.at(i);
+        if (server.count == 0)
+            return server;
+        if (server.count < candidate.count)
+            candidate = server;
+    }
+    return candidate;
+}
+
+void BaiduSpeech::removeOne(const SDKServer &server)
+{
+    for (int i = 0; i < mServerList.size(); ++i) {
+        if (mServerList.at(i).port == server.port) {
+            mServerList.removeAt(i);
+            return;
+        }
+    }
+}
+
+// ---- recognition port -----------------------------------------------------
+
+void BaiduSpeech::reconnectSDKServer()
+{
+    ++mSDKGeneration;
+    mSDKSocket->abort();
+    mSDKPending.clear();
+    mParamsAcked = false;
+    mTimerStart->stop();
+    if (!mCurrentServer.isNone())
+        removeOne(mCurrentServer);
+
+    if (mServerList.isEmpty()) {
+        if (mListRefetched) {
+            qWarning() << "speech relay: no recognition port left";
+            failSession();
+            return;
+        }
+        // One more list from the control port; not from inside a handler of
+        // the control connection itself.
+        mListRefetched = true;
+        qInfo() << "speech relay: no recognition port left, asking for the list again";
+        QTimer::singleShot(0, this, [this, uid = mUid] {
+            if (uid == mUid && !connectControl())
+                failSession();
+        });
+        return;
+    }
+
+    QString host;
+    if (!relayHost(&host)) {
+        failSession();
+        return;
+    }
+    mCurrentServer = getPort();
+    mSDKSocket->connectToHost(host, quint16(mCurrentServer.port), QIODevice::ReadWrite,
+                              QAbstractSocket::AnyIPProtocol);
+    if (!mSDKSocket->waitForConnected(kConnectWaitMs)) {
+        qWarning() << "speech relay: recognition port" << mCurrentServer.port
+                   << "not reached:" << mSDKSocket->errorString();
+        failSession();
+    }
+}
+
+void BaiduSpeech::scheduleReconnect()
+{
+    // Drop the refused connection now, so nothing more is read from it; connect
+    // the next port once this event's handler has returned.
+    ++mSDKGeneration;
+    mSDKSocket->abort();
+    QTimer::singleShot(0, this, [this, uid = mUid] {
+        if (uid == mUid)
+            reconnectSDKServer();
+    });
+}
+
+QString BaiduSpeech::buildID()
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return (uuid + uuid).left(64);
+}
+
+void BaiduSpeech::sendStart()
+{
+    qInfo() << "BaiduSpeech::sendStart";
+    QJsonObject params;
+    params.insert("language", QString::number(mLanguage));
+    params.insert("uid", mUid);
+    const QByteArray json = QJsonDocument(params).toJson(QJsonDocument::Indented);
+    const QByteArray frame = ZunkUtil::paramUpload(QString::fromUtf8(json));
+    qInfo().noquote() << "sendStart buf:" << QString::fromUtf8(json);
+    sendMessage(frame);
+}
+
+void BaiduSpeech::sendMessage(const QByteArray &frame)
+{
+    if (mSDKSocket->state() == QAbstractSocket::ConnectedState && mSDKSocket->isWritable())
+        mSDKSocket->write(frame);
+}
+
+void BaiduSpeech::sendEnd()
+{
+    qInfo() << "BaiduSpeech::sendEnd";
+    if (!mAudioBuffer.isEmpty()) {
+        sendMessage(ZunkUtil::dataUpload(mAudioBuffer, mAudioBuffer.size()));
+        mAudioBuffer.clear();
+    }
+    sendMessage(ZunkUtil::dataFinish());
+}
+
+void BaiduSpeech::onReceiveSDKSocketMessage()
+{
+    QByteArray bytes = mSDKSocket->readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    mSDKPending += bytes;
+
+    // Whole lines, then a trailing event that is already complete without its
+    // line feed; an incomplete tail waits for the next read.
+    QList<QByteArray> pieces;
+    int lineEnd;
+    while ((lineEnd = mSDKPending.indexOf('\n')) >= 0) {
+        pieces.append(mSDKPending.left(lineEnd));
+        mSDKPending.remove(0, lineEnd + 1);
+    }
+    if (!mSDKPending.isEmpty() && jsonTextComplete(mSDKPending)) {
+        pieces.append(mSDKPending);
+        mSDKPending.clear();
+    }
+    if (mSDKPending.size() > kMaxPendingBytes) {
+        qWarning() << "speech relay: dropping an event of more than" << kMaxPendingBytes << "bytes";
+        mSDKPending.clear();
+    }
+
+    const quint64 generation = mSDKGeneration;
+    for (const QByteArray &piece : pieces) {
+        if (generation != mSDKGeneration)
+            break;
+        if (piece.trimmed().isEmpty())
+            continue;
+        SocketMessage message;
+        if (parseMessage(piece, &message))
+            handleSocketMessage(message);
+    }
+}
+
+bool BaiduSpeech::parseMessage(const QByteArray &piece, SocketMessage *message) const
+{
+    // The event carries recognised text: log its size only.
+    qInfo() << "BaiduSpeech::parseMessage()" << piece.size() << "bytes";
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(piece, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qInfo() << "parseMessage:" << int(error.error);
+        return false;
+    }
+    if (!doc.isObject())
+        return false;
+    const QJsonObject object = doc.object();
+    message->type = object.value("type").toInt();
+    message->code = object.value("code").toInt();
+    message->data = object.value("data").toString();
+    message->ack = object.value("ack").toInt();
+    return true;
+}
+
+QString BaiduSpeech::resultText(const QString &data)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
+    return doc.object().value("results_recognition").toArray().at(0).toString();
+}
+
+void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
+{
+    const char *name = eventName(message.type);
+    if (!name)
+        return;
+    qInfo() << name;
+    switch (message.type) {
+    case SocketMessage::ON_START_WORKING:
+        emit signalBegin();
+        break;
+    case SocketMessage::ON_FLUSH: {
+        if (mStatus == Skipped)
+            break;
+        mQuietArmed = true;
+        const QString result = resultText(message.data);
+        qInfo() << "ON_FLUSH:" << result.size() << "characters";
+        emit signalFlushResult(result);
+        break;
+    }
+    case SocketMessage::ON_FINISH: {
+        if (mStatus == Skipped)
+            break;
+        resetQuietDetection();
+        mVolumeHistory.clear();
+        const QString result = resultText(message.data);
+        qInfo() << "ON_FINISH:" << result.size() << "characters";
+        emit signalResult(result);
+        break;
+    }
+    case SocketMessage::ON_LONG_SPEECH_END:
+        // A skipped session gets its one end from the end timer.
+        if (mStatus != Skipped)
+            emitEnd();
+        sendMessage(ZunkUtil::endAck());
+        ++mSDKGeneration;
+        mSDKSocket->close();
+        mSDKPending.clear();
+        mAudioBuffer.clear();
+        break;
+    case SocketMessage::ON_ERROR:
+        if (message.code == kIgnoredErrorCode) {
+            // Never restarts a session: a peer must not switch the microphone on.
+            qInfo() << "ON_ERROR" << message.code << "ignored";
+            break;
+        }
+        emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
+        break;
+    case SocketMessage::ON_PARAMS_ACK:
+        mTimerStart->stop();
+        if (message.code == 1)
+            mParamsAcked = true;
+        else
+            scheduleReconnect();
+        break;
+    case SocketMessage::ON_END_ACK:
+        mTimerEnd->stop();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- audio ----------------------------------------------------------------
+
+// ---- neighbours: audio sources and the notification ----------------------
+
+void BaiduSpeech::connectAudioSources()
+{
+#ifdef VELMORA_HAVE_RECORD_MANAGER
+    mRecordManager = RecordManager::getInstance();
+    connect(mRecordManager, &RecordManager::signalAudioData, this, &BaiduSpeech::onAudioData);
+#endif
+#ifdef VELMORA_HAVE_DEVICE_MANAGER
+    connect(DeviceManager::getInstance(), &DeviceManager::signalAudioData, this, &BaiduSpeech::onAudioData);
+#endif
+}
+
+void BaiduSpeech::startCapture()
+{
+#ifdef VELMORA_HAVE_RECORD_MANAGER
+    // Without a receiver microphone nothing starts and Bluetooth audio carries the session.
+    mRecordManager->startRecorder();
+#endif
+}
+
+void BaiduSpeech::stopCapture()
+{
+#ifdef VELMORA_HAVE_RECORD_MANAGER
+    mRecordManager->stopRecorder();
+#endif
+}
+
+void BaiduSpeech::showFailureNotification()
+{
+#ifdef VELMORA_HAVE_NOTIFICATION
+    // The dialog releases itself once it has slid out.
+    auto *notification = new NotificationDialog(nullptr);
+    notification->showMessage(QString::fromUtf8(kConnectFailure));
+#else
+    qWarning().noquote() << QString::fromUtf8(kConnectFailure);
+#endif
+}
+
+bool BaiduSpeech::takesAudioFrom(QObject *source) const
+{
+    // Only the transport in use speaks: the receiver's microphone may be
+    // present while the mouse talks over Bluetooth LE, and the other way round.
+#ifdef VELMORA_HAVE_DEVICE_MANAGER
+    const int type = DeviceManager::getInstance()->getDeviceType();
+#ifdef VELMORA_HAVE_RECORD_MANAGER
+    if (source && source == static_cast<QObject *>(mRecordManager))
+        return type == 0;
+#endif
+    if (source == DeviceManager::getInstance())
+        return type == 1;
+#else
+    Q_UNUSED(source);
+#endif
+    return true;
+}
+
+void BaiduSpeech::onAudioData(QByteArray data)
+{
+    if (!takesAudioFrom(sender()))
+        return;
+    const bool draining = mTimerDrain->isActive();
+    if (mStatus != Running && !draining)
+        return;
+    if (draining)
+        mTimerDrain->start();
+
+    mAudioChunks.append(data);
+    mVolume = getVolume(data);
+    emit signalVolume(mVolume / kMeterDivisor);
+    const int ms = data.size() / kBytesPerMs;
+
+    bool silence = false;
+    if (mQuietArmed && !mQuietTriggered) {
+        if (mVolume < mMinVolume)
+            mMinVolume = mVolume;
+        if (mVolume - mMinVolume < kQuietDelta)
+            mQuietTime += ms;
+        else
+            mQuietTime = 0;
+        silence = mQuietTime >= kQuietTriggerMs;
+    }
+
+    mAudioBuffer.append(data);
+    if (silence) {
+        qInfo() << "插入静音...";
+        emit signalDebugLog(QString::fromUtf8("触发静音..."));
+        insertSilence();
+        mQuietTriggered = true;
+        dynamicChangeVolume();
+    }
+    sendBufferedFrames();
+}
+
+void BaiduSpeech::sendBufferedFrames()
+{
+    while (mParamsAcked && mAudioBuffer.size() >= kAudioFrameBytes
+           && mSDKSocket->state() == QAbstractSocket::ConnectedState) {
+        sendMessage(ZunkUtil::dataUpload(mAudioBuffer.left(kAudioFrameBytes), kAudioFrameBytes));
+        mAudioBuffer.remove(0, kAudioFrameBytes);
+    }
+}
+
+void BaiduSpeech::insertSilence()
+{
+    const QByteArray zeros(kSilenceFrameBytes, '\0');
+    if (mParamsAcked && mSDKSocket->state() == QAbstractSocket::ConnectedState) {
+        // The audio already buffered goes out first, then the silence.
+        sendBufferedFrames();
+        if (!mAudioBuffer.isEmpty()) {
+            sendMessage(ZunkUtil::dataUpload(mAudioBuffer, mAudioBuffer.size()));
+            mAudioBuffer.clear();
+        }
+        for (int i = 0; i < kSilenceFrames; ++i)
+            sendMessage(ZunkUtil::dataUpload(zeros, kSilenceFrameBytes));
+    } else {
+        // Not sendable yet: queue the silence behind the buffered audio.
+        mAudioBuffer.append(QByteArray(kSilenceFrames * kSilenceFrameBytes, '\0'));
+    }
+}
+
+void BaiduSpeech::resetQuietDetection()
+{
+    mQuietArmed = false;
+    mQuietTriggered = false;
+    mMinVolume = 32767;
+    mQuietTime = 0;
+}
+
+int BaiduSpeech::getVolume(const QByteArray &data) const
+{
+    const int level = calcAvg(data);
+    if (mVolumeHistory.isEmpty())
+        return level;
+    int sum = level;
+    int n = 1;
+    for (int i = qMax(0, mVolumeHistory.size() - 3); i < mVolumeHistory.size(); ++i, ++n)
+        sum += mVolumeHistory.at(i);
+    return sum / n;
+}
+
+float BaiduSpeech::getVolumeRatio(const QList<QByteArray> &chunks, int level, int noise)
+{
+    int loud = 0;
+    int aboveNoise = 0;
+    for (const QByteArray &chunk : chunks) {
+        const int n = chunk.size() / 2;
+        for (int i = 0; i < n; ++i) {
+            const int sample = sampleAt(chunk, i);
+            if (sample >= level)
+                ++loud;
+            if (sample > noise)
+                ++aboveNoise;
+        }
+    }
+    if (aboveNoise < 100)
+        return -1;
+    return float(loud) / float(aboveNoise) * 100.0f;
+}
+
+float BaiduSpeech::getLowVolumeRatio(const QList<QByteArray> &chunks, int noise)
+{
+    return getVolumeRatio(chunks, kLowLevel, noise);
+}
+
+float BaiduSpeech::getHighVolumeRatio(const QList<QByteArray> &chunks, int noise)
+{
+    return getVolumeRatio(chunks, kHighLevel, noise);
+}
+
+BaiduSpeech::GainJudgement BaiduSpeech::judgeGain(const QList<QByteArray> &chunks)
+{
+    GainJudgement judgement;
+    if (chunks.size() < 3)
+        return judgement;
+
+    // Noise level: the 60 positive samples ranked 11th to 70th from the top of the last three chunks.
+    QVector<int> positive;
+    for (int c = chunks.size() - 3; c < chunks.size(); ++c) {
+        const QByteArray &chunk = chunks.at(c);
+        for (int i = 0; i < chunk.size() / 2; ++i) {
+            const int sample = sampleAt(chunk, i);
+            if (sample > 0)
+                positive.append(sample);
+        }
+    }
+    const int n = positive.size();
+    if (n < 70)
+        return judgement;
+    std::sort(positive.begin(), positive.end());
+    double sum = 0;
+    for (int i = n - 70; i <= n - 11; ++i)
+        sum += positive.at(i);
+    const int noise = int(sum / 60.0);
+
+    // Windows of three chunks; the chunk after a full window triggers its judgement.
+    QList<QByteArray> window;
+    for (const QByteArray &chunk : chunks) {
+        if (window.size() < 3) {
+            window.append(chunk);
+            continue;
+        }
+        const float low = getLowVolumeRatio(window, noise);
+        const float high = getHighVolumeRatio(window, noise);
+        if (low > -1 && high > -1)
+            judgement.ratios.append({high, low});
+        window.clear();
+    }
+
+    for (const VolumeRatio &ratio : judgement.ratios) {
+        judgement.maxHigh = qMax(judgement.maxHigh, ratio.high);
+        judgement.maxLow = qMax(judgement.maxLow, ratio.low);
+    }
+    if (judgement.maxHigh > kVerdictLimit)
+        judgement.verdict = GainTooLoud;
+    else if (judgement.maxLow >= kVerdictLimit)
+        judgement.verdict = GainFine;
+    else
+        judgement.verdict = GainTooQuiet;
+    return judgement;
+}
+
+int BaiduSpeech::VolumeAdjust::apply(int verdict)
+{
+    int advice = 0;
+    if (verdict == GainTooLoud) {
+        if (type == GainTooLoud) {
+            if (++count >= 2) {
+                advice = -1;
+                type = count = 0;
+            }
+        } else {
+            type = GainTooLoud;
+            count = 1;
+        }
+    } else if (verdict == GainFine) {
+        type = count = 0;
+    } else if (verdict == GainTooQuiet) {
+        if (type == GainTooQuiet) {
+            if (++count >= 3) {
+                advice = 1;
+                type = count = 0;
+            }
+        } else {
+            type = GainTooQuiet;
+            count = 1;
+        }
+    }
+    return advice;
+}
+
+void BaiduSpeech::dynamicChangeVolume()
+{
+    if (mAudioChunks.size() < 3)
+        return;
+    const GainJudgement judgement = judgeGain(mAudioChunks);
+    mAudioChunks.clear();
+    if (judgement.verdict == GainNotJudged) {
+        qInfo() << "gain not judged: too few positive samples";
+        return;
+    }
+
+    QString highs = QString::fromUtf8("高:");
+    QString lows = QString::fromUtf8("低:");
+    for (const VolumeRatio &ratio : judgement.ratios) {
+        highs += QString::asprintf("%0.2f, ", double(ratio.high));
+        lows += QString::asprintf("%0.2f, ", double(ratio.low));
+    }
+    qDebug().noquote() << highs;
+    emit signalDebugLog(highs);
+    qDebug().noquote() << lows;
+    emit signalDebugLog(lows);
+    emit signalDebugLog(QString("maxHigh:%1, minLow:%2").arg(double(judgement.maxHigh)).arg(double(judgement.maxLow)));
+    qDebug() << "maxHigh:" << judgement.maxHigh << ", minLow:" << judgement.maxLow;
+    qDebug() << "mVolumeAdjust.type:" << mVolumeAdjust.type << ", count:" << mVolumeAdjust.count;
+
+    const int advice = mVolumeAdjust.apply(judgement.verdict);
+    if (advice != 0)
+        emit signalChangeVolume(advice);
+
+    qDebug() << "mVolumeAdjust.type:" << mVolumeAdjust.type << ", count:" << mVolumeAdjust.count;
+    emit signalDebugLog(QString("type:%1, count:%2").arg(mVolumeAdjust.type).arg(mVolumeAdjust.count));
+}

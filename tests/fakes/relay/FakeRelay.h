@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FakeRecognitionServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+
+class QTcpServer;
+
+// A fake speech relay on 127.0.0.1: a control port that answers the list request
+// with scripted port lists, and any number of recognition servers.
+class FakeRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FakeRelay(QObject *parent = nullptr);
+    ~FakeRelay() override;
+
+    quint16 controlPort() const;
+    // Points the service configuration at this relay.
+    void configure() const;
+
+    FakeRecognitionServer *addServer(int ack = FakeRecognitionServer::AckAccepted);
+
+    // The answers to the 1st, 2nd, ... list request; the last one repeats.
+    void setAnswers(const QList<QByteArray> &answers) { mAnswers = answers; }
+    // A JSON port list from (port, count) pairs.
+    static QByteArray portList(const QList<QPair<int, int>> &entries);
+    // Sends each answer in two writes, split in the middle.
+    void setSplitAnswers(bool split) { mSplit = split; }
+
+    int listRequests() const { return mListRequests; }
+    int badRequests() const { return mBadRequests; }
+
+signals:
+    void listRequested();
+
+private:
+    void onNewConnection();
+
+    QTcpServer *mControl;
+    QList<QByteArray> mAnswers;
+    bool mSplit = false;
+    int mListRequests = 0;
+    int mBadRequests = 0;
+};

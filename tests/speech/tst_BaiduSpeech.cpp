@@ -1,0 +1,560 @@
+#include "VelmoraTest.h"
+
+#include "app/ServiceConfig.h"
+#include "dialogs/NotificationDialog.h"
+#include "relay/FakeRelay.h"
+#include "speech/BaiduSpeech.h"
+#include "speech/SocketMessage.h"
+#include "speech/ZunkUtil.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUuid>
+#include <QtTest>
+
+using Server = FakeRecognitionServer;
+using Ports = QList<QPair<int, int>>;
+
+namespace {
+constexpr int kLanguage = 15362;
+constexpr int kWait = 10000;
+
+// Alternating +a/-a samples: a chunk whose level is a / 2.
+QList<int> repeated(int n, int value)
+{
+    return QVector<int>(n, value).toList();
+}
+
+QByteArray pcm(int bytes, int amplitude)
+{
+    QByteArray data(bytes, '\0');
+    for (int i = 0; i + 1 < bytes; i += 2) {
+        const qint16 v = qint16((i / 2) % 2 ? -amplitude : amplitude);
+        data[i] = char(v & 0xFF);
+        data[i + 1] = char((v >> 8) & 0xFF);
+    }
+    return data;
+}
+
+// A chunk of distinct bytes, so the relay's audio can be matched to what was fed.
+QByteArray marked(int bytes, char seed)
+{
+    QByteArray data(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        data[i] = char(seed + i % 97);
+    return data;
+}
+
+QTimer *timer(const char *name)
+{
+    return BaiduSpeech::getInstance()->findChild<QTimer *>(name);
+}
+
+QList<NotificationDialog *> visibleNotifications()
+{
+    QList<NotificationDialog *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<NotificationDialog *>(w);
+        if (dialog && dialog->isVisible())
+            shown << dialog;
+    }
+    return shown;
+}
+
+QString notificationText(NotificationDialog *dialog)
+{
+    QLabel *label = dialog->findChild<QLabel *>("label");
+    return label ? label->text() : QString();
+}
+
+QString flush(const QStringList &texts)
+{
+    return Server::results(texts);
+}
+} // namespace
+
+class tst_BaiduSpeech : public QObject
+{
+    Q_OBJECT
+
+private:
+    BaiduSpeech *speech = nullptr;
+
+    void feed(const QByteArray &chunk)
+    {
+        QMetaObject::invokeMethod(speech, "onAudioData", Qt::DirectConnection, Q_ARG(QByteArray, chunk));
+    }
+    // Starts a session on a relay listing only this server, and waits for its acknowledgement.
+    bool startAcked(FakeRelay &relay, Server *server)
+    {
+        relay.setAnswers({FakeRelay::portList({{server->port(), 0}})});
+        relay.configure();
+        speech->start(kLanguage);
+        if (!QTest::qWaitFor([&] { return server->params().size() == 1; }, kWait))
+            return false;
+        return QTest::qWaitFor([] { return !timer("mTimerStart")->isActive(); }, kWait);
+    }
+
+private slots:
+    void initTestCase() { speech = BaiduSpeech::getInstance(); }
+    void cleanup();
+    void portChoice_data();
+    void portChoice();
+    void failoverKeepsTheSession_data();
+    void failoverKeepsTheSession();
+    void runningOutOfPorts_data();
+    void runningOutOfPorts();
+    void relayFailureEndsTheSession_data();
+    void relayFailureEndsTheSession();
+    void audioGoesOutInWholeFrames();
+    void eventsReachTheSignals();
+    void errorEvents_data();
+    void errorEvents();
+    void silenceAfterFlush_data();
+    void silenceAfterFlush();
+    void silenceOncePerSentence();
+    void stopAndDrain();
+    void endTimerWhenTheRelayStaysSilent();
+    void oneEndWhenTheRelayEndsDuringTheDrain();
+    void stopThenStartKeepsTheNewSession();
+    void skippedSessionStaysMuted();
+};
+
+void tst_BaiduSpeech::cleanup()
+{
+    if (speech->isRunning())
+        speech->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerDrain")->isActive(), kWait);
+    // Let sockets of the relay that just went away report their end.
+    QTest::qWait(50);
+    timer("mTimerEnd")->stop();
+    for (NotificationDialog *dialog : visibleNotifications())
+        dialog->close();
+    ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, QString());
+}
+
+void tst_BaiduSpeech::portChoice_data()
+{
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("lowest load wins, earliest of equals") << QList<int>{3, 1, 1} << 1;
+    QTest::newRow("a later idle port beats an idle first") << QList<int>{0, 0} << 1;
+    QTest::newRow("an idle first port beats a loaded later one") << QList<int>{0, 5} << 0;
+    QTest::newRow("equal loads keep the first") << QList<int>{2, 2, 2} << 0;
+    QTest::newRow("an idle port ends the walk") << QList<int>{4, 0, 0} << 1;
+}
+
+void tst_BaiduSpeech::portChoice()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(int, chosen);
+    FakeRelay relay;
+    QList<Server *> servers;
+    Ports ports;
+    for (int count : counts) {
+        servers << relay.addServer();
+        ports << qMakePair(int(servers.last()->port()), count);
+    }
+    relay.setAnswers({FakeRelay::portList(ports)});
+    relay.configure();
+
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(servers.at(chosen)->params().size(), 1, kWait);
+    for (int i = 0; i < servers.size(); ++i)
+        QCOMPARE(servers.at(i)->connections(), i == chosen ? 1 : 0);
+    QCOMPARE(relay.listRequests(), 1);
+    QCOMPARE(relay.badRequests(), 0);
+    QVERIFY(servers.at(chosen)->problems().isEmpty());
+}
+
+void tst_BaiduSpeech::failoverKeepsTheSession_data()
+{
+    QTest::addColumn<int>("firstAck");
+    QTest::newRow("parameters refused") << int(Server::AckRefused);
+    QTest::newRow("no acknowledgement") << int(Server::NoAck);
+}
+
+void tst_BaiduSpeech::failoverKeepsTheSession()
+{
+    QFETCH(int, firstAck);
+    FakeRelay relay;
+    Server *first = relay.addServer(firstAck);
+    Server *second = relay.addServer(Server::AckAccepted);
+    relay.setAnswers({FakeRelay::portList({{first->port(), 0}, {second->port(), 4}})});
+    relay.configure();
+
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(second->params().size(), 1, kWait);
+    QCOMPARE(first->params().size(), 1);
+    QCOMPARE(second->params().first(), first->params().first());
+    QCOMPARE(second->params().first().value("language").toString(), QString::number(kLanguage));
+
+    const QString uid = second->params().first().value("uid").toString();
+    QCOMPARE(uid.size(), 64);
+    QVERIFY(!QUuid::fromString(uid.left(36)).isNull());
+    QCOMPARE(uid.mid(36), uid.left(28));
+
+    // The accepting port takes the audio; the dropped one gets nothing more.
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
+    feed(pcm(4096, 2000));
+    QTRY_COMPARE_WITH_TIMEOUT(second->audioFrameSizes(), QList<int>{4096}, kWait);
+    QCOMPARE(first->frames().size(), 1);
+    QCOMPARE(relay.listRequests(), 1);
+    QVERIFY(first->problems().isEmpty() && second->problems().isEmpty());
+}
+
+void tst_BaiduSpeech::runningOutOfPorts_data()
+{
+    QTest::addColumn<bool>("secondListServes");
+    QTest::newRow("the fresh list serves") << true;
+    QTest::newRow("the fresh list is refused too") << false;
+}
+
+void tst_BaiduSpeech::runningOutOfPorts()
+{
+    QFETCH(bool, secondListServes);
+    FakeRelay relay;
+    Server *refusing = relay.addServer(Server::AckRefused);
+    Server *accepting = relay.addServer(secondListServes ? Server::AckAccepted : Server::AckRefused);
+    relay.setAnswers({FakeRelay::portList({{refusing->port(), 0}}),
+                      FakeRelay::portList({{accepting->port(), 0}})});
+    relay.configure();
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(accepting->params().size(), 1, kWait);
+    QCOMPARE(accepting->params().first(), refusing->params().first());
+    if (secondListServes) {
+        QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
+        QVERIFY(speech->isRunning());
+        QCOMPARE(errors.size(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
+        QVERIFY(!speech->isRunning());
+        QCOMPARE(visibleNotifications().size(), 1);
+    }
+    // The list is asked for once more, not again and again.
+    QTest::qWait(100);
+    QCOMPARE(relay.listRequests(), 2);
+}
+
+void tst_BaiduSpeech::relayFailureEndsTheSession_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("control port closed") << "control";
+    QTest::newRow("recognition port closed") << "recognition";
+    QTest::newRow("empty port lists") << "empty";
+    QTest::newRow("relay not configured") << "unconfigured";
+}
+
+void tst_BaiduSpeech::relayFailureEndsTheSession()
+{
+    QFETCH(QString, failure);
+    FakeRelay relay;
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    relay.setAnswers({failure == "recognition" ? FakeRelay::portList({{closedPort, 0}}) : QByteArray("[]")});
+    relay.configure();
+    if (failure == "control")
+        ServiceConfig::getInstance().setValue(ServiceConfig::RelayControlPort, QString::number(closedPort));
+    if (failure == "unconfigured") {
+        ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("speech relay is not configured"));
+    }
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
+    QCOMPARE(errors.first().at(0).toInt(), 404);
+    QCOMPARE(errors.first().at(1).toString(), QString::fromUtf8("识别错误"));
+    QVERIFY(!speech->isRunning());
+    const QList<NotificationDialog *> shown = visibleNotifications();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(notificationText(shown.first()), QString::fromUtf8("无法连接到服务!"));
+
+    // Shown once: nothing retries behind the user's back.
+    QTest::qWait(200);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(visibleNotifications().size(), 1);
+    QCOMPARE(relay.listRequests(), failure == "empty" ? 2 : failure == "recognition" ? 1 : 0);
+}
+
+void tst_BaiduSpeech::audioGoesOutInWholeFrames()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    relay.setAnswers({FakeRelay::portList({{server->port(), 0}})});
+    relay.configure();
+
+    feed(marked(3000, 'x')); // no session: dropped
+    speech->start(kLanguage);
+    const QByteArray early = marked(3000, 'a'); // before the acknowledgement: buffered
+    feed(early);
+    QTRY_VERIFY_WITH_TIMEOUT(server->params().size() == 1 && !timer("mTimerStart")->isActive(), kWait);
+
+    const QByteArray big = marked(8192, 'b');
+    const QByteArray small = marked(256, 'c');
+    feed(big);
+    feed(big);
+    feed(small);
+    // Every complete frame goes out at once; the rest waits for the end of audio.
+    QTRY_COMPARE_WITH_TIMEOUT(server->audioFrameSizes(), (QList<int>{4096, 4096, 4096, 4096}), kWait);
+    speech->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
+    QCOMPARE(server->audioFrameSizes(), (QList<int>{4096, 4096, 4096, 4096, 3000 + 256}));
+    QCOMPARE(server->audio(), early + big + big + small);
+}
+
+void tst_BaiduSpeech::eventsReachTheSignals()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy begins(speech, &BaiduSpeech::signalBegin);
+    QSignalSpy partials(speech, &BaiduSpeech::signalFlushResult);
+    QSignalSpy finals(speech, &BaiduSpeech::signalResult);
+    QVERIFY(startAcked(relay, server));
+
+    const QByteArray finish = Server::event(SocketMessage::ON_FINISH, 0, flush({QString::fromUtf8("你好世界")}));
+    QByteArray lastFlush = Server::event(SocketMessage::ON_FLUSH, 0, flush({}));
+    lastFlush.chop(1); // the last event of a read has no line feed
+    server->sendWrites({
+        // several events in one write, an event split across two writes
+        Server::event(SocketMessage::ON_START_WORKING) + Server::event(SocketMessage::ON_FLUSH, 0, flush({"ab", "cd"}))
+            + finish.left(finish.size() / 2),
+        finish.mid(finish.size() / 2) + Server::event(99) + "not json\n" + "[1]\n",
+        lastFlush,
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(partials.size(), 2, kWait);
+    QCOMPARE(begins.size(), 1);
+    QCOMPARE(partials.at(0).at(0).toString(), QString("ab"));
+    QCOMPARE(partials.at(1).at(0).toString(), QString());
+    QCOMPARE(finals.size(), 1);
+    QCOMPARE(finals.at(0).at(0).toString(), QString::fromUtf8("你好世界"));
+}
+
+void tst_BaiduSpeech::errorEvents_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("stoppedFirst");
+    QTest::addColumn<int>("errorsExpected");
+    QTest::newRow("error while running") << 7 << false << 1;
+    QTest::newRow("error after stop") << 7 << true << 1;
+    QTest::newRow("-3001 while running") << -3001 << false << 0;
+    QTest::newRow("-3001 while idle starts nothing") << -3001 << true << 0;
+}
+
+void tst_BaiduSpeech::errorEvents()
+{
+    QFETCH(int, code);
+    QFETCH(bool, stoppedFirst);
+    QFETCH(int, errorsExpected);
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    if (stoppedFirst) {
+        speech->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
+    }
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+    QSignalSpy begins(speech, &BaiduSpeech::signalBegin);
+    server->sendWrites({Server::event(SocketMessage::ON_ERROR, code) + Server::event(SocketMessage::ON_START_WORKING)});
+    QTRY_COMPARE_WITH_TIMEOUT(begins.size(), 1, kWait);
+    QCOMPARE(errors.size(), errorsExpected);
+    if (errorsExpected) {
+        QCOMPARE(errors.first().at(0).toInt(), 404);
+        QCOMPARE(errors.first().at(1).toString(), QString::fromUtf8("识别错误"));
+    }
+    QCOMPARE(speech->isRunning(), !stoppedFirst);
+    QCOMPARE(relay.listRequests(), 1);
+}
+
+void tst_BaiduSpeech::silenceAfterFlush_data()
+{
+    QTest::addColumn<int>("chunkBytes");
+    QTest::addColumn<QList<int>>("levels"); // one per chunk; the last one triggers the silence
+    QTest::newRow("256-byte chunks: 63rd") << 256 << repeated(63, 500);
+    QTest::newRow("4096-byte chunks: 4th") << 4096 << repeated(4, 500);
+    QTest::newRow("149 above the lowest still counts") << 4096 << QList<int>{1000, 1000, 1000, 1149};
+    QTest::newRow("150 above the lowest starts again")
+        << 4096 << QList<int>{1000, 1000, 1000, 1150, 1000, 1000, 1000, 1000};
+    QTest::newRow("a new lowest level counts at once") << 4096 << QList<int>{3000, 1000, 1000, 1000};
+    QTest::newRow("a louder chunk starts again") << 4096 << QList<int>{1000, 1200, 1000, 1000, 1000, 1000};
+}
+
+void tst_BaiduSpeech::silenceAfterFlush()
+{
+    QFETCH(int, chunkBytes);
+    QFETCH(QList<int>, levels);
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy partials(speech, &BaiduSpeech::signalFlushResult);
+    QSignalSpy debug(speech, &BaiduSpeech::signalDebugLog);
+    QVERIFY(startAcked(relay, server));
+
+    // However quiet, no silence before something has been recognised.
+    for (int i = 0; i < 10; ++i)
+        feed(pcm(4096, 0));
+    QVERIFY(debug.isEmpty());
+
+    // A finished sentence first: the quiet detection lives across sessions.
+    server->sendWrites({Server::event(SocketMessage::ON_FINISH, 0, flush({"x"}))
+                        + Server::event(SocketMessage::ON_FLUSH, 0, flush({"ab"}))});
+    QVERIFY(partials.wait(kWait));
+    QByteArray fed = QByteArray(10 * 4096, '\0');
+    for (int i = 0; i < levels.size(); ++i) {
+        QVERIFY2(debug.isEmpty(), qPrintable(QString("silence before chunk %1").arg(i + 1)));
+        const QByteArray chunk = pcm(chunkBytes, 2 * levels.at(i));
+        fed += chunk;
+        feed(chunk);
+    }
+    QVERIFY(!debug.isEmpty());
+    QCOMPARE(debug.first().at(0).toString(), QString::fromUtf8("触发静音..."));
+
+    // All audio received so far, then 25 frames of 1280 zero bytes.
+    QTRY_COMPARE_WITH_TIMEOUT(server->audioFrameSizes().count(1280), 25, kWait);
+    const QList<int> sizes = server->audioFrameSizes();
+    QCOMPARE(sizes.mid(sizes.size() - 25), repeated(25, 1280));
+    QCOMPARE(server->audio(), fed + QByteArray(25 * 1280, '\0'));
+}
+
+void tst_BaiduSpeech::silenceOncePerSentence()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy partials(speech, &BaiduSpeech::signalFlushResult);
+    QSignalSpy finals(speech, &BaiduSpeech::signalResult);
+    QVERIFY(startAcked(relay, server));
+    auto silences = [server] { return server->audioFrameSizes().count(1280) / 25; };
+
+    server->sendWrites({Server::event(SocketMessage::ON_FINISH, 0, flush({"x"}))
+                        + Server::event(SocketMessage::ON_FLUSH, 0, flush({"a"}))});
+    QVERIFY(partials.wait(kWait));
+    for (int i = 0; i < 10; ++i) // two quiet stretches with speech between them
+        feed(pcm(4096, i == 5 ? 20000 : 100));
+    QTRY_COMPARE_WITH_TIMEOUT(silences(), 1, kWait);
+
+    // A finished sentence and the next partial result arm it again.
+    server->sendWrites({Server::event(SocketMessage::ON_FINISH, 0, flush({"a"}))
+                        + Server::event(SocketMessage::ON_FLUSH, 0, flush({"b"}))});
+    QTRY_COMPARE_WITH_TIMEOUT(partials.size(), 2, kWait);
+    QCOMPARE(finals.size(), 2);
+    for (int i = 0; i < 4; ++i)
+        feed(pcm(4096, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(silences(), 2, kWait);
+}
+
+void tst_BaiduSpeech::stopAndDrain()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QVERIFY(startAcked(relay, server));
+
+    QSignalSpy volumes(speech, &BaiduSpeech::signalVolume);
+    const QByteArray spoken = pcm(1000, 1000); // level 500
+    const QByteArray late = marked(500, 'b');
+    feed(spoken);
+    QCOMPARE(volumes.size(), 1);
+    QCOMPARE(volumes.first().at(0).toInt(), 500 / 80);
+    speech->stop();
+    QVERIFY(!speech->isRunning());
+    feed(late); // within the drain: still sent, at the drain step
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerDrain")->isActive(), kWait);
+    feed(marked(700, 'c')); // after the drain: dropped
+
+    QList<int> types;
+    for (const Server::Frame &f : server->frames())
+        types << f.type;
+    QCOMPARE(types, (QList<int>{ZunkUtil::TypeParamUpload, ZunkUtil::TypeDataUpload, ZunkUtil::TypeDataFinish,
+                                ZunkUtil::TypeDataUpload, ZunkUtil::TypeDataFinish}));
+    QCOMPARE(server->audio(), spoken + late);
+    QVERIFY(timer("mTimerEnd")->isActive());
+
+    server->sendWrites({Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+    QVERIFY(ends.wait(kWait));
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeEndAck), 1, kWait);
+    QVERIFY(!timer("mTimerEnd")->isActive());
+    QCOMPARE(ends.size(), 1);
+}
+
+void tst_BaiduSpeech::endTimerWhenTheRelayStaysSilent()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QVERIFY(startAcked(relay, server));
+    int finishesAtEnd = -1;
+    QMetaObject::Connection c =
+        connect(speech, &BaiduSpeech::signalEnd, this, [&] { finishesAtEnd = server->count(ZunkUtil::TypeDataFinish); });
+
+    speech->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 20000);
+    disconnect(c);
+    // The end comes from the timer that the drain step started.
+    QCOMPARE(finishesAtEnd, 2);
+    QVERIFY(!timer("mTimerEnd")->isActive());
+}
+
+void tst_BaiduSpeech::oneEndWhenTheRelayEndsDuringTheDrain()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QVERIFY(startAcked(relay, server));
+    server->replyOn(ZunkUtil::TypeDataFinish, {Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+
+    speech->stop();
+    QVERIFY(ends.wait(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerDrain")->isActive(), kWait);
+    // The drain step after the relay's end starts no second end.
+    QVERIFY(!timer("mTimerEnd")->isActive());
+    QCOMPARE(ends.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeEndAck), 1, kWait);
+}
+
+void tst_BaiduSpeech::stopThenStartKeepsTheNewSession()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    speech->stop();
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(server->params().size(), 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
+    QVERIFY(speech->isRunning());
+    QVERIFY(!timer("mTimerDrain")->isActive());
+    QCOMPARE(server->count(ZunkUtil::TypeDataFinish), 1);
+    QVERIFY(server->params().at(0).value("uid") != server->params().at(1).value("uid"));
+}
+
+void tst_BaiduSpeech::skippedSessionStaysMuted()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy finals(speech, &BaiduSpeech::signalResult);
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QVERIFY(startAcked(relay, server));
+    feed(marked(1000, 'a'));
+    speech->skip();
+    QVERIFY(speech->isRunning());
+
+    server->sendWrites({Server::event(SocketMessage::ON_FINISH, 0, flush({"x"}))
+                        + Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeEndAck), 1, kWait);
+    QCOMPARE(finals.size(), 0);
+    QCOMPARE(ends.size(), 0);
+    QCOMPARE(server->count(ZunkUtil::TypeDataFinish), 0);
+    QVERIFY(server->audio().isEmpty());
+    // Its one end comes from the end timer.
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 20000);
+}
+
+VELMORA_TEST(tst_BaiduSpeech)
+#include "tst_BaiduSpeech.moc"
