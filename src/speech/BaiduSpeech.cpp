@@ -2,18 +2,9 @@
 
 #include "ZunkUtil.h"
 #include "app/ServiceConfig.h"
-#if __has_include("device/DeviceManager.h")
 #include "device/DeviceManager.h"
-#define VELMORA_HAVE_DEVICE_MANAGER 1
-#endif
-#if __has_include("device/RecordManager.h")
 #include "device/RecordManager.h"
-#define VELMORA_HAVE_RECORD_MANAGER 1
-#endif
-#if __has_include("dialogs/NotificationDialog.h")
 #include "dialogs/NotificationDialog.h"
-#define VELMORA_HAVE_NOTIFICATION 1
-#endif
 
 #include <QDebug>
 #include <QJsonArray>
@@ -172,7 +163,9 @@ BaiduSpeech::BaiduSpeech()
     mTimerDrain->setInterval(100);
     connect(mTimerDrain, &QTimer::timeout, this, &BaiduSpeech::drain);
 
-    connectAudioSources();
+    mRecordManager = RecordManager::getInstance();
+    connect(DeviceManager::getInstance(), &DeviceManager::signalAudioData, this, &BaiduSpeech::onAudioData);
+    connect(mRecordManager, &RecordManager::signalAudioData, this, &BaiduSpeech::onAudioData);
 
     resetQuietDetection();
 }
@@ -188,7 +181,7 @@ void BaiduSpeech::start(int language)
     mStatus = Running;
     mAudioChunks.clear();
     mAudioBuffer.clear();
-    startCapture();
+    mRecordManager->startRecorder();
     mUid = buildID();
     mLanguage = language;
     mParamsAcked = false;
@@ -211,7 +204,7 @@ void BaiduSpeech::stop()
         return;
     qInfo() << "stop";
     mStatus = Idle;
-    stopCapture();
+    mRecordManager->stopRecorder();
     mParamsAcked = false;
     sendEnd();
     mTimerDrain->start();
@@ -232,7 +225,7 @@ void BaiduSpeech::skip()
     qInfo() << "BaiduSpeech::skip()";
     mStatus = Skipped;
     mAudioChunks.clear();
-    stopCapture();
+    mRecordManager->stopRecorder();
     mParamsAcked = false;
     if (!mEndSignalled)
         mTimerEnd->start();
@@ -263,12 +256,14 @@ void BaiduSpeech::failSession()
     mTimerDrain->stop();
     mTimerEnd->stop();
     mAudioBuffer.clear();
-    stopCapture();
+    mRecordManager->stopRecorder();
     mControlSocket->abort();
     ++mSDKGeneration;
     mSDKSocket->abort();
     emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
-    showFailureNotification();
+    // The dialog releases itself once it has slid out.
+    auto *notification = new NotificationDialog(nullptr);
+    notification->showMessage(QString::fromUtf8(kConnectFailure));
 }
 
 // ---- control port ---------------------------------------------------------
@@ -590,60 +585,15 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
 
 // ---- audio ----------------------------------------------------------------
 
-// ---- neighbours: audio sources and the notification ----------------------
-
-void BaiduSpeech::connectAudioSources()
-{
-#ifdef VELMORA_HAVE_RECORD_MANAGER
-    mRecordManager = RecordManager::getInstance();
-    connect(mRecordManager, &RecordManager::signalAudioData, this, &BaiduSpeech::onAudioData);
-#endif
-#ifdef VELMORA_HAVE_DEVICE_MANAGER
-    connect(DeviceManager::getInstance(), &DeviceManager::signalAudioData, this, &BaiduSpeech::onAudioData);
-#endif
-}
-
-void BaiduSpeech::startCapture()
-{
-#ifdef VELMORA_HAVE_RECORD_MANAGER
-    // Without a receiver microphone nothing starts and Bluetooth audio carries the session.
-    mRecordManager->startRecorder();
-#endif
-}
-
-void BaiduSpeech::stopCapture()
-{
-#ifdef VELMORA_HAVE_RECORD_MANAGER
-    mRecordManager->stopRecorder();
-#endif
-}
-
-void BaiduSpeech::showFailureNotification()
-{
-#ifdef VELMORA_HAVE_NOTIFICATION
-    // The dialog releases itself once it has slid out.
-    auto *notification = new NotificationDialog(nullptr);
-    notification->showMessage(QString::fromUtf8(kConnectFailure));
-#else
-    qWarning().noquote() << QString::fromUtf8(kConnectFailure);
-#endif
-}
-
 bool BaiduSpeech::takesAudioFrom(QObject *source) const
 {
     // Only the transport in use speaks: the receiver's microphone may be
     // present while the mouse talks over Bluetooth LE, and the other way round.
-#ifdef VELMORA_HAVE_DEVICE_MANAGER
     const int type = DeviceManager::getInstance()->getDeviceType();
-#ifdef VELMORA_HAVE_RECORD_MANAGER
-    if (source && source == static_cast<QObject *>(mRecordManager))
+    if (source == mRecordManager)
         return type == 0;
-#endif
     if (source == DeviceManager::getInstance())
         return type == 1;
-#else
-    Q_UNUSED(source);
-#endif
     return true;
 }
 

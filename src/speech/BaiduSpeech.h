@@ -103,10 +103,6 @@ private:
     void emitEnd();
     void failSession();
     bool takesAudioFrom(QObject *source) const;
-    void connectAudioSources();
-    void startCapture();
-    void stopCapture();
-    void showFailureNotification();
     void resetQuietDetection();
     void dynamicChangeVolume();
 

@@ -1,6 +1,8 @@
 #include "VelmoraTest.h"
 
 #include "app/ServiceConfig.h"
+#include "device/DeviceManager.h"
+#include "device/RecordManager.h"
 #include "dialogs/NotificationDialog.h"
 #include "relay/FakeRelay.h"
 #include "speech/BaiduSpeech.h"
@@ -82,10 +84,8 @@ class tst_BaiduSpeech : public QObject
 private:
     BaiduSpeech *speech = nullptr;
 
-    void feed(const QByteArray &chunk)
-    {
-        QMetaObject::invokeMethod(speech, "onAudioData", Qt::DirectConnection, Q_ARG(QByteArray, chunk));
-    }
+    // Audio from the receiver's microphone, the transport in use here.
+    void feed(const QByteArray &chunk) { emit RecordManager::getInstance()->signalAudioData(chunk); }
     // Starts a session on a relay listing only this server, and waits for its acknowledgement.
     bool startAcked(FakeRelay &relay, Server *server)
     {
@@ -109,6 +109,7 @@ private slots:
     void relayFailureEndsTheSession_data();
     void relayFailureEndsTheSession();
     void audioGoesOutInWholeFrames();
+    void onlyTheTransportInUseIsHeard();
     void eventsReachTheSignals();
     void errorEvents_data();
     void errorEvents();
@@ -309,6 +310,22 @@ void tst_BaiduSpeech::audioGoesOutInWholeFrames()
     QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
     QCOMPARE(server->audioFrameSizes(), (QList<int>{4096, 4096, 4096, 4096, 3000 + 256}));
     QCOMPARE(server->audio(), early + big + big + small);
+}
+
+void tst_BaiduSpeech::onlyTheTransportInUseIsHeard()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    QCOMPARE(DeviceManager::getInstance()->getDeviceType(), 0);
+
+    const QByteArray receiver = marked(4096, 'r');
+    emit DeviceManager::getInstance()->signalAudioData(marked(256, 'b'));
+    feed(receiver);
+    emit DeviceManager::getInstance()->signalAudioData(marked(256, 'b'));
+    speech->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
+    QCOMPARE(server->audio(), receiver);
 }
 
 void tst_BaiduSpeech::eventsReachTheSignals()
