@@ -2,6 +2,7 @@
 
 #include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
+#include "device/RecordManager.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -78,9 +79,13 @@ IFlyWebSpeech::~IFlyWebSpeech()
 
 void IFlyWebSpeech::wireAudioSources()
 {
+    RecordManager *recorder = RecordManager::getInstance();
     DeviceManager *device = DeviceManager::getInstance();
+    connect(recorder, &RecordManager::signalAudioData, this, &IFlyWebSpeech::onAudioData);
     connect(device, &DeviceManager::signalAudioData, this, &IFlyWebSpeech::onAudioData);
     mAudio.deviceType = [device] { return device->getDeviceType(); };
+    mAudio.startRecorder = [recorder] { return recorder->startRecorder(); };
+    mAudio.stopRecorder = [recorder] { recorder->stopRecorder(); };
 }
 
 void IFlyWebSpeech::setAudioControl(const AudioControl &control)

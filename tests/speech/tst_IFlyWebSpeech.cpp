@@ -1,6 +1,8 @@
 #include "VelmoraTest.h"
 
 #include "app/ServiceConfig.h"
+#include "device/DeviceManager.h"
+#include "device/RecordManager.h"
 #include "speech/IFlyWebSpeech.h"
 #include "websocket/FakeIFlyServer.h"
 
@@ -124,6 +126,7 @@ private slots:
     void notConfigured();
     void chunkLevel_data();
     void chunkLevel();
+    void singletonTakesBothAudioSources();
 };
 
 void tst_IFlyWebSpeech::signedAddress_data()
@@ -548,6 +551,29 @@ void tst_IFlyWebSpeech::chunkLevel()
     rig.client.onAudioData(chunk);
     QCOMPARE(rig.volume.count(), 1);
     QCOMPARE(rig.volume.at(0).at(0).toInt(), raw / 10);
+}
+
+void tst_IFlyWebSpeech::singletonTakesBothAudioSources()
+{
+    Rig rig; // configuration and service only
+    IFlyWebSpeech *client = IFlyWebSpeech::getInstance();
+    QCOMPARE(IFlyWebSpeech::getInstance(), client);
+    QSignalSpy begin(client, &IFlyWebSpeech::signalBegin);
+    QSignalSpy end(client, &IFlyWebSpeech::signalEnd);
+    client->start("zh_cn", "mandarin", 0);
+    QVERIFY(begin.wait(5000));
+    const QByteArray fromReceiver = tone(1200), fromBluetooth = tone(2200, 128);
+    emit RecordManager::getInstance()->signalAudioData(fromReceiver);
+    emit DeviceManager::getInstance()->signalAudioData(fromBluetooth);
+    QVERIFY(rig.waitFrames(0, 2));
+    const auto frames = rig.server.frames(0);
+    QCOMPARE(frames[0].value("data").toObject().value("audio").toString(), b64(fromReceiver));
+    QCOMPARE(frames[1].value("data").toObject().value("audio").toString(), b64(fromBluetooth));
+    client->stop();
+    QVERIFY(rig.waitFrames(0, 3));
+    rig.server.send(0, FakeIFlyServer::answer("apd", {"ok"}, true));
+    QVERIFY(end.wait(5000));
+    QVERIFY(!client->isRunning());
 }
 
 VELMORA_TEST(tst_IFlyWebSpeech)
