@@ -94,10 +94,11 @@ private slots:
         const QByteArray answer = "{\"code\":1,\"msg\":\"中文\"}";
         mServer->setRoute("/a/b", 200, answer);
         Calls calls;
+        // A short time-out that must not fire once the answer is in.
         if (isPost)
-            mHttp->post(url("/a/b?x=1"), "{\"k\":2}", calls.answer(), 5000, calls.timeout(), calls.failed());
+            mHttp->post(url("/a/b?x=1"), "{\"k\":2}", calls.answer(), 300, calls.timeout(), calls.failed());
         else
-            mHttp->get(url("/a/b?x=1"), calls.answer(), 5000, calls.timeout(), calls.failed());
+            mHttp->get(url("/a/b?x=1"), calls.answer(), 300, calls.timeout(), calls.failed());
         QTRY_COMPARE(calls.events, QStringList{"answer"});
         QCOMPARE(calls.body, answer);
 
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.body, isPost ? QByteArray("{\"k\":2}") : QByteArray());
 
-        QTest::qWait(100);
+        QTest::qWait(600);
         QCOMPARE(calls.events, QStringList{"answer"});
     }
 
@@ -213,6 +214,19 @@ private slots:
         // The blocking GET sets no content type.
         QVERIFY(mServer->requests().first().header("Content-Type").isEmpty());
         QCOMPARE(mServer->requests().first().queryValue("secret"), QString("s"));
+    }
+
+    void syncGetFromAWorkerThread()
+    {
+        // The text-to-speech worker fetches its token and clip this way.
+        mServer->setRoute("/clip", 200, "mp3");
+        QByteArray out;
+        bool ok = false;
+        QScopedPointer<QThread> worker(QThread::create([&]() { ok = mHttp->syncGet(url("/clip"), &out); }));
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        QVERIFY(ok);
+        QCOMPARE(out, QByteArray("mp3"));
     }
 
     void syncPostSendsAForm()
