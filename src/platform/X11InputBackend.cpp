@@ -20,7 +20,7 @@ namespace {
 constexpr qint64 kReuseGapMs = 150;
 // Borrowed keycodes are put back after typing has been idle this long.
 constexpr int kRestoreDelayMs = 1000;
-constexpr int kMaxSpareKeycodes = 32;
+constexpr int kMaxSpareKeycodes = 64;
 
 int nonFatalXError(Display *display, XErrorEvent *error)
 {
@@ -47,8 +47,9 @@ const MacKey kMacKeys[] = {
     {40, XK_k}, {41, XK_semicolon}, {42, XK_backslash}, {43, XK_comma}, {44, XK_slash},
     {45, XK_n}, {46, XK_m}, {47, XK_period}, {48, XK_Tab}, {49, XK_space}, {50, XK_grave},
     {51, XK_BackSpace}, {53, XK_Escape},
-    // Command is Control here; Option is Alt.
-    {54, XK_Control_R}, {55, XK_Control_L}, {56, XK_Shift_L}, {57, XK_Caps_Lock},
+    // The Command key is the Super key, as the shortcut field records it;
+    // the Command flag of the built-in shortcuts is Control. Option is Alt.
+    {54, XK_Super_R}, {55, XK_Super_L}, {56, XK_Shift_L}, {57, XK_Caps_Lock},
     {58, XK_Alt_L}, {59, XK_Control_L}, {60, XK_Shift_R}, {61, XK_Alt_R}, {62, XK_Control_R},
     {64, XK_F17}, {76, XK_KP_Enter}, {79, XK_F18}, {80, XK_F19}, {90, XK_F20},
     {96, XK_F5}, {97, XK_F6}, {98, XK_F7}, {99, XK_F3}, {100, XK_F8}, {101, XK_F9},
@@ -352,6 +353,11 @@ int X11InputBackend::borrowedKeycodes() const
     for (const Private::Slot &slot : d->spares)
         count += slot.keysym != NoSymbol ? 1 : 0;
     return count;
+}
+
+int X11InputBackend::spareKeycodes() const
+{
+    return d->spares.size();
 }
 
 quint32 X11InputBackend::keysymForMacKeyCode(quint16 keyCode)

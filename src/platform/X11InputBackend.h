@@ -12,6 +12,7 @@
 // released while typing), so it does not depend on the layout or on modifiers;
 // the spare keycodes are put back once typing has been idle for a while.
 // macOS key codes are mapped to X keysyms; the Command flag is Control.
+// The Command key itself (a recorded shortcut) is Super.
 class X11InputBackend : public InputBackend
 {
 public:
@@ -30,8 +31,9 @@ public:
 
     // Puts every borrowed spare keycode back to no symbol now.
     void restoreKeymap();
-    // How many spare keycodes currently carry a borrowed symbol.
+    // How many spare keycodes currently carry a borrowed symbol, and how many there are.
     int borrowedKeycodes() const;
+    int spareKeycodes() const;
 
     // X keysym of a macOS virtual key code; 0 for a code without one.
     static quint32 keysymForMacKeyCode(quint16 keyCode);

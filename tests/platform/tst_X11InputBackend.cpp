@@ -111,7 +111,8 @@ private slots:
         QTest::newRow("A") << true << 0u << uint(XK_a);
         QTest::newRow("Delete is BackSpace") << true << 51u << uint(XK_BackSpace);
         QTest::newRow("F11") << true << 103u << uint(XK_F11);
-        QTest::newRow("Command is Control") << true << 55u << uint(XK_Control_L);
+        QTest::newRow("Command key is Super") << true << 55u << uint(XK_Super_L);
+        QTest::newRow("Control") << true << 59u << uint(XK_Control_L);
         QTest::newRow("Option is Alt") << true << 58u << uint(XK_Alt_L);
         QTest::newRow("Up") << true << 126u << uint(XK_Up);
         QTest::newRow("unknown code") << true << 200u << 0u;
@@ -172,11 +173,11 @@ private slots:
         if (!mBackend)
             QSKIP("needs the display of typesIntoARealClient");
         WinUtils *w = WinUtils::getInstance();
-        // Command+A as a user shortcut: downs in order, ups in reverse; then Delete.
-        w->sendKeyboard(55, true);
+        // Control+A as a user shortcut: downs in order, ups in reverse; then Delete.
+        w->sendKeyboard(59, true);
         w->sendKeyboard(0, true);
         w->sendKeyboard(0, false);
-        w->sendKeyboard(55, false);
+        w->sendKeyboard(59, false);
         w->backspace();
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString(""), 15000);
     }
