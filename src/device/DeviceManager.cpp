@@ -12,15 +12,8 @@
 #include <QTimer>
 #include <QVector>
 
-#include <vector>
 
 namespace {
-// Click detection, in 10 ms ticks.
-constexpr int kKeyTickMs = 10;
-constexpr int kDoubleClickWindow = 45;
-constexpr int kClickDelay = 45;
-constexpr int kLongClickStart = 50;
-
 // Accepted microphone volume while the mouse has not given its own range.
 constexpr int kDefaultVolumeMin = 28;
 constexpr int kDefaultVolumeMax = 40;
@@ -31,13 +24,6 @@ bool isVoiceKey(int key)
 {
     return key >= DEVICE_VOICE_KEY_FIRST && key <= DEVICE_VOICE_KEY_LAST;
 }
-
-// A click signal decided under the key lock, emitted after it is released.
-struct ClickEmission {
-    enum Kind { Click, LongClick, DoubleClick } kind;
-    int key;
-    int status;
-};
 
 std::atomic<DeviceManager *> sInstance{nullptr};
 } // namespace
@@ -89,9 +75,9 @@ void DeviceManager::initData()
     connect(mBleManager, &BLEManager::signalReceiverMessage, this, &DeviceManager::onReceiverMessage,
             Qt::DirectConnection);
 
-    mKeyEvents.clear();
+    mKeyEvents.reset();
     mKeyTimer = new QTimer();
-    mKeyTimer->setInterval(kKeyTickMs);
+    mKeyTimer->setInterval(ClickDetector::kTickMs);
     connect(mKeyTimer, &QTimer::timeout, this, &DeviceManager::onKeyCheck, Qt::QueuedConnection);
     mKeyTimer->start();
 }
@@ -598,97 +584,57 @@ void DeviceManager::interactiveMessageHandle(ST_SMALL_BASE_COM_MSG msg)
 // ---------------------------------------------------------------------------
 // Click detection
 
-namespace {
-void emitClicks(DeviceManager *manager, const std::vector<ClickEmission> &emissions)
+void DeviceManager::emitClicks(const ClickDetector::Emissions &emissions)
 {
-    for (const ClickEmission &e : emissions) {
+    for (const ClickDetector::Emission &e : emissions) {
         switch (e.kind) {
-        case ClickEmission::Click:
-            emit manager->signalClickListener(e.key);
+        case ClickDetector::Emission::Click:
+            emit signalClickListener(e.key);
             break;
-        case ClickEmission::LongClick:
-            emit manager->signalLongClickListener(e.key, e.status);
+        case ClickDetector::Emission::LongClick:
+            emit signalLongClickListener(e.key, e.status);
             break;
-        case ClickEmission::DoubleClick:
-            emit manager->signalDoubleClickListener(e.key, e.status);
+        case ClickDetector::Emission::DoubleClick:
+            emit signalDoubleClickListener(e.key, e.status);
             break;
         }
     }
 }
-} // namespace
 
 void DeviceManager::buildClickType(int key, int status)
 {
-    std::vector<ClickEmission> emissions;
+    ClickDetector::Emissions emissions;
     {
         QMutexLocker locker(&mKeyMutex);
-        auto it = mKeyEvents.find(key);
-        if (status != 0) {
-            if (it == mKeyEvents.end()) {
-                KeyEvent event;
-                event.key = key;
-                event.presses = 1;
-                mKeyEvents.insert(key, event);
-            } else if (it->ticks < kDoubleClickWindow) {
-                it->status = 3;
-                ++it->presses;
-                emissions.push_back({ClickEmission::DoubleClick, key, 1});
-            }
-        } else if (it != mKeyEvents.end()) {
-            if (it->status == 2) {
-                qInfo().nospace() << "long click   key:" << key << ", status:0, time:" << it->ticks * kKeyTickMs << "ms";
-                mKeyEvents.erase(it);
-                emissions.push_back({ClickEmission::LongClick, key, 0});
-            } else if (it->status == 3) {
-                mKeyEvents.erase(it);
-                emissions.push_back({ClickEmission::DoubleClick, key, 0});
-            } else {
-                ++it->releases;
-            }
-        }
+        emissions = status != 0 ? mKeyEvents.press(key) : mKeyEvents.release(key);
     }
-    emitClicks(this, emissions);
+    for (const ClickDetector::Emission &e : emissions) {
+        if (e.kind == ClickDetector::Emission::LongClick && e.status == 0)
+            qInfo().nospace() << "long click   key:" << key << ", status:0, time:" << e.heldTicks * ClickDetector::kTickMs << "ms";
+    }
+    emitClicks(emissions);
 }
 
 void DeviceManager::onKeyCheck()
 {
-    std::vector<ClickEmission> emissions;
+    ClickDetector::Emissions emissions;
     {
         QMutexLocker locker(&mKeyMutex);
-        for (auto it = mKeyEvents.begin(); it != mKeyEvents.end();) {
-            ++it->ticks;
-            if (it->presses == 1 && it->releases == 1) {
-                if (it->ticks > kClickDelay) {
-                    emissions.push_back({ClickEmission::Click, it->key, 0});
-                    it = mKeyEvents.erase(it);
-                    continue;
-                }
-            } else if (it->presses == 1) {
-                if (it->ticks == kLongClickStart) {
-                    it->status = 2;
-                    emissions.push_back({ClickEmission::LongClick, it->key, 1});
-                }
-            }
-            ++it;
-        }
+        if (mKeyEvents.isEmpty())
+            return;
+        emissions = mKeyEvents.tick();
     }
-    emitClicks(this, emissions);
+    emitClicks(emissions);
 }
 
 void DeviceManager::resetKeyEvents()
 {
-    std::vector<ClickEmission> emissions;
+    ClickDetector::Emissions emissions;
     {
         QMutexLocker locker(&mKeyMutex);
-        for (const KeyEvent &event : qAsConst(mKeyEvents)) {
-            if (event.status == 2)
-                emissions.push_back({ClickEmission::LongClick, event.key, 0});
-            else if (event.status == 3)
-                emissions.push_back({ClickEmission::DoubleClick, event.key, 0});
-        }
-        mKeyEvents.clear();
+        emissions = mKeyEvents.reset();
     }
-    emitClicks(this, emissions);
+    emitClicks(emissions);
 }
 
 // ---------------------------------------------------------------------------

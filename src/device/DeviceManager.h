@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BleVoiceParser.h"
+#include "ClickDetector.h"
 #include "DeviceProtocol.h"
 #include "HidDevice.h"
 
@@ -24,13 +25,7 @@ class DeviceManager : public QObject
 {
     Q_OBJECT
 public:
-    struct KeyEvent {
-        int key = 0;
-        int status = 0;   // 0 plain, 2 long click running, 3 double click running
-        int presses = 0;
-        int releases = 0;
-        int ticks = 0;
-    };
+    using KeyEvent = ClickDetector::KeyEvent;
 
     static DeviceManager *getInstance();
 
@@ -147,6 +142,7 @@ private:
     bool volumeInRange(int volume) const;
     // Ends the click detection: long or double clicks still running get their end.
     void resetKeyEvents();
+    void emitClicks(const ClickDetector::Emissions &emissions);
     // State that belongs to one opened device and must not pass on to the next.
     void resetDeviceState(bool clearAuth);
 
@@ -155,7 +151,7 @@ private:
     // Challenge in the low 32 bits; bit 32 set while it awaits its answer.
     std::atomic<quint64> challenge{0};
     std::atomic<bool> mIsAuth{false};
-    QHash<int, KeyEvent> mKeyEvents;
+    ClickDetector mKeyEvents;
     QTimer *mKeyTimer = nullptr;
     std::atomic<bool> mAudioStreaming{false};
     std::atomic<bool> mVolumeEnable{false};

@@ -18,12 +18,14 @@ class DeviceSignalLog : public QObject
 public:
     using Entry = QPair<QByteArray, QVariantList>;
 
-    explicit DeviceSignalLog(QObject *source)
+    // Signals named in ignored are not recorded (the hot-plug watcher's reports,
+    // which arrive whenever a test changes the fake receivers).
+    explicit DeviceSignalLog(QObject *source, const QList<QByteArray> &ignored = {"signalUSBChange"})
     {
         const QMetaObject *mo = source->metaObject();
         for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
             const QMetaMethod m = mo->method(i);
-            if (m.methodType() != QMetaMethod::Signal)
+            if (m.methodType() != QMetaMethod::Signal || ignored.contains(m.name()))
                 continue;
             mSignals.append(m);
             QMetaObject::connect(source, i, this, QObject::staticMetaObject.methodCount() + mSignals.size() - 1,

@@ -74,6 +74,7 @@ private slots:
     void transportInUseFollowsOpenCalls();
     void bluetoothOnlyRequestsStayOffTheReceiver();
     void threeThreadsSendWholeMessages();
+    void hotPlugReachesTheGuiThread();
 
 private:
     // Sends a battery notice and waits until its signal arrived: everything the
@@ -572,6 +573,40 @@ void tst_DeviceManager::threeThreadsSendWholeMessages()
     QCOMPARE(dpi, perThread);
     QCOMPARE(cpi, perThread);
     QCOMPARE(ack, perThread);
+}
+
+void tst_DeviceManager::hotPlugReachesTheGuiThread()
+{
+    struct Report {
+        int vid, pid;
+        bool enable, onGuiThread;
+    };
+    QList<Report> reports;
+    auto connection = connect(
+        mDm, &DeviceManager::signalUSBChange, this,
+        [&](int vid, int pid, bool enable) {
+            reports.append({vid, pid, enable, QThread::currentThread() == qApp->thread()});
+        },
+        Qt::DirectConnection);
+
+    // Two more listings than now: the watcher has checked since the mouse was plugged in.
+    const int before = FakeHid::enumerateCount();
+    QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() >= before + 2, 10000);
+    QTest::qWait(10);
+    reports.clear();
+
+    mMouse->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
+    mMouse->plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(reports.size() >= 2, 10000);
+    disconnect(connection);
+
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports.at(0).vid, mMouse->vid());
+    QCOMPARE(reports.at(0).pid, mMouse->pid());
+    QCOMPARE(reports.at(0).enable, false);
+    QCOMPARE(reports.at(1).enable, true);
+    QVERIFY(reports.at(0).onGuiThread && reports.at(1).onGuiThread);
 }
 
 VELMORA_TEST(tst_DeviceManager)
