@@ -484,7 +484,9 @@ void tst_BaiduSpeech::stopAndDrain()
     feed(late); // within the drain: still sent, at the drain step
     QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerDrain")->isActive(), kWait);
-    feed(marked(700, 'c')); // after the drain: dropped
+    const int volumesBefore = volumes.size();
+    feed(marked(700, 'c')); // after the drain: dropped, not even metered
+    QCOMPARE(volumes.size(), volumesBefore);
 
     QList<int> types;
     for (const Server::Frame &f : server->frames())
