@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 constexpr int kConnectWaitMs = 3000;
@@ -109,14 +110,14 @@ int calcAvg(const QByteArray &data)
 
 BaiduSpeech *BaiduSpeech::getInstance()
 {
-    static BaiduSpeech *instance = nullptr;
+    static std::atomic<BaiduSpeech *> instance{nullptr};
     static QMutex mutex;
-    if (!instance) {
+    if (!instance.load()) {
         QMutexLocker lock(&mutex);
-        if (!instance)
-            instance = new BaiduSpeech();
+        if (!instance.load())
+            instance.store(new BaiduSpeech());
     }
-    return instance;
+    return instance.load();
 }
 
 BaiduSpeech::BaiduSpeech()

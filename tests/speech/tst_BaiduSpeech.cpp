@@ -140,18 +140,22 @@ void tst_BaiduSpeech::portChoice_data()
 {
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<int>("chosen");
-    QTest::newRow("lowest load wins, earliest of equals") << QList<int>{3, 1, 1} << 1;
-    QTest::newRow("a later idle port beats an idle first") << QList<int>{0, 0} << 1;
-    QTest::newRow("an idle first port beats a loaded later one") << QList<int>{0, 5} << 0;
-    QTest::newRow("equal loads keep the first") << QList<int>{2, 2, 2} << 0;
-    QTest::newRow("an idle port ends the walk") << QList<int>{4, 0, 0} << 1;
+    QTest::addColumn<bool>("splitAnswer");
+    QTest::newRow("lowest load wins, earliest of equals") << QList<int>{3, 1, 1} << 1 << false;
+    QTest::newRow("a later idle port beats an idle first") << QList<int>{0, 0} << 1 << false;
+    QTest::newRow("an idle first port beats a loaded later one") << QList<int>{0, 5} << 0 << false;
+    QTest::newRow("equal loads keep the first") << QList<int>{2, 2, 2} << 0 << false;
+    QTest::newRow("an idle port ends the walk") << QList<int>{4, 0, 0} << 1 << false;
+    QTest::newRow("answer split across two reads") << QList<int>{3, 1, 1} << 1 << true;
 }
 
 void tst_BaiduSpeech::portChoice()
 {
     QFETCH(QList<int>, counts);
     QFETCH(int, chosen);
+    QFETCH(bool, splitAnswer);
     FakeRelay relay;
+    relay.setSplitAnswers(splitAnswer);
     QList<Server *> servers;
     Ports ports;
     for (int count : counts) {
