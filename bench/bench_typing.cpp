@@ -1,6 +1,7 @@
 // Types a 2,000-character mixed Chinese/ASCII text into an X client under a
 // private Xvfb and prints characters per second and whether the client
 // received exactly that text. Prints figures only; asserts nothing about time.
+// "--display :0" uses that display instead of a private Xvfb, to watch it type.
 #include "../tests/platform/XvfbSession.h"
 
 #include "platform/WinUtils.h"
@@ -39,21 +40,33 @@ int main(int argc, char **argv)
         return velmora_x11::runTypingTarget(argc, argv);
 
     QCoreApplication app(argc, argv);
-    if (velmora_x11::XvfbServer::executable().isEmpty()) {
-        std::printf("bench_typing: Xvfb is not installed; nothing measured\n");
-        return 0;
-    }
+    QByteArray display;
+    const QStringList args = QCoreApplication::arguments();
+    const int displayArg = args.indexOf(QStringLiteral("--display"));
+    if (displayArg >= 0 && displayArg + 1 < args.size())
+        display = args.at(displayArg + 1).toLocal8Bit();
+
     velmora_x11::XvfbServer xvfb;
     velmora_x11::TypingTarget target;
     QString error;
-    if (!xvfb.start(&error)
-        || !target.start(QCoreApplication::applicationFilePath(), {"--typing-target"}, xvfb.display(), &error)) {
+    if (display.isEmpty()) {
+        if (velmora_x11::XvfbServer::executable().isEmpty()) {
+            std::printf("bench_typing: Xvfb is not installed; nothing measured\n");
+            return 0;
+        }
+        if (!xvfb.start(&error)) {
+            std::printf("bench_typing: %s\n", qPrintable(error));
+            return 1;
+        }
+        display = xvfb.display();
+    }
+    if (!target.start(QCoreApplication::applicationFilePath(), {"--typing-target"}, display, &error)) {
         std::printf("bench_typing: %s\n", qPrintable(error));
         return 1;
     }
-    std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(xvfb.display());
+    std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(display);
     if (!backend) {
-        std::printf("bench_typing: cannot open %s\n", xvfb.display().constData());
+        std::printf("bench_typing: cannot open %s\n", display.constData());
         return 1;
     }
     const int spare = backend->spareKeycodes();

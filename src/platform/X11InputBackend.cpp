@@ -19,7 +19,7 @@ namespace {
 // symbol that was meant when they handle that press.
 constexpr qint64 kReuseGapMs = 150;
 // Borrowed keycodes are put back after typing has been idle this long.
-constexpr int kRestoreDelayMs = 1000;
+constexpr int kRestoreDelayMs = 2000;
 constexpr int kMaxSpareKeycodes = 64;
 
 int nonFatalXError(Display *display, XErrorEvent *error)
