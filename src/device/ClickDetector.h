@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 
 #include <vector>
 
@@ -41,6 +42,26 @@ public:
     Emissions reset();
 
     bool isEmpty() const { return mKeys.isEmpty(); }
+
+    // Emits each decision through the owner's signals signalClickListener,
+    // signalLongClickListener and signalDoubleClickListener.
+    template <typename Owner>
+    static void emitAll(Owner *owner, const Emissions &emissions)
+    {
+        for (const Emission &e : emissions) {
+            switch (e.kind) {
+            case Emission::Click:
+                emit owner->signalClickListener(e.key);
+                break;
+            case Emission::LongClick:
+                emit owner->signalLongClickListener(e.key, e.status);
+                break;
+            case Emission::DoubleClick:
+                emit owner->signalDoubleClickListener(e.key, e.status);
+                break;
+            }
+        }
+    }
 
 private:
     QHash<int, KeyEvent> mKeys;

@@ -584,23 +584,6 @@ void DeviceManager::interactiveMessageHandle(ST_SMALL_BASE_COM_MSG msg)
 // ---------------------------------------------------------------------------
 // Click detection
 
-void DeviceManager::emitClicks(const ClickDetector::Emissions &emissions)
-{
-    for (const ClickDetector::Emission &e : emissions) {
-        switch (e.kind) {
-        case ClickDetector::Emission::Click:
-            emit signalClickListener(e.key);
-            break;
-        case ClickDetector::Emission::LongClick:
-            emit signalLongClickListener(e.key, e.status);
-            break;
-        case ClickDetector::Emission::DoubleClick:
-            emit signalDoubleClickListener(e.key, e.status);
-            break;
-        }
-    }
-}
-
 void DeviceManager::buildClickType(int key, int status)
 {
     ClickDetector::Emissions emissions;
@@ -612,7 +595,7 @@ void DeviceManager::buildClickType(int key, int status)
         if (e.kind == ClickDetector::Emission::LongClick && e.status == 0)
             qInfo().nospace() << "long click   key:" << key << ", status:0, time:" << e.heldTicks * ClickDetector::kTickMs << "ms";
     }
-    emitClicks(emissions);
+    ClickDetector::emitAll(this, emissions);
 }
 
 void DeviceManager::onKeyCheck()
@@ -624,7 +607,7 @@ void DeviceManager::onKeyCheck()
             return;
         emissions = mKeyEvents.tick();
     }
-    emitClicks(emissions);
+    ClickDetector::emitAll(this, emissions);
 }
 
 void DeviceManager::resetKeyEvents()
@@ -634,7 +617,7 @@ void DeviceManager::resetKeyEvents()
         QMutexLocker locker(&mKeyMutex);
         emissions = mKeyEvents.reset();
     }
-    emitClicks(emissions);
+    ClickDetector::emitAll(this, emissions);
 }
 
 // ---------------------------------------------------------------------------

@@ -142,7 +142,6 @@ private:
     bool volumeInRange(int volume) const;
     // Ends the click detection: long or double clicks still running get their end.
     void resetKeyEvents();
-    void emitClicks(const ClickDetector::Emissions &emissions);
     // State that belongs to one opened device and must not pass on to the next.
     void resetDeviceState(bool clearAuth);
 

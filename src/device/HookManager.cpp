@@ -108,30 +108,13 @@ void HookManager::mouseEvent(const HookEvent &event)
     }
 }
 
-void HookManager::emitClicks(const ClickDetector::Emissions &emissions)
-{
-    for (const ClickDetector::Emission &e : emissions) {
-        switch (e.kind) {
-        case ClickDetector::Emission::Click:
-            emit signalClickListener(e.key);
-            break;
-        case ClickDetector::Emission::LongClick:
-            emit signalLongClickListener(e.key, e.status);
-            break;
-        case ClickDetector::Emission::DoubleClick:
-            emit signalDoubleClickListener(e.key, e.status);
-            break;
-        }
-    }
-}
-
 void HookManager::buildClickType(int key, int status)
 {
     // The end of a double click is not reported when it ended in a drag.
-    emitClicks(status != 0 ? mKeyEvents.press(key) : mKeyEvents.release(key, !mIsDrag));
+    ClickDetector::emitAll(this, status != 0 ? mKeyEvents.press(key) : mKeyEvents.release(key, !mIsDrag));
 }
 
 void HookManager::onKeyCheck()
 {
-    emitClicks(mKeyEvents.tick());
+    ClickDetector::emitAll(this, mKeyEvents.tick());
 }

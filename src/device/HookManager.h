@@ -66,7 +66,6 @@ private:
     void stopMouseHook();
     void stopKeyboardHook();
     void mouseEvent(const HookEvent &event);
-    void emitClicks(const ClickDetector::Emissions &emissions);
 
     ClickDetector mKeyEvents;
     bool mIsDrag = false;
