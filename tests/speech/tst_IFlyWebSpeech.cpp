@@ -122,6 +122,7 @@ private slots:
     void restartRule_data();
     void restartRule();
     void restartReconnectsWithHeldAudio();
+    void stopInReconnectWindow_data();
     void stopInReconnectWindow();
     void notConfigured();
     void chunkLevel_data();
@@ -361,6 +362,7 @@ void tst_IFlyWebSpeech::sessionEndsOnce_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("service closes without last answer") << "close";
     QTest::newRow("stopped, service never answers") << "silent";
+    QTest::newRow("service silent, no stop") << "silent running";
     QTest::newRow("caller stops, last answer comes") << "answer";
     QTest::newRow("start again while the last answer is awaited") << "restart";
 }
@@ -378,6 +380,9 @@ void tst_IFlyWebSpeech::sessionEndsOnce()
     } else if (how == "silent") {
         rig.client.stop();
         QVERIFY(rig.end.wait(IFlyWebSpeech::kNoAnswerMs + 5000));
+    } else if (how == "silent running") {
+        QVERIFY(rig.end.wait(IFlyWebSpeech::kNoAnswerMs + 5000));
+        QCOMPARE(rig.recorderStops, 1);
     } else if (how == "answer") {
         rig.client.stop();
         QVERIFY(rig.waitFrames(0, 2));
@@ -498,8 +503,16 @@ void tst_IFlyWebSpeech::restartReconnectsWithHeldAudio()
     QCOMPARE(rig.end.count(), 1);
 }
 
+void tst_IFlyWebSpeech::stopInReconnectWindow_data()
+{
+    QTest::addColumn<bool>("afterDisconnect");
+    QTest::newRow("as the restart's last answer arrives") << false;
+    QTest::newRow("between disconnection and reconnection") << true;
+}
+
 void tst_IFlyWebSpeech::stopInReconnectWindow()
 {
+    QFETCH(bool, afterDisconnect);
     Rig rig;
     rig.server.setResponder([](int, const QJsonObject &frame) {
         if (frame.value("data").toObject().value("status").toInt() == 2)
@@ -507,7 +520,12 @@ void tst_IFlyWebSpeech::stopInReconnectWindow()
         return QStringList();
     });
     QVERIFY(rig.startAndConnect());
-    connect(&rig.client, &IFlyWebSpeech::signalResult, &rig.client, [&rig] { rig.client.stop(); });
+    connect(&rig.client, &IFlyWebSpeech::signalResult, &rig.client, [&rig, afterDisconnect] {
+        if (afterDisconnect)
+            QTimer::singleShot(0, &rig.client, [&rig] { rig.client.stop(); });
+        else
+            rig.client.stop();
+    });
     rig.now = 50000;
     for (int i = 0; i < 51; ++i)
         rig.client.onAudioData(tone(0));
@@ -516,6 +534,7 @@ void tst_IFlyWebSpeech::stopInReconnectWindow()
     QCOMPARE(rig.server.connectionCount(), 1);
     QCOMPARE(rig.end.count(), 1);
     QCOMPARE(rig.begin.count(), 1);
+    QVERIFY(rig.recorderStops >= 1); // the capture is stopped
     QVERIFY(!rig.client.isRunning());
 }
 
