@@ -127,6 +127,7 @@ private slots:
     void notConfigured();
     void chunkLevel_data();
     void chunkLevel();
+    void smoothedLevelAfterRestartWindow();
     void singletonTakesBothAudioSources();
 };
 
@@ -570,6 +571,21 @@ void tst_IFlyWebSpeech::chunkLevel()
     rig.client.onAudioData(chunk);
     QCOMPARE(rig.volume.count(), 1);
     QCOMPARE(rig.volume.at(0).at(0).toInt(), raw / 10);
+}
+
+void tst_IFlyWebSpeech::smoothedLevelAfterRestartWindow()
+{
+    Rig rig;
+    QVERIFY(rig.startAndConnect());
+    rig.now = 45001;
+    // Raw levels 100, 390, 870, 1540 keep the levels 10, 20, 30, 40; then a raw
+    // level of 200 is averaged with the last three: (200 + 20 + 30 + 40) / 4 = 72.
+    for (qint16 v : {200, 780, 1740, 3080, 400})
+        rig.client.onAudioData(tone(v));
+    QList<int> levels;
+    for (const auto &args : rig.volume)
+        levels << args.at(0).toInt();
+    QCOMPARE(levels, (QList<int>{10, 20, 30, 40, 7}));
 }
 
 void tst_IFlyWebSpeech::singletonTakesBothAudioSources()
