@@ -4,6 +4,7 @@
 #include "dialogs/USBChangeMessageDialog.h"
 #include "platform/WinUtils.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
@@ -78,6 +79,9 @@ private slots:
         QCOMPARE(label->text(), text);
 
         QTRY_COMPARE_WITH_TIMEOUT(toast->geometry(), fullyIn(), 10000);
+        // The blue banner is drawn behind the text.
+        const QColor banner = toast->grab().toImage().pixelColor(8, 80);
+        QVERIFY2(banner.blue() > 150 && banner.red() < 80, qPrintable(banner.name()));
         // Slides out to the right, closes and is released.
         QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 20000);
     }
