@@ -5,6 +5,7 @@
 #include "device/BleService.h"
 #include "device/DeviceManager.h"
 #include "device/QtBleBackend.h"
+#include "platform/SleepNotification.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -69,6 +70,10 @@ BLEManager::BLEManager(BleBackend *backend, QObject *parent)
     connect(mBackend, &BleBackend::discoveryCanceled, this, &BLEManager::deviceScanFinished);
     connect(mConnectTimer, &QTimer::timeout, this, &BLEManager::onConnectTimeout);
     connect(mBackend, &BleBackend::deviceConnected, this, &BLEManager::onSystemDeviceConnected);
+    mSleepNotification = new SleepNotification();
+    mSleepNotification->setParent(this);
+    connect(mSleepNotification, &SleepNotification::signalWakeApp, this, &BLEManager::onWakeApp);
+    connect(mSleepNotification, &SleepNotification::signalSleepApp, this, &BLEManager::onSleepApp);
 }
 
 BLEManager::~BLEManager()

@@ -15,6 +15,7 @@ class BleBackend;
 class BleController;
 class BleService;
 class QTimer;
+class SleepNotification;
 
 // The link to the mouse over Bluetooth LE: finds it by a scan or opens it by its
 // saved identifier, enables notifications on its notify characteristic, hands every
@@ -43,6 +44,9 @@ public:
     // The identifier text of a device: its UUID in braces, or, where the platform
     // gives none (Linux), its address in braces.
     static QString deviceIdentifier(const QBluetoothDeviceInfo &device);
+
+    // The watcher whose sleep and wake close and reopen the device.
+    SleepNotification *sleepNotification() const { return mSleepNotification; }
 
 public slots:
     void scanDevice();
@@ -96,4 +100,5 @@ private:
     QBluetoothDeviceInfo mCurrentDevice;
     int mConnectionMode = ModeClosed;
     QTimer *mConnectTimer = nullptr;
+    SleepNotification *mSleepNotification = nullptr;
 };

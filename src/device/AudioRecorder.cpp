@@ -1,0 +1,155 @@
+#include "device/AudioRecorder.h"
+
+#include "device/AudioInput.h"
+#include "device/AudioInputSystem.h"
+#include "device/QtAudioInputSystem.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+namespace {
+std::atomic<AudioRecorder *> sInstance{nullptr};
+}
+
+AudioRecorder *AudioRecorder::getInstance()
+{
+    static QMutex mutex;
+    if (!sInstance.load()) {
+        QMutexLocker locker(&mutex);
+        if (!sInstance.load())
+            sInstance.store(new AudioRecorder(nullptr));
+    }
+    return sInstance.load();
+}
+
+AudioRecorder::AudioRecorder(AudioInputSystem *system, QObject *parent)
+    : QObject(parent), mSystem(system ? system : new QtAudioInputSystem())
+{
+    mDevice = mSystem->defaultInputDevice();
+}
+
+AudioRecorder::~AudioRecorder() = default;
+
+void AudioRecorder::open()
+{
+    initializeAudio();
+}
+
+void AudioRecorder::close()
+{
+    if (!mAudioInput)
+        return;
+    mEnabled = false;
+    mAudioInput->stop();
+    if (mIODevice)
+        QObject::disconnect(mIODevice, nullptr, this, nullptr);
+    QObject::disconnect(mAudioInput, nullptr, this, nullptr);
+    delete mAudioInput;
+    mAudioInput = nullptr;
+    mIODevice = nullptr;
+}
+
+void AudioRecorder::start()
+{
+    if (!mAudioInput)
+        return;
+    if (mAudioInput->error() != QAudio::NoError) {
+        close();
+        open();
+        if (!mAudioInput)
+            return;
+    }
+    const QAudio::State state = mAudioInput->state();
+    if (state != QAudio::SuspendedState && state != QAudio::StoppedState)
+        return;
+    if (mIODevice)
+        QObject::disconnect(mIODevice, nullptr, this, nullptr);
+    mIODevice = mAudioInput->start();
+    if (mIODevice)
+        connect(mIODevice, &QIODevice::readyRead, this, &AudioRecorder::onReadyRead);
+}
+
+void AudioRecorder::stop()
+{
+    if (!mAudioInput)
+        return;
+    if (mAudioInput->error() != QAudio::NoError) {
+        close();
+        open();
+        if (!mAudioInput)
+            return;
+    }
+    if (mAudioInput->state() == QAudio::ActiveState)
+        mAudioInput->stop();
+}
+
+bool AudioRecorder::isEnable() const
+{
+    return mEnabled;
+}
+
+bool AudioRecorder::isRecording() const
+{
+    return mAudioInput && mAudioInput->state() == QAudio::ActiveState;
+}
+
+void AudioRecorder::initializeAudio()
+{
+    QAudioFormat format;
+    format.setSampleRate(16000);
+    format.setChannelCount(1);
+    format.setSampleSize(16);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(QAudioFormat::UnSignedInt);
+    format.setCodec(QStringLiteral("audio/pcm"));
+
+    // Every matching input gets a new audio input; the last one is kept, the
+    // earlier ones stay children of the recorder.
+    const QStringList devices = mSystem->inputDevices();
+    for (const QString &name : devices) {
+        qDebug() << "info.deviceName()" << name;
+        if (!name.contains(QLatin1String("Sorvane")))
+            continue;
+        QAudioFormat wanted = format;
+        if (!mSystem->isFormatSupported(name, wanted))
+            wanted = mSystem->nearestFormat(name, wanted);
+        if (AudioInput *input = mSystem->createInput(name, wanted, this)) {
+            mAudioInput = input;
+            mEnabled = true;
+        }
+    }
+    if (!mAudioInput || mAudioInput->error() == QAudio::OpenError) {
+        if (AudioInput *input = mSystem->createInput(mDevice, format, this)) {
+            mAudioInput = input;
+            mEnabled = true;
+        }
+    }
+    if (mAudioInput && mAudioInput->error() != QAudio::OpenError) {
+        emit openStatus(1);
+        return;
+    }
+    if (mAudioInput)
+        qDebug() << "error:" << mAudioInput->error();
+    emit openStatus(0);
+}
+
+void AudioRecorder::onReadyRead()
+{
+    if (!mAudioInput || !mIODevice)
+        return;
+    const int ready = mAudioInput->bytesReady();
+    const int wanted = ready < kMaxChunkBytes ? ready : kMaxChunkBytes;
+    if (wanted <= 0)
+        return;
+    QByteArray chunk(wanted, '\0');
+    const qint64 read = mIODevice->read(chunk.data(), wanted);
+    if (read <= 1)
+        return;
+    // Only what was read: a short read carries no padding.
+    chunk.truncate(int(read));
+    emit signalReadyRead(chunk);
+}
