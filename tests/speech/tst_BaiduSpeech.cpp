@@ -172,6 +172,12 @@ void tst_BaiduSpeech::portChoice()
     QCOMPARE(relay.listRequests(), 1);
     QCOMPARE(relay.badRequests(), 0);
     QVERIFY(servers.at(chosen)->problems().isEmpty());
+
+    // A second start while running changes nothing.
+    speech->start(kLanguage);
+    QTest::qWait(100);
+    QCOMPARE(relay.listRequests(), 1);
+    QCOMPARE(servers.at(chosen)->connections(), 1);
 }
 
 void tst_BaiduSpeech::failoverKeepsTheSession_data()
