@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "app/ServiceConfig.h"
+#include "audio/FakeAudioSystem.h"
 #include "device/DeviceManager.h"
 #include "device/RecordManager.h"
 #include "dialogs/NotificationDialog.h"
@@ -83,6 +84,11 @@ class tst_BaiduSpeech : public QObject
 
 private:
     BaiduSpeech *speech = nullptr;
+    FakeAudioSystem *audio = nullptr;
+
+    // The receiver's microphone, once a session has started capture.
+    FakeAudioInput *mic() const { return audio->lastInput(); }
+    bool capturing() const { return mic() && mic()->state() == QAudio::ActiveState; }
 
     // Audio from the receiver's microphone, the transport in use here.
     void feed(const QByteArray &chunk) { emit RecordManager::getInstance()->signalAudioData(chunk); }
@@ -98,7 +104,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { speech = BaiduSpeech::getInstance(); }
+    void initTestCase()
+    {
+        audio = new FakeAudioSystem;
+        audio->devices = QStringList{"Built-in Audio", "Sorvane USB Receiver"};
+        RecordManager::setDefaultAudioSystem(audio);
+        speech = BaiduSpeech::getInstance();
+    }
     void cleanup();
     void portChoice_data();
     void portChoice();
@@ -166,6 +178,7 @@ void tst_BaiduSpeech::portChoice()
     relay.configure();
 
     speech->start(kLanguage);
+    QVERIFY(capturing());
     QTRY_COMPARE_WITH_TIMEOUT(servers.at(chosen)->params().size(), 1, kWait);
     for (int i = 0; i < servers.size(); ++i)
         QCOMPARE(servers.at(i)->connections(), i == chosen ? 1 : 0);
@@ -244,6 +257,7 @@ void tst_BaiduSpeech::runningOutOfPorts()
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
         QVERIFY(!speech->isRunning());
+        QVERIFY(!capturing());
         QCOMPARE(visibleNotifications().size(), 1);
     }
     // The list is asked for once more, not again and again.
@@ -285,6 +299,7 @@ void tst_BaiduSpeech::relayFailureEndsTheSession()
     QCOMPARE(errors.first().at(0).toInt(), 404);
     QCOMPARE(errors.first().at(1).toString(), QString::fromUtf8("识别错误"));
     QVERIFY(!speech->isRunning());
+    QVERIFY(mic() && !capturing());
     const QList<NotificationDialog *> shown = visibleNotifications();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(notificationText(shown.first()), QString::fromUtf8("无法连接到服务!"));
@@ -305,15 +320,16 @@ void tst_BaiduSpeech::audioGoesOutInWholeFrames()
 
     feed(marked(3000, 'x')); // no session: dropped
     speech->start(kLanguage);
+    QVERIFY(capturing());
     const QByteArray early = marked(3000, 'a'); // before the acknowledgement: buffered
-    feed(early);
+    mic()->feed(early);
     QTRY_VERIFY_WITH_TIMEOUT(server->params().size() == 1 && !timer("mTimerStart")->isActive(), kWait);
 
     const QByteArray big = marked(8192, 'b');
     const QByteArray small = marked(256, 'c');
-    feed(big);
-    feed(big);
-    feed(small);
+    mic()->feed(big);
+    mic()->feed(big);
+    mic()->feed(small);
     // Every complete frame goes out at once; the rest waits for the end of audio.
     QTRY_COMPARE_WITH_TIMEOUT(server->audioFrameSizes(), (QList<int>{4096, 4096, 4096, 4096}), kWait);
     speech->stop();
@@ -491,6 +507,7 @@ void tst_BaiduSpeech::stopAndDrain()
     QCOMPARE(volumes.first().at(0).toInt(), 500 / 80);
     speech->stop();
     QVERIFY(!speech->isRunning());
+    QVERIFY(!capturing());
     feed(late); // within the drain: still sent, at the drain step
     QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 2, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerDrain")->isActive(), kWait);
