@@ -306,15 +306,15 @@ void synthesize8(int ch, int16_t *out, int stride)
     std::memcpy(g.history[ch][pos], v, sizeof v);
     std::memcpy(g.history[ch][pos + kRing], v, sizeof v);
 
-    int64_t acc[8] = {};
-    for (int t = 0; t < kRing; ++t) {
-        const int32_t *h = g.history[ch][pos + t] + (t & 1) * 8;
-        const int32_t *w = kWindow8 + t * 8;
-        for (int j = 0; j < 8; ++j)
-            acc[j] += int64_t(h[j]) * w[j];
+    // Block t back contributes its first half at even t, its second at odd t.
+    const int32_t *h = g.history[ch][pos];
+    for (int j = 0; j < 8; ++j) {
+        int64_t acc = 0;
+#pragma GCC unroll 10
+        for (int t = 0; t < kRing; ++t)
+            acc += int64_t(h[t * 16 + (t & 1) * 8 + j]) * kWindow8[t * 8 + j];
+        out[j * stride] = toPcm(acc);
     }
-    for (int j = 0; j < 8; ++j)
-        out[j * stride] = toPcm(acc[j]);
 }
 
 void synthesize4(int ch, int16_t *out, int stride)
@@ -333,15 +333,14 @@ void synthesize4(int ch, int16_t *out, int stride)
     std::memcpy(g.history[ch][pos], v, sizeof v);
     std::memcpy(g.history[ch][pos + kRing], v, sizeof v);
 
-    int64_t acc[4] = {};
-    for (int t = 0; t < kRing; ++t) {
-        const int32_t *h = g.history[ch][pos + t] + (t & 1) * 4;
-        const int32_t *w = kWindow4 + t * 4;
-        for (int j = 0; j < 4; ++j)
-            acc[j] += int64_t(h[j]) * w[j];
+    const int32_t *h = g.history[ch][pos];
+    for (int j = 0; j < 4; ++j) {
+        int64_t acc = 0;
+#pragma GCC unroll 10
+        for (int t = 0; t < kRing; ++t)
+            acc += int64_t(h[t * 16 + (t & 1) * 4 + j]) * kWindow4[t * 4 + j];
+        out[j * stride] = toPcm(acc);
     }
-    for (int j = 0; j < 4; ++j)
-        out[j * stride] = toPcm(acc[j]);
 }
 
 } // namespace
