@@ -16,20 +16,20 @@ namespace {
 constexpr int kReadTimeoutMs = 100;
 constexpr int kWatcherIntervalMs = 1000;
 
-HidManager *sInstance = nullptr;
+std::atomic<HidManager *> sInstance{nullptr};
 } // namespace
 
 HidManager *HidManager::getInstance()
 {
     static QMutex mutex;
-    if (!sInstance) {
+    if (!sInstance.load()) {
         QMutexLocker locker(&mutex);
-        if (!sInstance) {
-            sInstance = new HidManager();
+        if (!sInstance.load()) {
+            sInstance.store(new HidManager());
             qAddPostRoutine(&HidManager::shutdown);
         }
     }
-    return sInstance;
+    return sInstance.load();
 }
 
 QMutex &HidManager::libraryLock()
@@ -59,7 +59,7 @@ HidManager::~HidManager() = default;
 // must not outlive it.
 void HidManager::shutdown()
 {
-    HidManager *self = sInstance;
+    HidManager *self = sInstance.load();
     if (!self)
         return;
     if (self->mWatcherTimer)
