@@ -3,6 +3,7 @@
 #include "device/AudioInput.h"
 #include "device/AudioInputSystem.h"
 #include "device/QtAudioInputSystem.h"
+#include "device/RecordManager.h"
 
 #include <QDebug>
 #include <QIODevice>
@@ -53,16 +54,21 @@ void AudioRecorder::close()
     mIODevice = nullptr;
 }
 
-void AudioRecorder::start()
+bool AudioRecorder::recoverFromError()
 {
     if (!mAudioInput)
-        return;
+        return false;
     if (mAudioInput->error() != QAudio::NoError) {
         close();
         open();
-        if (!mAudioInput)
-            return;
     }
+    return mAudioInput != nullptr;
+}
+
+void AudioRecorder::start()
+{
+    if (!recoverFromError())
+        return;
     const QAudio::State state = mAudioInput->state();
     if (state != QAudio::SuspendedState && state != QAudio::StoppedState)
         return;
@@ -75,14 +81,8 @@ void AudioRecorder::start()
 
 void AudioRecorder::stop()
 {
-    if (!mAudioInput)
+    if (!recoverFromError())
         return;
-    if (mAudioInput->error() != QAudio::NoError) {
-        close();
-        open();
-        if (!mAudioInput)
-            return;
-    }
     if (mAudioInput->state() == QAudio::ActiveState)
         mAudioInput->stop();
 }
@@ -141,15 +141,8 @@ void AudioRecorder::onReadyRead()
 {
     if (!mAudioInput || !mIODevice)
         return;
-    const int ready = mAudioInput->bytesReady();
-    const int wanted = ready < kMaxChunkBytes ? ready : kMaxChunkBytes;
-    if (wanted <= 0)
-        return;
-    QByteArray chunk(wanted, '\0');
-    const qint64 read = mIODevice->read(chunk.data(), wanted);
-    if (read <= 1)
-        return;
-    // Only what was read: a short read carries no padding.
-    chunk.truncate(int(read));
-    emit signalReadyRead(chunk);
+    // A single byte is not passed on.
+    const QByteArray chunk = RecordManager::readChunk(mIODevice, mAudioInput->bytesReady(), kMaxChunkBytes);
+    if (chunk.size() > 1)
+        emit signalReadyRead(chunk);
 }

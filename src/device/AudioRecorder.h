@@ -42,6 +42,8 @@ private slots:
 
 private:
     void initializeAudio();
+    // An input in error is closed and opened again; false when none is held.
+    bool recoverFromError();
 
     std::unique_ptr<AudioInputSystem> mSystem;
     QString mDevice;

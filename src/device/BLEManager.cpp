@@ -124,6 +124,12 @@ void BLEManager::scanDevice()
     qDebug() << "BLEManager::scanDevice";
     mConnectionMode = ModeScan;
     mDevices.clear();
+    // A failed open's controller would keep the scan from connecting anything.
+    if (mController && mController->state() == QLowEnergyController::UnconnectedState) {
+        mConnectTimer->stop();
+        dropService();
+        dropController();
+    }
     mBackend->startDiscovery();
 }
 
@@ -410,10 +416,10 @@ void BLEManager::closeDevice()
 {
     qDebug() << "BLEManager::closeDevice()";
     mConnectionMode = ModeClosed;
+    // With the timer stopped nothing else would release an unconnected controller.
     mConnectTimer->stop();
     dropService();
-    if (mController && mController->state() != QLowEnergyController::UnconnectedState)
-        dropController();
+    dropController();
 }
 
 bool BLEManager::isOpen() const

@@ -135,20 +135,26 @@ bool RecordManager::startRecorder()
     mReadConnection = connect(
         device, &QIODevice::readyRead, device,
         [this, input, device] {
-            const int ready = input->bytesReady();
-            const int wanted = ready < kMaxChunkBytes ? ready : kMaxChunkBytes;
-            if (wanted <= 0)
-                return;
-            QByteArray chunk(wanted, '\0');
-            const qint64 read = device->read(chunk.data(), wanted);
-            if (read <= 0)
-                return;
-            // Only what was read: a short read carries no padding.
-            chunk.truncate(int(read));
-            emit signalAudioData(chunk);
+            const QByteArray chunk = readChunk(device, input->bytesReady(), kMaxChunkBytes);
+            if (!chunk.isEmpty())
+                emit signalAudioData(chunk);
         },
         Qt::DirectConnection);
     return true;
+}
+
+QByteArray RecordManager::readChunk(QIODevice *device, int bytesReady, int maxBytes)
+{
+    const int wanted = bytesReady < maxBytes ? bytesReady : maxBytes;
+    if (wanted <= 0)
+        return QByteArray();
+    QByteArray chunk(wanted, '\0');
+    const qint64 read = device->read(chunk.data(), wanted);
+    if (read <= 0)
+        return QByteArray();
+    // A short read carries no padding.
+    chunk.truncate(int(read));
+    return chunk;
 }
 
 void RecordManager::stopRecorder()

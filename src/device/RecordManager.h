@@ -10,6 +10,7 @@
 
 class AudioInput;
 class AudioInputSystem;
+class QIODevice;
 
 // Captures the USB receiver's microphone (the system input whose name holds the
 // device name) as 16 kHz mono 16-bit PCM and hands it on in chunks of at most
@@ -40,6 +41,9 @@ public:
 
     // The capture format: 16000 Hz, 1 channel, 16-bit signed little-endian PCM.
     static QAudioFormat captureFormat();
+    // Reads what the input announced, at most maxBytes, and returns only the bytes
+    // actually read (nothing when the read gives nothing).
+    static QByteArray readChunk(QIODevice *device, int bytesReady, int maxBytes);
 
 signals:
     void signalAudioData(QByteArray data);

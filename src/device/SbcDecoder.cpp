@@ -280,6 +280,26 @@ inline int16_t toPcm(int64_t acc)
     return int16_t(acc >> kOutputShift);
 }
 
+// Stores the block's matrixing output v (2M values) as the newest history slot
+// and runs the window over the last ten blocks: block t back contributes its first
+// half at even t, its second half at odd t.
+template <int M>
+void windowBlock(int ch, const int32_t (&v)[2 * M], const int32_t *window, int16_t *out, int stride)
+{
+    const int pos = g.ringPos;
+    std::memcpy(g.history[ch][pos], v, sizeof v);
+    std::memcpy(g.history[ch][pos + kRing], v, sizeof v);
+
+    const int32_t *h = g.history[ch][pos];
+    for (int j = 0; j < M; ++j) {
+        int64_t acc = 0;
+#pragma GCC unroll 10
+        for (int t = 0; t < kRing; ++t)
+            acc += int64_t(h[t * 16 + (t & 1) * M + j]) * window[t * M + j];
+        out[j * stride] = toPcm(acc);
+    }
+}
+
 void synthesize8(int ch, int16_t *out, int stride)
 {
     const int32_t *s = g.sample[ch];
@@ -301,20 +321,7 @@ void synthesize8(int ch, int16_t *out, int stride)
     const int32_t b11 = toHistory(dot(kCos8[6], diff));
     const int32_t b12 = toHistory(dot(kCos8[7], sum));
     const int32_t v[16] = {a0, a1, a2, a3, 0, -a3, -a2, -a1, -a0, b9, b10, b11, b12, b11, b10, b9};
-
-    const int pos = g.ringPos;
-    std::memcpy(g.history[ch][pos], v, sizeof v);
-    std::memcpy(g.history[ch][pos + kRing], v, sizeof v);
-
-    // Block t back contributes its first half at even t, its second at odd t.
-    const int32_t *h = g.history[ch][pos];
-    for (int j = 0; j < 8; ++j) {
-        int64_t acc = 0;
-#pragma GCC unroll 10
-        for (int t = 0; t < kRing; ++t)
-            acc += int64_t(h[t * 16 + (t & 1) * 8 + j]) * kWindow8[t * 8 + j];
-        out[j * stride] = toPcm(acc);
-    }
+    windowBlock<8>(ch, v, kWindow8, out, stride);
 }
 
 void synthesize4(int ch, int16_t *out, int stride)
@@ -328,19 +335,7 @@ void synthesize4(int ch, int16_t *out, int stride)
     const int32_t b5 = toHistory(dot(kCos4[2], diff));
     const int32_t b6 = toHistory(dot(kCos4[3], sum));
     const int32_t v[8] = {a0, a1, 0, -a1, -a0, b5, b6, b5};
-
-    const int pos = g.ringPos;
-    std::memcpy(g.history[ch][pos], v, sizeof v);
-    std::memcpy(g.history[ch][pos + kRing], v, sizeof v);
-
-    const int32_t *h = g.history[ch][pos];
-    for (int j = 0; j < 4; ++j) {
-        int64_t acc = 0;
-#pragma GCC unroll 10
-        for (int t = 0; t < kRing; ++t)
-            acc += int64_t(h[t * 16 + (t & 1) * 4 + j]) * kWindow4[t * 4 + j];
-        out[j * stride] = toPcm(acc);
-    }
+    windowBlock<4>(ch, v, kWindow4, out, stride);
 }
 
 } // namespace

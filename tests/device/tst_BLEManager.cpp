@@ -305,6 +305,33 @@ private slots:
         QCOMPARE(mStates->first(), QVariantList({true, kMouseId}));
     }
 
+    void failedOpenDoesNotBlockALaterScan_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("scan right away") << false;
+        QTest::newRow("close, then scan") << true;
+    }
+
+    void failedOpenDoesNotBlockALaterScan()
+    {
+        QFETCH(bool, closeFirst);
+        mBackend->connected = {QBluetoothAddress(kMouseAddress)};
+        mManager->openDevice(kMouseId);
+        QPointer<FakeBleController> failed = mBackend->lastController();
+        failed->fail(); // only logged; the controller stays, unconnected
+        if (closeFirst) {
+            mManager->closeDevice();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(failed.isNull());
+        }
+        mManager->scanDevice();
+        mBackend->discover(FakeBleBackend::leDevice(kOtherMouseAddress, "Pralune"));
+        QCOMPARE(mBackend->controllers.size(), 2);
+        completeConnection(mBackend->lastController());
+        QCOMPARE(mStates->count(), 1);
+        QCOMPARE(mStates->first().first().toBool(), true);
+    }
+
     void disconnectionIsSilent()
     {
         openSavedMouse();
