@@ -8,17 +8,17 @@
 #include <QTimer>
 #include <QUrl>
 
-HttpRequest *HttpRequest::instance = nullptr;
+std::atomic<HttpRequest *> HttpRequest::instance{nullptr};
 
 HttpRequest *HttpRequest::getInstance()
 {
     static QMutex mutex;
-    if (!instance) {
+    if (!instance.load()) {
         QMutexLocker lock(&mutex);
-        if (!instance)
-            instance = new HttpRequest();
+        if (!instance.load())
+            instance.store(new HttpRequest());
     }
-    return instance;
+    return instance.load();
 }
 
 HttpRequest::HttpRequest()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QMutex;
@@ -69,5 +70,6 @@ private:
     QNetworkAccessManager mManager;
     QNetworkRequest mRequest;
 
-    static HttpRequest *instance;
+    // Read without the lock by any thread (the speech worker uses the blocking GET).
+    static std::atomic<HttpRequest *> instance;
 };

@@ -167,43 +167,30 @@ void fill(const QJsonObject &o, IpInfo *r)
     read(o, "isp_id", &r->isp_id);
 }
 
-// An object record: code 1 without "data" answers noDataResult.
+// An object record: only an answer with "data" fills it and counts as usable.
 template <typename Record>
-bool parseObject(const QByteArray &body, Record *record, bool noDataResult, QString *msg = nullptr)
+Envelope parseObject(const QByteArray &body, Record *record, QString *msg = nullptr)
 {
     QJsonValue data;
-    switch (openEnvelope(body, &data, msg)) {
-    case Envelope::Rejected:
-        return false;
-    case Envelope::NoData:
-        return noDataResult;
-    case Envelope::Data:
-        break;
-    }
-    fill(data.toObject(), record);
-    return true;
+    const Envelope envelope = openEnvelope(body, &data, msg);
+    if (envelope == Envelope::Data)
+        fill(data.toObject(), record);
+    return envelope;
 }
 
 // A list record: code 1 without "data" is an empty list.
 template <typename Record>
 bool parseList(const QByteArray &body, QList<Record> *list)
 {
-    QJsonValue data;
-    switch (openEnvelope(body, &data)) {
-    case Envelope::Rejected:
-        return false;
-    case Envelope::NoData:
-        return true;
-    case Envelope::Data:
-        break;
-    }
+    QJsonValue data; // left undefined (no items) unless the answer holds "data"
+    const Envelope envelope = openEnvelope(body, &data);
     const QJsonArray array = data.toArray();
     for (const QJsonValue &element : array) {
         Record record;
         fill(element.toObject(), &record);
         list->append(record);
     }
-    return true;
+    return envelope != Envelope::Rejected;
 }
 
 void readTranslation(const QJsonObject &o, BaiduTranslateMessage *message)
@@ -238,14 +225,14 @@ QByteArray indented(const QJsonObject &object)
 bool JsonUtils::getVersionInfo(const QByteArray &body, VersionInfo *info)
 {
     // Without "data" there is no version: an empty one must not look newer.
-    return parseObject(body, info, false);
+    return parseObject(body, info) == Envelope::Data;
 }
 
 bool JsonUtils::getDeviceOpenTime(const QByteArray &body, DeviceOpenTime *openTime)
 {
     qDebug().noquote() << "parseDeviceOpenTime:" << QString::fromUtf8(body);
     // Without "data" there is no delay: it must not read as a delay of 0.
-    return parseObject(body, openTime, false);
+    return parseObject(body, openTime) == Envelope::Data;
 }
 
 bool JsonUtils::getDeviceInfoList(const QByteArray &body, QList<DeviceInfo> *list)
@@ -262,26 +249,20 @@ bool JsonUtils::getDirectUIList(const QByteArray &body, QList<DirectUI> *list)
 bool JsonUtils::getDevice(const QByteArray &body, Device *device)
 {
     QString msg;
-    QJsonValue data;
-    const Envelope envelope = openEnvelope(body, &data, &msg);
-    if (envelope == Envelope::NoData) {
+    const Envelope envelope = parseObject(body, device, &msg);
+    if (envelope == Envelope::NoData)
         qDebug().noquote() << "error:" << msg << "\n";
-        return false;
-    }
-    if (envelope == Envelope::Rejected)
-        return false;
-    fill(data.toObject(), device);
-    return true;
+    return envelope == Envelope::Data;
 }
 
 bool JsonUtils::getDeviceRecord(const QByteArray &body, DeviceRecord *record)
 {
-    return parseObject(body, record, false);
+    return parseObject(body, record) == Envelope::Data;
 }
 
 bool JsonUtils::getCalendarPhrases(const QByteArray &body, CalendarPhrases *phrases)
 {
-    return parseObject(body, phrases, false);
+    return parseObject(body, phrases) == Envelope::Data;
 }
 
 bool JsonUtils::parseSemanticParsingResult(const QByteArray &body, SemanticParsingResult *result)
@@ -289,7 +270,7 @@ bool JsonUtils::parseSemanticParsingResult(const QByteArray &body, SemanticParsi
     result->serviceCategory = 0;
     result->serviceModel = 0;
     result->isSearch = 0;
-    return parseObject(body, result, false);
+    return parseObject(body, result) == Envelope::Data;
 }
 
 bool JsonUtils::getAnalyzeResult(const QByteArray &body, AnalyzeResult *result)
@@ -298,7 +279,7 @@ bool JsonUtils::getAnalyzeResult(const QByteArray &body, AnalyzeResult *result)
     result->category = 0;
     result->active = 0;
     result->weight = 0;
-    return parseObject(body, result, false);
+    return parseObject(body, result) == Envelope::Data;
 }
 
 VersionInfo JsonUtils::parseVersionInfo(const QByteArray &body, int *unused)

@@ -395,6 +395,67 @@ private slots:
         QCOMPARE(o.url, mServer->baseUrl() + kTranslatePath);
     }
 
+    void logsCarryNoTextSignatureOrSecret_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("mode"); // of the route
+        QTest::addColumn<QString>("secret");
+        const int normal = int(FakeHttpServer::Mode::Normal);
+        QTest::newRow("translation answered") << "baiduTranslate" << normal << kSecret;
+        QTest::newRow("blocking translation answered") << "syncBaiduTranslate" << normal << kSecret;
+        QTest::newRow("translation error answer") << "baiduTranslate" << normal << "WrongSecret000000000";
+        QTest::newRow("blocking translation error answer") << "syncBaiduTranslate" << normal
+                                                           << "WrongSecret000000000";
+        QTest::newRow("translation timed out") << "baiduTranslate" << int(FakeHttpServer::Mode::Silent) << kSecret;
+        QTest::newRow("blocking translation cut off") << "syncBaiduTranslate" << int(FakeHttpServer::Mode::Close)
+                                                      << kSecret;
+        QTest::newRow("feedback answer repeats the text") << "feedback" << normal << kSecret;
+    }
+
+    void logsCarryNoTextSignatureOrSecret()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, mode);
+        QFETCH(QString, secret);
+        configure(secret);
+        serveTranslation(R"({"from":"zh","to":"en","trans_result":[{"src":"你好 & 世界","dst":"Hello World"}]})");
+        FakeHttpServer::Route route;
+        if (call == "feedback") {
+            route.handler = [](const FakeHttpServer::Request &request) {
+                FakeHttpServer::Route answer;
+                answer.body = ("反馈成功 " + request.queryValue("title") + " " + request.queryValue("content")).toUtf8();
+                return answer;
+            };
+            route.mode = FakeHttpServer::Mode(mode);
+            mServer->setRoute("/DravikVelmoraV2Mac/feedback/upload", route);
+        } else if (mode != int(FakeHttpServer::Mode::Normal)) {
+            route.mode = FakeHttpServer::Mode(mode);
+            mServer->setRoute(kTranslatePath, route);
+        }
+        mHttp->setTimeout(150);
+
+        static QStringList lines;
+        lines.clear();
+        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            lines << text;
+        });
+        Outcome o;
+        invoke(call, &o);
+        QTRY_VERIFY(!o.events.isEmpty());
+        if (o.result.value("ok").toBool() && call != "feedback")
+            QTRY_COMPARE(mServer->requests(kUploadPath).size(), 1);
+        QTest::qWait(50);
+        qInstallMessageHandler(previous);
+
+        QVERIFY(!lines.isEmpty());
+        const QStringList forbidden{"你好", "世界", "Hello", "Title", "body #", "q=", "sign=", "title=", kSecret,
+                                    "WrongSecret"};
+        for (const QString &line : qAsConst(lines)) {
+            for (const QString &word : forbidden)
+                QVERIFY2(!line.contains(word), qPrintable(line));
+        }
+    }
+
     void timeoutThenCancellationError_data()
     {
         QTest::addColumn<QString>("call");

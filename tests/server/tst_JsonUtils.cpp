@@ -352,9 +352,19 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, dst);
+        static QStringList lines;
+        lines.clear();
+        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+            lines << line;
+        });
         const BaiduTranslateMessage message = JsonUtils::jsonParse(text);
+        qInstallMessageHandler(previous);
         QCOMPARE(message.trans_result.isEmpty() ? QString() : message.trans_result.first().dst, dst);
         QVERIFY(!message.isError);
+        // The translation is the user's text: the log names only its length.
+        QVERIFY(!lines.filter("jsonParse:").isEmpty());
+        for (const QString &line : qAsConst(lines))
+            QVERIFY2(!line.contains("dst") && !line.contains(QString::fromUtf8("你好")), qPrintable(line));
     }
 
     void baseMessage_data()
