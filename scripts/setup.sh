@@ -52,6 +52,6 @@ velmora_build() {
     cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
   velmora_refresh_moc
-  cmake --build "$VELMORA_BUILD" -- -j"${VELMORA_JOBS:-$(nproc)}" | { grep -v '^\[' || true; }
+  cmake --build "$VELMORA_BUILD" -- -j"${VELMORA_JOBS:-$(nproc)}" | { grep -v -e '^\[' -e '^ninja: no work to do' || true; }
   return "${PIPESTATUS[0]}"
 }

@@ -3,12 +3,15 @@
 #include "app/SingleApplication.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +110,10 @@ private slots:
         QByteArray firstOut;
         QVERIFY(waitForLine(first.get(), &firstOut, "listening"));
         QVERIFY(!firstOut.contains("raised"));
+        // Only our own user may connect to the running instance.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(SingleApplication::serverName()).permissions() & others, QFileDevice::Permissions());
 
         auto second = startHelper({"--open", "x"});
         QVERIFY(second->waitForFinished(20000));
@@ -135,6 +142,24 @@ private slots:
         QCOMPARE(later->exitCode(), 0);
         QVERIFY(waitForLine(next.get(), &nextOut, "raised"));
         stopHelper(next.get());
+    }
+
+    // A socket planted under our name by another user gets neither our argument nor
+    // the say over whether we start.
+    void socketOfAnotherUserIsNotUsed()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs root to hand the socket file to another user");
+        QLocalServer planted;
+        QVERIFY(planted.listen(SingleApplication::serverName()));
+        QVERIFY(::chown(QFile::encodeName(SingleApplication::serverName()).constData(), 65534, 65534) == 0);
+
+        auto helper = startHelper({"secret"});
+        QByteArray out;
+        QVERIFY(waitForLine(helper.get(), &out, "listening"));
+        QVERIFY(!planted.hasPendingConnections());
+        QCOMPARE(QFileInfo(SingleApplication::serverName()).ownerId(), 65534u);
+        stopHelper(helper.get());
     }
 
     void runningTimersStopWhenTheApplicationQuits()
