@@ -98,6 +98,11 @@ void IFlyWebSpeech::setClock(std::function<qint64()> msecsNow)
     mClock = std::move(msecsNow);
 }
 
+void IFlyWebSpeech::setNoAnswerInterval(int ms)
+{
+    mNoAnswerTimer->setInterval(ms);
+}
+
 bool IFlyWebSpeech::isRunning() const
 {
     return mStatus != 0;
@@ -152,9 +157,14 @@ void IFlyWebSpeech::stop()
         mAudio.stopRecorder();
     const bool connected = socketConnected();
     if (mRestarting) {
+        if (!mPendingAudio.isEmpty()) {
+            // Words spoken since the restart began go out on the new connection,
+            // then the end frame; that connection's last answer ends the session.
+            mEndOnConnect = true;
+            mNoAnswerTimer->start();
+            return;
+        }
         mRestarting = false;
-        mPendingAudio.clear();
-        mPendingBytes = 0;
         // The old connection still owes the last answer to the restart's end
         // frame; that answer ends the session. Otherwise nothing more comes.
         if (connected)
@@ -181,7 +191,7 @@ void IFlyWebSpeech::stop()
 
 void IFlyWebSpeech::onNoAnswer()
 {
-    qDebug() << "IFlyWebSpeech: no answer for" << kNoAnswerMs << "ms";
+    qDebug() << "IFlyWebSpeech: no answer for" << mNoAnswerTimer->interval() << "ms";
     stop();
     endSession();
 }
@@ -310,6 +320,10 @@ void IFlyWebSpeech::onConnected()
     if (mRestarting) {
         mRestarting = false;
         flushHeld();
+        if (mEndOnConnect) {
+            mEndOnConnect = false;
+            sendEndFrame();
+        }
         return;
     }
     if (mStatus != 1) {
@@ -350,7 +364,7 @@ void IFlyWebSpeech::scheduleReconnect()
     const quint64 generation = mGeneration;
     QTimer::singleShot(50, this, [this, generation] {
         mReconnectScheduled = false;
-        if (generation != mGeneration || !mRestarting || mStatus != 1)
+        if (generation != mGeneration || !mRestarting || (mStatus != 1 && !mEndOnConnect))
             return;
         connectSocket();
     });

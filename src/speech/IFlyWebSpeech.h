@@ -71,6 +71,8 @@ public:
     void setAudioControl(const AudioControl &control);
     // Milliseconds from any fixed point; measures the session clock.
     void setClock(std::function<qint64()> msecsNow);
+    // Tests wait less than the service's kNoAnswerMs for a silent peer.
+    void setNoAnswerInterval(int ms);
 
     static bool parse(QByteArray bytes, HttpEntry *entry);
     int getVolume(QByteArray chunk) const;

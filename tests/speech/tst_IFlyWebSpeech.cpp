@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "app/Constants.h"
 #include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
 #include "device/RecordManager.h"
@@ -113,6 +114,7 @@ private slots:
     void endFrameAloneWhenStoppedBeforeAudio();
     void audioBeforeConnectionIsHeld();
     void stopWhileConnectingSendsHeldAudio();
+    void parseRecord();
     void resultAssembly_data();
     void resultAssembly();
     void sessionEndsOnce_data();
@@ -124,6 +126,7 @@ private slots:
     void restartReconnectsWithHeldAudio();
     void stopInReconnectWindow_data();
     void stopInReconnectWindow();
+    void stopDuringRestartSendsHeldAudio();
     void notConfigured();
     void chunkLevel_data();
     void chunkLevel();
@@ -143,6 +146,10 @@ void tst_IFlyWebSpeech::signedAddress()
 {
     QFETCH(QString, secret);
     QFETCH(bool, accepted);
+    // The fake's check rests on this: three lines, no line feed at the end,
+    // Base64 of the HMAC-SHA256 keyed with the secret (value computed apart).
+    QCOMPARE(FakeIFlyServer::signature(kApiSecret, "iat-api.example.com", "Sun, 13 Dec 2026 05:01:38 UTC", "/v2/iat"),
+             QStringLiteral("beItS6O5FOICQIbtjuYBT/ttKliFBHI1zUP+P2JMsWA="));
     Rig rig(secret);
     rig.client.start("zh_cn", "mandarin", 0);
     QVERIFY(rig.end.wait(5000) || rig.begin.count() == 1);
@@ -177,12 +184,14 @@ void tst_IFlyWebSpeech::frames_data()
     QTest::addColumn<QString>("accent");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("rlang");
-    // The language rows the dictation settings can choose, with each mode.
-    QTest::newRow("mandarin") << "zh_cn" << "mandarin" << 0 << QString();
-    QTest::newRow("cantonese") << "zh_cn" << "cantonese" << 1 << "zh-cn";
-    QTest::newRow("sichuanese") << "zh_cn" << "mandarin" << 2 << "zh-hk";
-    QTest::newRow("english") << "en_us" << "mandarin" << 0 << QString();
-    QTest::newRow("empty row") << QString() << QString() << 7 << QString();
+    // Every row of the language table the caller picks from, with each mode.
+    const int modes[kSpeechLanguageCount] = {0, 1, 2, 0, 7, 2};
+    for (int row = 0; row < kSpeechLanguageCount; ++row) {
+        const IFlyLanguage &l = ifly_languages[row];
+        const int mode = modes[row];
+        const QString rlang = mode == 1 ? "zh-cn" : mode == 2 ? "zh-hk" : QString();
+        QTest::addRow("row %d mode %d", row, mode) << l.language << l.accent << mode << rlang;
+    }
 }
 
 void tst_IFlyWebSpeech::frames()
@@ -283,6 +292,42 @@ void tst_IFlyWebSpeech::stopWhileConnectingSendsHeldAudio()
     QCOMPARE(rig.end.count(), 1);
 }
 
+void tst_IFlyWebSpeech::parseRecord()
+{
+    IFlyWebSpeech::HttpEntry e;
+    QVERIFY(IFlyWebSpeech::parse(R"({"code":0,"message":"success","sid":"iat1","data":{"status":1,"result":)"
+                                 R"({"bg":5,"ed":9,"pgs":"rpl","rg":[1,2],"sn":3,"ls":false,"ws":[{"bg":7,"ed":8,)"
+                                 R"("cw":[{"sc":4,"w":"a"},{"sc":6,"w":"b"}]}]}}})",
+                                 &e));
+    QCOMPARE(e.code, 0);
+    QCOMPARE(e.message, QStringLiteral("success"));
+    QCOMPARE(e.sid, QStringLiteral("iat1"));
+    QCOMPARE(e.data.status, 1);
+    const auto &r = e.data.result;
+    QCOMPARE(r.bg, 5);
+    QCOMPARE(r.ed, 9);
+    QCOMPARE(r.pgs, QStringLiteral("rpl"));
+    QCOMPARE(r.sn, 3);
+    QCOMPARE(r.ls, false);
+    QCOMPARE(r.ws.size(), 1);
+    QCOMPARE(r.ws[0].bg, 7);
+    QCOMPARE(r.ws[0].ed, 8);
+    QCOMPARE(r.ws[0].cw.size(), 2);
+    QCOMPARE(r.ws[0].cw[1].sc, 6);
+    QCOMPARE(r.ws[0].cw[1].w, QStringLiteral("b"));
+
+    // Values of another type read as that type's default; absent keys keep theirs.
+    IFlyWebSpeech::HttpEntry d;
+    QVERIFY(IFlyWebSpeech::parse(R"({"sid":7,"data":{"result":{"sn":"3","ls":"true","ws":{}}}})", &d));
+    QCOMPARE(d.code, -1);
+    QCOMPARE(d.sid, QString());
+    QCOMPARE(d.data.result.sn, 0);
+    QCOMPARE(d.data.result.ls, false);
+    QVERIFY(d.data.result.ws.isEmpty());
+    QVERIFY(!IFlyWebSpeech::parse("[]", &d));
+    QVERIFY(!IFlyWebSpeech::parse("{", &d));
+}
+
 void tst_IFlyWebSpeech::resultAssembly_data()
 {
     QTest::addColumn<QStringList>("answers");
@@ -379,10 +424,12 @@ void tst_IFlyWebSpeech::sessionEndsOnce()
         rig.server.closeConnection(0);
         QVERIFY(rig.end.wait(5000));
     } else if (how == "silent") {
+        rig.client.setNoAnswerInterval(200);
         rig.client.stop();
-        QVERIFY(rig.end.wait(IFlyWebSpeech::kNoAnswerMs + 5000));
+        QVERIFY(rig.end.wait(5000));
     } else if (how == "silent running") {
-        QVERIFY(rig.end.wait(IFlyWebSpeech::kNoAnswerMs + 5000));
+        rig.client.setNoAnswerInterval(200);
+        QVERIFY(rig.end.wait(5000));
         QCOMPARE(rig.recorderStops, 1);
     } else if (how == "answer") {
         rig.client.stop();
@@ -437,6 +484,10 @@ void tst_IFlyWebSpeech::restartRule_data()
     QTest::newRow("fifty kept levels are not enough") << qint64(45001) << qint16(0) << 50 << false;
     QTest::newRow("at exactly 45 s") << qint64(45000) << qint16(0) << 60 << false;
     QTest::newRow("speaking after 45 s") << qint64(60000) << qint16(3000) << 60 << false;
+    // Raw level 120 keeps the levels 12, 6, 4, then 3: the last fifty average
+    // 3.08, whose integer mean 3 restarts. Raw level 160 settles on 4.
+    QTest::newRow("integer mean of 3") << qint64(45001) << qint16(240) << 51 << true;
+    QTest::newRow("mean of 4") << qint64(45001) << qint16(320) << 60 << false;
 }
 
 void tst_IFlyWebSpeech::restartRule()
@@ -492,12 +543,21 @@ void tst_IFlyWebSpeech::restartReconnectsWithHeldAudio()
     QVERIFY(rig.client.isRunning());
     QCOMPARE(rig.recorderStarts, 1);
 
-    // The new connection's texts start empty and the clock anew.
+    // The session clock starts anew with the connection: more quiet audio at
+    // the same time does not restart again.
+    for (int i = 0; i < 51; ++i)
+        rig.client.onAudioData(tone(0));
+    QVERIFY(rig.waitFrames(1, 53));
+    QTest::qWait(50);
+    QCOMPARE(rig.frameCount(1), 53);
+    QCOMPARE(rig.server.frames(1).last().value("data").toObject().value("status").toInt(), 1);
+
+    // The new connection's texts start empty.
     rig.server.send(1, FakeIFlyServer::answer("apd", {"after"}, false));
     QVERIFY(rig.flush.wait(5000));
     QCOMPARE(rig.flush.last().at(0).toString(), QStringLiteral("after"));
     rig.client.stop();
-    QVERIFY(rig.waitFrames(1, 3));
+    QVERIFY(rig.waitFrames(1, 54));
     rig.server.send(1, FakeIFlyServer::answer("rpl", {"after!"}, true));
     QVERIFY(rig.end.wait(5000));
     QCOMPARE(rig.result.last().at(0).toString(), QStringLiteral("after!"));
@@ -537,6 +597,42 @@ void tst_IFlyWebSpeech::stopInReconnectWindow()
     QCOMPARE(rig.begin.count(), 1);
     QVERIFY(rig.recorderStops >= 1); // the capture is stopped
     QVERIFY(!rig.client.isRunning());
+}
+
+void tst_IFlyWebSpeech::stopDuringRestartSendsHeldAudio()
+{
+    Rig rig;
+    rig.server.setResponder([](int connection, const QJsonObject &frame) {
+        if (frame.value("data").toObject().value("status").toInt() != 2)
+            return QStringList();
+        return QStringList{FakeIFlyServer::answer("apd", {connection == 0 ? "old" : "new"}, true)};
+    });
+    QVERIFY(rig.startAndConnect());
+    rig.now = 50000;
+    for (int i = 0; i < 51; ++i)
+        rig.client.onAudioData(tone(0));
+    // Words after the restart began, and the key is released at once.
+    const QByteArray word = tone(3000);
+    rig.client.onAudioData(word);
+    rig.client.stop();
+    QVERIFY(!rig.client.isRunning());
+    QVERIFY(rig.end.wait(5000));
+    QCOMPARE(rig.server.connectionCount(), 2);
+    QCOMPARE(rig.server.refusedCount(), 0);
+    const auto frames = rig.server.frames(1);
+    QCOMPARE(frames.size(), 2);
+    QVERIFY(frames[0].contains("business"));
+    QCOMPARE(frames[0].value("data").toObject().value("status").toInt(), 0);
+    QCOMPARE(frames[0].value("data").toObject().value("audio").toString(), b64(word));
+    QCOMPARE(frames[1].value("data").toObject().value("status").toInt(), 2);
+    QStringList results;
+    for (const auto &args : rig.result)
+        results << args.at(0).toString();
+    QCOMPARE(results, (QStringList{"old", "new"}));
+    QTest::qWait(100);
+    QCOMPARE(rig.end.count(), 1);
+    QCOMPARE(rig.begin.count(), 1);
+    QCOMPARE(rig.recorderStarts, 1);
 }
 
 void tst_IFlyWebSpeech::notConfigured()

@@ -80,6 +80,7 @@ private slots:
     void stopDropsQueuedAndPendingClips();
     void noClip_data();
     void noClip();
+    void failedClipWhilePlaying();
     void clipFileNotWritable();
     void urlEncode_data();
     void urlEncode();
@@ -108,6 +109,8 @@ void tst_SpeechSynthesisUtils::clipRequest()
 
     const auto tokens = rig.http.requests("/oauth/2.0/token");
     QCOMPARE(tokens.size(), 1);
+    QCOMPARE(tokens[0].rawQuery, "grant_type=client_credentials&client_id=" + kApiKey.toUtf8() + "&client_secret="
+                                     + kSecret.toUtf8());
     QCOMPARE(tokens[0].queryValue("grant_type"), QStringLiteral("client_credentials"));
     QCOMPARE(tokens[0].queryValue("client_id"), kApiKey);
     QCOMPARE(tokens[0].queryValue("client_secret"), kSecret);
@@ -210,6 +213,31 @@ void tst_SpeechSynthesisUtils::noClip()
     QCOMPARE(rig.http.requests("/text2audio").size(), clipRequests);
     if (how != "token")
         QVERIFY(rig.player->played.isEmpty());
+}
+
+void tst_SpeechSynthesisUtils::failedClipWhilePlaying()
+{
+    Rig rig;
+    FakeHttpServer::Route clip;
+    clip.handler = [](const FakeHttpServer::Request &r) {
+        FakeHttpServer::Route a;
+        a.contentType = "audio/mp3";
+        if (r.queryValue("tex") != QLatin1String("bad"))
+            a.body = "MP3:" + r.queryValue("tex").toUtf8();
+        return a;
+    };
+    rig.http.setRoute("/text2audio", clip);
+    rig.say("one");
+    QVERIFY(rig.waitPlayed(1));
+    rig.say("bad");
+    QVERIFY(rig.waitClipRequests(2));
+    QTest::qWait(200);
+    // The clip that is playing still owes its own end.
+    QCOMPARE(rig.over.count(), 0);
+    QVERIFY(rig.tts.isPlaying());
+    rig.player->finish();
+    QCOMPARE(rig.over.count(), 1);
+    QCOMPARE(rig.player->played.size(), 1);
 }
 
 void tst_SpeechSynthesisUtils::clipFileNotWritable()
