@@ -49,9 +49,11 @@ void AudioRecorder::close()
     if (mIODevice)
         QObject::disconnect(mIODevice, nullptr, this, nullptr);
     QObject::disconnect(mAudioInput, nullptr, this, nullptr);
-    delete mAudioInput;
+    // Cleared before the delete, which may run the event loop.
+    AudioInput *input = mAudioInput;
     mAudioInput = nullptr;
     mIODevice = nullptr;
+    delete input;
 }
 
 bool AudioRecorder::recoverFromError()

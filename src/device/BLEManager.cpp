@@ -243,10 +243,13 @@ void BLEManager::openDevice(QString uuid)
     dropController();
     mCurrentDevice = deviceFromIdentifier(uuid);
     mController = makeController(mCurrentDevice, true);
-    mController->connectToDevice();
 
+    // Started before the connect: when the system already holds the mouse
+    // connected, BlueZ reports "connected" inside connectToDevice(), and that
+    // report must find the timer running to stop it.
     qDebug() << "start connect timer";
     mConnectTimer->start(kConnectTimeoutMs);
+    mController->connectToDevice();
 }
 
 void BLEManager::onConnectTimeout()

@@ -55,7 +55,9 @@ RecordManager::RecordManager(AudioInputSystem *system, QObject *parent)
 
 RecordManager::~RecordManager()
 {
-    delete mAudioInput;
+    AudioInput *input = mAudioInput;
+    mAudioInput = nullptr;
+    delete input;
 }
 
 QAudioFormat RecordManager::captureFormat()
@@ -106,11 +108,13 @@ void RecordManager::initializeAudio(const QString &device)
     if (!usable)
         qWarning() << "RecordManager: the receiver microphone cannot capture 16 kHz mono 16-bit audio";
     AudioInput *input = usable ? mSystem->createInput(device, format, nullptr) : nullptr;
-    if (mAudioInput) {
-        QObject::disconnect(mReadConnection);
-        delete mAudioInput;
-    }
+    QObject::disconnect(mReadConnection);
+    // The member points at the new input before the old one goes: tearing an
+    // input down may run the event loop (PulseAudio does), and what runs then
+    // must not reach a half-destroyed input.
+    AudioInput *old = mAudioInput;
     mAudioInput = input;
+    delete old;
 }
 
 bool RecordManager::startRecorder()

@@ -71,10 +71,19 @@ private slots:
         QCOMPARE(chunks.count(), 2);
         QCOMPARE(chunks.at(0).first().toByteArray().size(), 4096);
         QCOMPARE(chunks.at(1).first().toByteArray().size(), 905);
+        input->feed(QByteArray(1, '\x33')); // a single byte is not passed on
+        QCOMPARE(chunks.count(), 2);
 
         recorder.stop();
         QVERIFY(!recorder.isRecording());
+        recorder.start();
+        QVERIFY(recorder.isRecording());
+        // Destroying the input may run the event loop; what runs then finds none.
+        bool recordingDuringTeardown = true;
+        connect(input, &QObject::destroyed, this,
+                [&] { recordingDuringTeardown = recorder.isRecording(); });
         recorder.close();
+        QVERIFY(!recordingDuringTeardown);
         QVERIFY(!recorder.isEnable());
         QVERIFY(system->inputs.last().isNull());
     }

@@ -51,6 +51,13 @@ private:
     std::unique_ptr<BLEManager> mManager;
     std::unique_ptr<QSignalSpy> mStates;
 
+    // The time-out of opening the saved device: the manager's one timer.
+    QTimer *connectTimer() const
+    {
+        const QList<QTimer *> timers = mManager->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        return timers.size() == 1 ? timers.first() : nullptr;
+    }
+
     // Connects the mouse at kMouseAddress by opening its saved identifier.
     void openSavedMouse()
     {
@@ -207,10 +214,30 @@ private slots:
         QVERIFY(mBackend->controllers.isEmpty());
     }
 
-    void prefixCountsAnywhereInTheAddress()
+    void mouseAddressPrefixes_data()
     {
-        mBackend->connected = {QBluetoothAddress(QStringLiteral("01:C8:47:8C:02:03"))};
-        QVERIFY(mManager->isConnected());
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("C8:47:8C") << "C8:47:8C:01:02:03" << true;
+        QTest::newRow("22:18:3A") << "22:18:3A:01:02:03" << true;
+        QTest::newRow("prefix after the first pair") << "01:C8:47:8C:02:03" << true;
+        QTest::newRow("one digit off") << "C8:47:8D:01:02:03" << false;
+        QTest::newRow("other device") << "11:22:33:44:55:66" << false;
+    }
+
+    // The system's connected list and its connection notices use the same test.
+    void mouseAddressPrefixes()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, mouse);
+        mBackend->connected = {QBluetoothAddress(QStringLiteral("11:22:33:44:55:66")), QBluetoothAddress(address)};
+        QCOMPARE(mManager->isConnected(), mouse);
+
+        setTransport(1);
+        mManager->openDevice(QString()); // mode: open saved device
+        mStates->clear();
+        mBackend->systemConnects(QBluetoothAddress(address));
+        QCOMPARE(mBackend->controllers.size(), mouse ? 1 : 0);
     }
 
     void openSavedDeviceTimesOut()
@@ -220,6 +247,10 @@ private slots:
         FakeBleController *controller = mBackend->lastController();
         QVERIFY(controller);
         QVERIFY(controller->randomAddressType);
+        QVERIFY(connectTimer());
+        QVERIFY(connectTimer()->isActive());
+        QVERIFY(connectTimer()->isSingleShot());
+        QCOMPARE(connectTimer()->interval(), 6000);
         // A controller error alone is only logged; the timer reports.
         controller->fail();
         QCOMPARE(mStates->count(), 0);
@@ -228,12 +259,36 @@ private slots:
         QVERIFY(!mManager->isOpen());
     }
 
+    void connectedInTimeIsNotTimedOut_data()
+    {
+        QTest::addColumn<bool>("connectsAtOnce");
+        QTest::newRow("connected later") << false;
+        QTest::newRow("already connected by the system") << true;
+    }
+
     void connectedInTimeIsNotTimedOut()
     {
-        openSavedMouse();
+        QFETCH(bool, connectsAtOnce);
+        mBackend->connectsAtOnce = connectsAtOnce;
+        mBackend->connected = {QBluetoothAddress(kMouseAddress)};
+        mManager->openDevice(kMouseId);
+        FakeBleController *controller = mBackend->lastController();
+        QVERIFY(controller);
+        if (!connectsAtOnce)
+            controller->finishConnect();
+        QCOMPARE(controller->serviceDiscoveryRequests, 1);
+        controller->announceServices();
+        QVERIFY(controller->service);
+        controller->service->finishDetails();
+        QCOMPARE(mStates->count(), 1);
+        QCOMPARE(mStates->takeFirst(), QVariantList({true, kMouseId}));
+        QVERIFY(connectTimer());
+        QVERIFY(!connectTimer()->isActive());
+
         // Lasting past the time-out: had the timer kept running it would report.
         QVERIFY(!mStates->wait(7000));
         QVERIFY(mManager->isOpen());
+        QCOMPARE(controller->disconnectRequests, 0);
     }
 
     void missingServiceOrCharacteristicFails_data()
@@ -321,6 +376,9 @@ private slots:
         failed->fail(); // only logged; the controller stays, unconnected
         if (closeFirst) {
             mManager->closeDevice();
+            // A timer left running would drop the scan's connection when it fires.
+            QVERIFY(connectTimer());
+            QVERIFY(!connectTimer()->isActive());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(failed.isNull());
         }

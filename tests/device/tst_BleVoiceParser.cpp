@@ -204,6 +204,47 @@ private slots:
         }
     }
 
+    // A short 0x07/0x0F packet holds a whole frame from byte 2; the decoder gets
+    // 64 bytes for 0x07 and 30 for 0x0F, and bytes past the packet's end are zero.
+    void wholeFramePacketDecodeLengths_data()
+    {
+        QTest::addColumn<int>("marker");
+        QTest::addColumn<int>("bitpool");
+        QTest::addColumn<int>("packetBytes");
+        QTest::addColumn<bool>("decodes");
+        // The scale factors end at frame byte 7: a packet cut after them still
+        // passes the check, and the missing samples read as zero.
+        QTest::newRow("0x07, 20-byte packet") << 0x07 << 11 << 20 << true;
+        QTest::newRow("0x07, bitpool 22 frame") << 0x07 << 22 << 54 << true;
+        QTest::newRow("0x0F, 40-byte packet") << 0x0F << 11 << 40 << true;
+        QTest::newRow("0x0F, bitpool 22 frame is cut at 30 bytes") << 0x0F << 22 << 54 << false;
+    }
+
+    void wholeFramePacketDecodeLengths()
+    {
+        QFETCH(int, marker);
+        QFETCH(int, bitpool);
+        QFETCH(int, packetBytes);
+        QFETCH(bool, decodes);
+        const QByteArray frame = systemFrames(bitpool, 1).first();
+        QByteArray notification = packet(marker, frame + QByteArray(64, '\x5A'));
+        notification.truncate(packetBytes);
+        // What the decoder sees: the frame as far as the packet holds it, then zeros.
+        QByteArray seen = notification.mid(2, frame.size());
+        seen += QByteArray(frame.size() - seen.size(), '\0');
+        const QByteArray expected = decodes ? decodeDirectly({seen}) : QByteArray(256, '\0');
+
+        SBC_Init_Decoder();
+        BleVoiceParser parser;
+        const Parsed parsed = parseAll(parser, {notification});
+        QVERIFY(parsed.voice);
+        QVERIFY(parsed.streaming);
+        QCOMPARE(parsed.frames.size(), 1);
+        QCOMPARE(parsed.frames.first(), expected);
+        if (decodes)
+            QVERIFY(expected != QByteArray(256, '\0'));
+    }
+
     void reassemblyBufferIsBounded()
     {
         const QByteArray frame15 = systemFrames(15, 1).first();

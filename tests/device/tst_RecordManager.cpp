@@ -179,6 +179,37 @@ private slots:
         QVERIFY(!mManager->startRecorder());
     }
 
+    void callsWhileAnInputIsTornDown_data()
+    {
+        QTest::addColumn<bool>("destroy"); // else: replaced after an error
+        QTest::newRow("replaced after an error") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    // Destroying an audio input may run the event loop (PulseAudio's does); a
+    // call that arrives then must find the new input or none, never the old one.
+    void callsWhileAnInputIsTornDown()
+    {
+        QFETCH(bool, destroy);
+        QVERIFY(mManager->startRecorder());
+        mManager->stopRecorder();
+        FakeAudioInput *old = mSystem->lastInput();
+        int callsDuringTeardown = 0;
+        connect(old, &QObject::destroyed, this, [this, &callsDuringTeardown] {
+            ++callsDuringTeardown;
+            mManager->stopRecorder();
+        });
+        if (destroy) {
+            mManager->destroyRecorder();
+        } else {
+            old->setError(QAudio::IOError);
+            QVERIFY(mManager->startRecorder());
+            QCOMPARE(mSystem->inputs.size(), 2);
+            QCOMPARE(mSystem->lastInput()->starts, 1);
+        }
+        QCOMPARE(callsDuringTeardown, 1);
+    }
+
     void captureFormatIsRequired_data()
     {
         QTest::addColumn<int>("rate");

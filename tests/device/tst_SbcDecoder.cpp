@@ -117,6 +117,15 @@ private slots:
         const QVector<int16_t> input = SbcReference::testSignal(channels, 16000, amplitude);
         const QList<QByteArray> frames = SbcReference::encode(config, input);
         QVERIFY(frames.size() > 100);
+        // The frames carry the header asked for.
+        const int header =
+            config.frequency << 6 | config.blocks << 4 | config.mode << 2 | config.allocation << 1 | config.subbands;
+        QCOMPARE(quint8(frames.first().at(0)), quint8(0x9C));
+        QCOMPARE(quint8(frames.first().at(1)), quint8(header));
+        QCOMPARE(quint8(frames.first().at(2)), quint8(config.bitpool));
+        if (config.frequency == F16 && config.blocks == B16 && config.subbands == SB8 && config.mode == Mono
+            && config.allocation == Loudness)
+            QCOMPARE(quint8(frames.first().at(1)), quint8(0x31));
 
         QList<int> consumed;
         const QVector<int16_t> ours = decodeAll(frames, &consumed);

@@ -36,6 +36,7 @@ void FakeBleBackend::stopDiscovery()
 BleController *FakeBleBackend::createController(const QBluetoothDeviceInfo &device, QObject *parent)
 {
     auto *controller = new FakeBleController(device, profile, parent);
+    controller->connectsAtOnce = connectsAtOnce;
     controllers.append(controller);
     return controller;
 }

@@ -33,6 +33,7 @@ public:
     QList<QBluetoothAddress> connected;
     FakeBleController::Profile profile;
     QList<QPointer<FakeBleController>> controllers;
+    bool connectsAtOnce = false; // given to every controller made from now on
     int discoveryStarts = 0;
     int discoveryStops = 0;
 

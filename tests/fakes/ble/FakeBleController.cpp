@@ -10,6 +10,8 @@ void FakeBleController::connectToDevice()
     ++connectRequests;
     mState = QLowEnergyController::ConnectingState;
     emit stateChanged(mState);
+    if (connectsAtOnce)
+        finishConnect();
 }
 
 void FakeBleController::disconnectFromDevice()

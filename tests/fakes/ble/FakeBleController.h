@@ -36,6 +36,9 @@ public:
     int connectRequests = 0;
     int disconnectRequests = 0;
     int serviceDiscoveryRequests = 0;
+    // Like BlueZ when the system already holds the device connected: connected()
+    // is reported inside connectToDevice().
+    bool connectsAtOnce = false;
     QPointer<FakeBleService> service;
 
 private:
