@@ -18,6 +18,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QtEndian>
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -41,16 +42,17 @@ QByteArray compact(const QJsonObject &o)
 
 IFlyWebSpeech *IFlyWebSpeech::getInstance()
 {
-    static IFlyWebSpeech *instance = nullptr;
+    static std::atomic<IFlyWebSpeech *> instance{nullptr};
     static QMutex mutex;
-    if (!instance) {
+    if (!instance.load()) {
         QMutexLocker locker(&mutex);
-        if (!instance) {
-            instance = new IFlyWebSpeech();
-            instance->wireAudioSources();
+        if (!instance.load()) {
+            auto *created = new IFlyWebSpeech();
+            created->wireAudioSources();
+            instance.store(created);
         }
     }
-    return instance;
+    return instance.load();
 }
 
 IFlyWebSpeech::IFlyWebSpeech(QObject *parent)

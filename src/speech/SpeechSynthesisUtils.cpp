@@ -12,17 +12,18 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <atomic>
 
 SpeechSynthesisUtils *SpeechSynthesisUtils::getInstance()
 {
-    static SpeechSynthesisUtils *instance = nullptr;
+    static std::atomic<SpeechSynthesisUtils *> instance{nullptr};
     static QMutex mutex;
-    if (!instance) {
+    if (!instance.load()) {
         QMutexLocker locker(&mutex);
-        if (!instance)
-            instance = new SpeechSynthesisUtils();
+        if (!instance.load())
+            instance.store(new SpeechSynthesisUtils());
     }
-    return instance;
+    return instance.load();
 }
 
 QString SpeechSynthesisUtils::programFilePath(const QString &fileName)
