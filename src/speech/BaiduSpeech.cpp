@@ -191,6 +191,9 @@ void BaiduSpeech::start(int language)
     mTimerDrain->stop();
     mEndSignalled = false;
     mListRefetched = false;
+    // Until the new list arrives, whatever the earlier session's relay still
+    // sends belongs to that session, not to this one.
+    mSDKFromEarlierSession = mSDKSocket->state() != QAbstractSocket::UnconnectedState;
     // Quiet detection belongs to a sentence of this session, never to an earlier one.
     resetQuietDetection();
 
@@ -261,6 +264,7 @@ void BaiduSpeech::failSession()
     mControlSocket->abort();
     ++mSDKGeneration;
     mSDKSocket->abort();
+    mSDKFromEarlierSession = false;
     emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
     // The dialog releases itself once it has slid out.
     auto *notification = new NotificationDialog(nullptr);
@@ -375,6 +379,7 @@ void BaiduSpeech::reconnectSDKServer()
 {
     ++mSDKGeneration;
     mSDKSocket->abort();
+    mSDKFromEarlierSession = false;
     mSDKPending.clear();
     mParamsAcked = false;
     mTimerStart->stop();
@@ -445,6 +450,9 @@ void BaiduSpeech::sendStart()
 
 void BaiduSpeech::sendMessage(const QByteArray &frame)
 {
+    // This session's audio never goes to the earlier session's connection.
+    if (mSDKFromEarlierSession)
+        return;
     if (mSDKSocket->state() == QAbstractSocket::ConnectedState && mSDKSocket->isWritable())
         mSDKSocket->write(frame);
 }
@@ -527,6 +535,18 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
     const char *name = eventName(message.type);
     if (!name)
         return;
+    if (mSDKFromEarlierSession) {
+        qInfo() << name << "of the earlier session ignored";
+        if (message.type == SocketMessage::ON_LONG_SPEECH_END) {
+            if (mSDKSocket->state() == QAbstractSocket::ConnectedState)
+                mSDKSocket->write(ZunkUtil::endAck());
+            ++mSDKGeneration;
+            mSDKSocket->close();
+            mSDKPending.clear();
+            mSDKFromEarlierSession = false;
+        }
+        return;
+    }
     qInfo() << name;
     switch (message.type) {
     case SocketMessage::ON_START_WORKING:

@@ -135,6 +135,8 @@ private:
     // Bumped whenever the recognition connection is dropped, so events read from
     // an old connection are not taken for the new one.
     quint64 mSDKGeneration = 0;
+    // The recognition connection still open from the session before the running one.
+    bool mSDKFromEarlierSession = false;
     bool mListRefetched = false;
     bool mEndSignalled = false;
 };

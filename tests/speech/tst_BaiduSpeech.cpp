@@ -132,6 +132,9 @@ private slots:
     void endTimerWhenTheRelayStaysSilent();
     void oneEndWhenTheRelayEndsDuringTheDrain();
     void stopThenStartKeepsTheNewSession();
+    void lateEventsOfTheEarlierSessionStayThere();
+    void endAcknowledgementStopsTheEndTimer();
+    void gainAdviceAfterThreeQuietSentences();
     void skippedSessionStaysMuted();
 };
 
@@ -219,6 +222,10 @@ void tst_BaiduSpeech::failoverKeepsTheSession()
     QCOMPARE(uid.size(), 64);
     QVERIFY(!QUuid::fromString(uid.left(36)).isNull());
     QCOMPARE(uid.mid(36), uid.left(28));
+    // The relay reads the parameters as indented JSON with the language as a text.
+    const QByteArray paramsText = "{\n    \"language\": \"15362\",\n    \"uid\": \"" + uid.toLatin1() + "\"\n}\n";
+    QCOMPARE(first->frames().first().payload, paramsText);
+    QCOMPARE(second->frames().first().payload, paramsText);
 
     // The accepting port takes the audio; the dropped one gets nothing more.
     QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
@@ -578,6 +585,105 @@ void tst_BaiduSpeech::stopThenStartKeepsTheNewSession()
     QVERIFY(!timer("mTimerDrain")->isActive());
     QCOMPARE(server->count(ZunkUtil::TypeDataFinish), 1);
     QVERIFY(server->params().at(0).value("uid") != server->params().at(1).value("uid"));
+}
+
+void tst_BaiduSpeech::lateEventsOfTheEarlierSessionStayThere()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    speech->stop();
+    relay.setHoldAnswers(true);
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.listRequests(), 2, kWait);
+    const QByteArray early = marked(3000, 'n');
+    feed(early);
+
+    QSignalSpy begins(speech, &BaiduSpeech::signalBegin);
+    QSignalSpy finals(speech, &BaiduSpeech::signalResult);
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+    // The earlier session's relay answers on its own connection before the new list arrives.
+    server->sendWrites({Server::event(SocketMessage::ON_START_WORKING)
+                        + Server::event(SocketMessage::ON_FINISH, 0, flush({"old"}))
+                        + Server::event(SocketMessage::ON_ERROR, 7) + Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeEndAck), 1, kWait);
+    relay.releaseAnswers();
+    QTRY_COMPARE_WITH_TIMEOUT(server->params().size(), 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
+    QVERIFY(speech->isRunning());
+    QCOMPARE(begins.size(), 0);
+    QCOMPARE(finals.size(), 0);
+    QCOMPARE(ends.size(), 0);
+    QCOMPARE(errors.size(), 0);
+
+    // The new session keeps the audio that waited for its parameters to be accepted.
+    speech->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 3, kWait);
+    QCOMPARE(server->audio(), early);
+    QVERIFY(server->problems().isEmpty());
+}
+
+void tst_BaiduSpeech::endAcknowledgementStopsTheEndTimer()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    QCOMPARE(timer("mTimerStart")->interval(), 500);
+    QSignalSpy begins(speech, &BaiduSpeech::signalBegin);
+    QSignalSpy partials(speech, &BaiduSpeech::signalFlushResult);
+    QSignalSpy finals(speech, &BaiduSpeech::signalResult);
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+    speech->stop();
+    QCOMPARE(timer("mTimerDrain")->interval(), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(timer("mTimerEnd")->isActive(), kWait);
+    QCOMPARE(timer("mTimerEnd")->interval(), 5000);
+
+    // Events that only log leave the end timer running.
+    server->sendWrites({Server::event(SocketMessage::ON_START) + Server::event(SocketMessage::ON_END)
+                        + Server::event(SocketMessage::ON_CANCEL) + Server::event(47)
+                        + Server::event(SocketMessage::ON_START_WORKING)});
+    QVERIFY(begins.wait(kWait));
+    QVERIFY(timer("mTimerEnd")->isActive());
+    server->sendWrites({Server::event(SocketMessage::ON_END_ACK)});
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerEnd")->isActive(), kWait);
+    QCOMPARE(partials.size() + finals.size() + ends.size() + errors.size(), 0);
+}
+
+void tst_BaiduSpeech::gainAdviceAfterThreeQuietSentences()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy partials(speech, &BaiduSpeech::signalFlushResult);
+    QSignalSpy advice(speech, &BaiduSpeech::signalChangeVolume);
+    QSignalSpy debug(speech, &BaiduSpeech::signalDebugLog);
+    QVERIFY(startAcked(relay, server));
+
+    const QByteArray quiet = pcm(4096, 200);
+    // 200 samples at 15000 among those above the quiet chunks' noise level: a fine sentence.
+    const QByteArray spoken = pcm(800, 15000) + QByteArray(4096 - 800, '\0');
+    auto sentence = [&](const QByteArray &first) {
+        const int before = partials.size();
+        server->sendWrites({Server::event(SocketMessage::ON_FINISH, 0, flush({"x"}))
+                            + Server::event(SocketMessage::ON_FLUSH, 0, flush({"y"}))});
+        if (!QTest::qWaitFor([&] { return partials.size() > before; }, kWait))
+            return false;
+        const int silences = debug.count(QList<QVariant>{QString::fromUtf8("触发静音...")});
+        feed(first);
+        for (int i = 0; i < 3; ++i)
+            feed(quiet);
+        return debug.count(QList<QVariant>{QString::fromUtf8("触发静音...")}) == silences + 1;
+    };
+
+    // A fine sentence starts the count afresh whatever came before.
+    QVERIFY(sentence(spoken));
+    QVERIFY(sentence(quiet));
+    QVERIFY(sentence(quiet));
+    QCOMPARE(advice.size(), 0);
+    QVERIFY(sentence(quiet));
+    QCOMPARE(advice.size(), 1);
+    QCOMPARE(advice.first().at(0).toInt(), 1);
 }
 
 void tst_BaiduSpeech::skippedSessionStaysMuted()

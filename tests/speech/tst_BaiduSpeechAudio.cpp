@@ -95,6 +95,8 @@ void tst_BaiduSpeechAudio::gainVerdict_data()
     QTest::newRow("too quiet") << utterance({chunk({{200, 5000}}), quiet(), quiet()}) << quietV << 1 << 0.0 << 0.0;
     QTest::newRow("2% at 29000 is too loud")
         << utterance({chunk({{4, 29000}, {196, 5000}}), quiet(), quiet()}) << loud << 1 << 2.0 << 2.0;
+    QTest::newRow("1.5% is neither too loud nor too quiet")
+        << utterance({chunk({{3, 29000}, {197, 5000}}), quiet(), quiet()}) << fine << 1 << 1.5 << 1.5;
     QTest::newRow("1% loud and strong is too quiet")
         << utterance({chunk({{2, 30000}, {198, 5000}}), quiet(), quiet()}) << quietV << 1 << 1.0 << 1.0;
     QTest::newRow("2% at 11000 is fine")
@@ -113,6 +115,12 @@ void tst_BaiduSpeechAudio::gainVerdict_data()
         << QList<QByteArray>{chunk({{200, 15000}}), quiet(), quiet(), chunk({{200, 30000}}), quiet(), quiet(),
                              quiet()}
         << fine << 1 << 0.0 << 100.0;
+    // The last three chunks hold 70 positive samples: the 10 highest are left
+    // out, the 60 below them set the noise level to 1000.
+    QTest::newRow("noise from the 11th to 70th highest samples")
+        << QList<QByteArray>{chunk({{100, 2000}, {4, 12000}}), chunk({}), chunk({}), chunk({}),
+                             chunk({{10, 20000}, {60, 1000}}), chunk({}), chunk({})}
+        << fine << 1 << 0.0 << 4.0 / 104 * 100;
     QTest::newRow("69 positive samples: no verdict")
         << QList<QByteArray>{chunk({{23, 200}}), chunk({{23, 200}}), chunk({{23, 200}})}
         << int(BaiduSpeech::GainNotJudged) << 0 << 0.0 << 0.0;

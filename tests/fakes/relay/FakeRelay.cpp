@@ -64,18 +64,37 @@ void FakeRelay::onNewConnection()
                 mAnswers.isEmpty() ? QByteArray("[]") : mAnswers.value(qMin(mListRequests, mAnswers.size() - 1));
             ++mListRequests;
             emit listRequested();
-            if (!mSplit) {
-                socket->write(answer);
-                return;
-            }
-            socket->write(answer.left(answer.size() / 2));
-            socket->flush();
-            const QByteArray rest = answer.mid(answer.size() / 2);
-            QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(40, this, [guard, rest] {
-                if (guard)
-                    guard->write(rest);
-            });
+            if (mHold)
+                mHeld.append(qMakePair(QPointer<QTcpSocket>(socket), answer));
+            else
+                this->answer(socket, answer);
         });
+    }
+}
+
+void FakeRelay::answer(QTcpSocket *socket, const QByteArray &answer)
+{
+    if (!mSplit) {
+        socket->write(answer);
+        return;
+    }
+    socket->write(answer.left(answer.size() / 2));
+    socket->flush();
+    const QByteArray rest = answer.mid(answer.size() / 2);
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(40, this, [guard, rest] {
+        if (guard)
+            guard->write(rest);
+    });
+}
+
+void FakeRelay::releaseAnswers()
+{
+    mHold = false;
+    const auto held = mHeld;
+    mHeld.clear();
+    for (const auto &entry : held) {
+        if (entry.first)
+            answer(entry.first, entry.second);
     }
 }

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 
 class QTcpServer;
+class QTcpSocket;
 
 // A fake speech relay on 127.0.0.1: a control port that answers the list request
 // with scripted port lists, and any number of recognition servers.
@@ -31,6 +33,9 @@ public:
     static QByteArray portList(const QList<QPair<int, int>> &entries);
     // Sends each answer in two writes, split in the middle.
     void setSplitAnswers(bool split) { mSplit = split; }
+    // While held, list requests are counted but answered only by releaseAnswers().
+    void setHoldAnswers(bool hold) { mHold = hold; }
+    void releaseAnswers();
 
     int listRequests() const { return mListRequests; }
     int badRequests() const { return mBadRequests; }
@@ -40,10 +45,13 @@ signals:
 
 private:
     void onNewConnection();
+    void answer(QTcpSocket *socket, const QByteArray &answer);
 
     QTcpServer *mControl;
     QList<QByteArray> mAnswers;
     bool mSplit = false;
+    bool mHold = false;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> mHeld;
     int mListRequests = 0;
     int mBadRequests = 0;
 };
