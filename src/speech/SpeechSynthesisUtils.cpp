@@ -55,7 +55,9 @@ SpeechSynthesisUtils::SpeechSynthesisUtils(ClipPlayer *player, QObject *parent)
 
 SpeechSynthesisUtils::~SpeechSynthesisUtils()
 {
-    mPlayer->disconnect(this);
+    // The end-of-playback handler has the player as its context: drop it so a
+    // player that reports a state while being destroyed finds no front.
+    disconnect(mPlayer, &ClipPlayer::stateChanged, nullptr, nullptr);
     mWorkerThread.quit();
     mWorkerThread.wait();
     delete mWorker;

@@ -152,7 +152,7 @@ void tst_IFlyWebSpeech::signedAddress()
              QStringLiteral("beItS6O5FOICQIbtjuYBT/ttKliFBHI1zUP+P2JMsWA="));
     Rig rig(secret);
     rig.client.start("zh_cn", "mandarin", 0);
-    QVERIFY(rig.end.wait(5000) || rig.begin.count() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.begin.count() + rig.end.count() > 0, 5000);
     if (accepted) {
         QCOMPARE(rig.begin.count(), 1);
         QCOMPARE(rig.server.refusedCount(), 0);

@@ -132,7 +132,12 @@ QString FakeIFlyServer::check(const QByteArray &head, QString *host, QString *da
         if (colon > 0 && line.left(colon).trimmed().toLower() == "host")
             hostHeader = line.mid(colon + 1).trimmed();
     }
-    const QUrl url(QString::fromLatin1("http://x") + QString::fromLatin1(requestLine.at(1)));
+    // A service reading the query as a form takes a bare "+" for a space, which
+    // would spoil the Base64 texts: they must arrive escaped.
+    const QByteArray target = requestLine.at(1);
+    if (target.mid(target.indexOf('?') + 1).contains('+'))
+        return QStringLiteral("unescaped +");
+    const QUrl url(QString::fromLatin1("http://x") + QString::fromLatin1(target));
     if (url.path() != QLatin1String(kPath))
         return QStringLiteral("wrong path");
     const QUrlQuery query(url);
