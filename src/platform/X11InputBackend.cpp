@@ -1,5 +1,6 @@
 #include "platform/X11InputBackend.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
@@ -188,9 +189,23 @@ struct X11InputBackend::Private
         press(keycode, false);
     }
 
+    // Every keymap change sends this connection a few notifications that
+    // nothing asks for; read them off so Xlib's queue does not grow with
+    // every character typed, and keep Xlib's own keymap copy current.
+    void drainEvents()
+    {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify)
+                XRefreshKeyboardMapping(&event.xmapping);
+        }
+    }
+
     void finish()
     {
         XFlush(display);
+        drainEvents();
         restoreTimer.start(kRestoreDelayMs);
     }
 
@@ -208,6 +223,7 @@ struct X11InputBackend::Private
         }
         if (changed)
             XSync(display, False);
+        drainEvents();
     }
 };
 
@@ -238,6 +254,10 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
     d->restoreTimer.setSingleShot(true);
     Private *raw = d.get();
     QObject::connect(&d->restoreTimer, &QTimer::timeout, [raw] { raw->restore(); });
+    // The backend usually lives as long as the process: give the keycodes back
+    // when the application quits, not only after the idle delay.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &d->restoreTimer, [raw] { raw->restore(); });
     return std::unique_ptr<X11InputBackend>(new X11InputBackend(std::move(d)));
 }
 
@@ -358,6 +378,11 @@ int X11InputBackend::borrowedKeycodes() const
 int X11InputBackend::spareKeycodes() const
 {
     return d->spares.size();
+}
+
+int X11InputBackend::queuedEvents() const
+{
+    return XQLength(d->display);
 }
 
 quint32 X11InputBackend::keysymForMacKeyCode(quint16 keyCode)

@@ -34,6 +34,8 @@ public:
     // How many spare keycodes currently carry a borrowed symbol, and how many there are.
     int borrowedKeycodes() const;
     int spareKeycodes() const;
+    // Events read from the display and not yet handled by the backend.
+    int queuedEvents() const;
 
     // X keysym of a macOS virtual key code; 0 for a code without one.
     static quint32 keysymForMacKeyCode(quint16 keyCode);

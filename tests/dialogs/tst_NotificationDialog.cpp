@@ -7,7 +7,39 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QtTest>
+
+namespace {
+
+// Notes the toast's geometry when it closes and the geometry animation then running.
+class CloseWatcher : public QObject
+{
+public:
+    QRect geometryAtClose;
+    int durationAtClose = -1;
+    QRect animationStart;
+    QRect animationEnd;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            auto *toast = static_cast<QWidget *>(watched);
+            geometryAtClose = toast->geometry();
+            for (QPropertyAnimation *animation : toast->findChildren<QPropertyAnimation *>()) {
+                if (animation->propertyName() == "geometry") {
+                    durationAtClose = animation->duration();
+                    animationStart = animation->startValue().toRect();
+                    animationEnd = animation->endValue().toRect();
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 // Both toasts: where they start, where the slide-in ends, and that they close
 // and release themselves after slide-in, wait and slide-out (800 + 3000 + 800 ms).
@@ -73,10 +105,17 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QPointer<QDialog> toast = makeToast(kind);
+        CloseWatcher watcher;
+        toast->installEventFilter(&watcher);
         QVERIFY(toast->isVisible());
         auto *label = toast->findChild<QLabel *>(QStringLiteral("label"));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
+        // Widens in over 800 ms from width 0 at the right edge.
+        auto *slideIn = toast->findChild<QPropertyAnimation *>();
+        QVERIFY(slideIn);
+        QCOMPARE(slideIn->duration(), 800);
+        QCOMPARE(slideIn->endValue().toRect(), fullyIn());
 
         QTRY_COMPARE_WITH_TIMEOUT(toast->geometry(), fullyIn(), 10000);
         // The blue banner is drawn behind the text.
@@ -84,6 +123,11 @@ private slots:
         QVERIFY2(banner.blue() > 150 && banner.red() < 80, qPrintable(banner.name()));
         // Slides out to the right, closes and is released.
         QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 20000);
+        const QRect out = fullyIn().translated(336, 0);
+        QCOMPARE(watcher.geometryAtClose, out);
+        QCOMPARE(watcher.animationStart, fullyIn());
+        QCOMPARE(watcher.animationEnd, out);
+        QCOMPARE(watcher.durationAtClose, 800);
     }
 
     // A plug-in followed at once by a removal: two toasts, each with its own timing.

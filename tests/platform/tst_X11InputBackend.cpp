@@ -47,6 +47,23 @@ bool capsLocked(const QByteArray &display, int set = -1)
     return state.locked_mods & LockMask;
 }
 
+// Keycodes the server holds down right now.
+QVector<int> heldKeys(const QByteArray &display)
+{
+    QVector<int> held;
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return {-1};
+    char keys[32] = {};
+    XQueryKeymap(dpy, keys);
+    for (int code = 0; code < 256; ++code) {
+        if (keys[code / 8] & (1 << (code % 8)))
+            held << code;
+    }
+    XCloseDisplay(dpy);
+    return held;
+}
+
 InputKeyEvent down(const QString &unit)
 {
     InputKeyEvent e;
@@ -201,6 +218,91 @@ private slots:
         QVERIFY(emptyKeycodes(mXvfb.display()) < mEmptyBefore);
         // Given back on its own once typing has been idle.
         QTRY_COMPARE_WITH_TIMEOUT(mBackend->borrowedKeycodes(), 0, 15000);
+        QCOMPARE(emptyKeycodes(mXvfb.display()), mEmptyBefore);
+        // The keymap notifications of all that typing did not pile up unread.
+        QCOMPARE(mBackend->queuedEvents(), 0);
+    }
+
+    // Each operation on "x|y" (caret between the two), then a typed "z": the
+    // text shows what the operation did, and once the client has it every key
+    // the operation pressed must be up again (the shortcuts are given as a
+    // key-down only; their key-up is the backend's).
+    void operationsReleaseTheirKeys_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("selectAll") << "selectAll" << "z";
+        QTest::newRow("copyContent") << "copyContent" << "xzy";
+        QTest::newRow("cutContent") << "cutContent" << "xzy";
+        QTest::newRow("deleteFile presses Delete") << "deleteFile" << "xz";
+        QTest::newRow("backspace") << "backspace" << "zy";
+        QTest::newRow("backDesktop presses no key") << "backDesktop" << "xzy";
+    }
+
+    void operationsReleaseTheirKeys()
+    {
+        if (!mBackend)
+            QSKIP("needs the display of typesIntoARealClient");
+        QFETCH(QString, operation);
+        QFETCH(QString, expected);
+        WinUtils *w = WinUtils::getInstance();
+        w->selectAll();
+        w->sendInput(QStringLiteral("xy"));
+        w->sendKeyboard(123, true); // Left
+        w->sendKeyboard(123, false);
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QStringLiteral("xy"), 15000);
+
+        if (operation == "selectAll")
+            w->selectAll();
+        else if (operation == "copyContent")
+            w->copyContent();
+        else if (operation == "cutContent")
+            w->cutContent();
+        else if (operation == "deleteFile")
+            w->deleteFile();
+        else if (operation == "backspace")
+            w->backspace();
+        else if (operation == "backDesktop")
+            w->backDesktop();
+        w->sendInput(QStringLiteral("z"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), expected, 15000);
+        QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
+    }
+
+    // Show the desktop is a request to the window manager, not a key.
+    void backDesktopAsksTheWindowManager()
+    {
+        if (!mBackend)
+            QSKIP("needs the display of typesIntoARealClient");
+        Display *dpy = XOpenDisplay(mXvfb.display().constData());
+        QVERIFY(dpy);
+        const Window root = DefaultRootWindow(dpy);
+        XSelectInput(dpy, root, SubstructureNotifyMask);
+        XSync(dpy, False);
+        const Atom showing = XInternAtom(dpy, "_NET_SHOWING_DESKTOP", False);
+
+        WinUtils::getInstance()->backDesktop();
+
+        XEvent event{};
+        bool received = false;
+        QTRY_VERIFY_WITH_TIMEOUT((received = received || XCheckTypedWindowEvent(dpy, root, ClientMessage, &event)),
+                                 10000);
+        XCloseDisplay(dpy);
+        QCOMPARE(event.xclient.message_type, showing);
+        QCOMPARE(event.xclient.format, 32);
+        QCOMPARE(event.xclient.data.l[0], 1L);
+    }
+
+    // The backend normally lives until the process ends: quitting gives the
+    // keycodes back at once, whatever the idle delay.
+    void quittingGivesKeycodesBack()
+    {
+        if (!mBackend)
+            QSKIP("needs the display of typesIntoARealClient");
+        WinUtils::getInstance()->sendInput(QString::fromUtf8("退出"));
+        QVERIFY(mBackend->borrowedKeycodes() > 0);
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QCOMPARE(mBackend->borrowedKeycodes(), 0);
         QCOMPARE(emptyKeycodes(mXvfb.display()), mEmptyBefore);
     }
 
