@@ -18,4 +18,5 @@ public:
 
 private:
     QMediaPlayer mPlayer;
+    bool mStartPending = false; // play() asked for, no state reported since
 };

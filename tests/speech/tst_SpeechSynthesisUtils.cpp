@@ -82,6 +82,7 @@ private slots:
     void noClip();
     void failedClipWhilePlaying();
     void clipFileNotWritable();
+    void unplayableClipEnds();
     void urlEncode_data();
     void urlEncode();
     void parseToken_data();
@@ -248,6 +249,19 @@ void tst_SpeechSynthesisUtils::clipFileNotWritable()
     QCOMPARE(rig.over.count(), 1);
     QVERIFY(rig.player->played.isEmpty());
     QVERIFY(!rig.tts.isPlaying());
+}
+
+void tst_SpeechSynthesisUtils::unplayableClipEnds()
+{
+    // The real player: an answer that is not audio is played all the same and
+    // must still end, or callers wait for speechSynthesisOver forever.
+    QTemporaryDir dir;
+    SpeechSynthesisUtils tts;
+    tts.setClipFilePath(dir.filePath("tts.mp3"));
+    QSignalSpy over(&tts, &SpeechSynthesisUtils::speechSynthesisOver);
+    tts.onSpeechSynthesisResult(R"({"err_no":502,"err_msg":"token invalid"})");
+    QTRY_COMPARE_WITH_TIMEOUT(over.count(), 1, 15000);
+    QVERIFY(!tts.isPlaying());
 }
 
 void tst_SpeechSynthesisUtils::urlEncode_data()
