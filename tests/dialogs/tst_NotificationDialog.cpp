@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(watcher.durationAtClose, 800);
     }
 
+    // The stay is counted from the end of the slide-in, not from showMessage:
+    // with the slide-in held, the toast outlasts a stay and a slide-out.
+    void stayStartsWhenTheSlideInEnds()
+    {
+        QPointer<QDialog> toast = makeToast("notification");
+        auto *slideIn = toast->findChild<QPropertyAnimation *>();
+        QVERIFY(slideIn);
+        slideIn->pause();
+        QTest::qWait(3000 + 800 + 500);
+        QVERIFY(!toast.isNull());
+        QVERIFY(toast->isVisible());
+        slideIn->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(toast->geometry(), fullyIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 20000);
+    }
+
     // A plug-in followed at once by a removal: two toasts, each with its own timing.
     void twoToastsInQuickSuccession()
     {

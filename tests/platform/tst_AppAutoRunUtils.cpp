@@ -60,6 +60,10 @@ private slots:
         QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nType=Application\nHidden=true\n") << false;
         QTest::newRow("gnome disabled")
             << QByteArray("[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("hidden, blanks around =") << QByteArray("[Desktop Entry]\nType=Application\nHidden = true\n")
+                                                 << false;
+        QTest::newRow("gnome enabled") << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-enabled=true\nHidden=false\n")
+                                       << true;
     }
 
     void switchedOffByTheDesktop()
