@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "FakeBleTransport.h"
 #include "device/DeviceManager.h"
 
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ private:
 
 void tst_DeviceClickDetection::init()
 {
+    QVERIFY(fakeBleTransport());
     mDm = DeviceManager::getInstance();
     mDm->close(); // starts from an empty click table
 }

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DeviceSignalLog.h"
+#include "FakeBleTransport.h"
 #include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
 #include "device/HidManager.h"
@@ -59,6 +60,8 @@ private slots:
     void answersReachTheirSignals();
     void noticesReachTheirSignals_data();
     void noticesReachTheirSignals();
+    void otherAnswersReachTheirSignals_data();
+    void otherAnswersReachTheirSignals();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
 
@@ -68,6 +71,7 @@ private slots:
     void challengeIsRandomAndCarriesSignedRemainder();
     void missingTableSendsNothingAndLogsOncePerOpen();
 
+    void clickIsDecidedOnTheRunningTick();
     void volumeRangeFollowsModuleAnswer();
     void closeResetsVolumeRangeAndEndsRunningClicks();
     void pulledOutReceiverClearsAuthentication();
@@ -90,6 +94,8 @@ private:
 void tst_DeviceManager::initTestCase()
 {
     ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthModulus, kModulus);
+    // No test here reaches for the system's Bluetooth.
+    QVERIFY(fakeBleTransport());
     mDm = DeviceManager::getInstance();
     sPreviousHandler = qInstallMessageHandler(captureMessages);
 }
@@ -221,6 +227,43 @@ void tst_DeviceManager::noticesReachTheirSignals()
     }
 }
 
+void tst_DeviceManager::otherAnswersReachTheirSignals_data()
+{
+    // Answers to requests that only go over Bluetooth LE, answers without the valid
+    // flag that still count, and fields read from their own bits only.
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("emitted");
+
+    QTest::newRow("dpi levels without valid flag") << QByteArray::fromHex("010000000006 0a00 e803b0044006")
+                                                   << QStringList{"signalDpiThreeLevelFunction()"};
+    QTest::newRow("packet mode 1") << QByteArray::fromHex("010000000006 0b10 03") << QStringList{"signalAudioPacketMode(1)"};
+    QTest::newRow("packet mode 0") << QByteArray::fromHex("010000000006 0b10 fd") << QStringList{"signalAudioPacketMode(0)"};
+    QTest::newRow("audio streaming on") << QByteArray::fromHex("060000000008 0610 0100")
+                                        << QStringList{"signalAudioEnable(true)"};
+    QTest::newRow("audio streaming, bit 0 only") << QByteArray::fromHex("060000000008 0610 feff")
+                                                 << QStringList{"signalAudioEnable(false)"};
+    QTest::newRow("audio streaming without valid flag") << QByteArray::fromHex("060000000008 0600 0100") << QStringList{};
+    QTest::newRow("link status without valid flag") << QByteArray::fromHex("060000000003 0a00 00")
+                                                    << QStringList{"signalMouseActive(true)"};
+    QTest::newRow("class from the low five bits of byte 0") << QByteArray::fromHex("210000000006 0210 04")
+                                                            << QStringList{"signalDpi(4)"};
+    QTest::newRow("group from the low four bits of byte 5") << QByteArray::fromHex("0100000000f6 0210 05")
+                                                            << QStringList{"signalDpi(5)"};
+    QTest::newRow("valid flag among other flag bits") << QByteArray::fromHex("010000000006 06fe 01")
+                                                      << QStringList{"signalSoundEffect(true)"};
+}
+
+void tst_DeviceManager::otherAnswersReachTheirSignals()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, emitted);
+
+    mMouse->sendRaw(bytes32(message));
+    QVERIFY(settle());
+    QCOMPARE(mLog->lines(), emitted);
+    QVERIFY(mMouse->received().isEmpty());
+}
+
 void tst_DeviceManager::badInputChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("report");
@@ -233,9 +276,9 @@ void tst_DeviceManager::badInputChangesNothing_data()
     QTest::newRow("class 1, unknown command") << QByteArray::fromHex("01000000000608100a");
     QTest::newRow("class 1, ack answer") << QByteArray::fromHex("01000000000607100a");
     QTest::newRow("class 1, dpi without valid flag") << QByteArray::fromHex("01000000000602000a");
-    QTest::newRow("class 1, module without valid flag") << QByteArray::fromHex("01000000000410000a0b0c2b010a3c");
+    QTest::newRow("class 1, module without valid flag") << QByteArray::fromHex("010000000004 0a00 0a0b0c 2b 01 0a3c");
     QTest::newRow("class 6, unknown command") << QByteArray::fromHex("06000000000804100a");
-    QTest::newRow("class 6, dongle id without valid flag") << QByteArray::fromHex("06000000000211000102030405060708");
+    QTest::newRow("class 6, dongle id without valid flag") << QByteArray::fromHex("060000000002 0b00 0102030405060708");
     QTest::newRow("class 6, unsolicited auth answer") << QByteArray::fromHex("060000000002050000000000");
     QTest::newRow("class 11, unknown notice") << QByteArray::fromHex("0b00000063010101");
     QTest::newRow("class 11, notice 0") << QByteArray::fromHex("0b00000000ffffff");
@@ -387,6 +430,21 @@ void tst_DeviceManager::missingTableSendsNothingAndLogsOncePerOpen()
     mMouse->sendKey(6, 1);
     QVERIFY(settle());
     QVERIFY(!mDm->isAuth());
+}
+
+void tst_DeviceManager::clickIsDecidedOnTheRunningTick()
+{
+    // Nothing but the device manager's own timer moves the click detection here.
+    QThread *decidedOn = nullptr;
+    auto connection = connect(
+        mDm, &DeviceManager::signalClickListener, this, [&](int) { decidedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
+    mMouse->sendKey(6, 1);
+    mMouse->sendKey(6, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(mLog->count("signalClickListener") > 0, 10000);
+    disconnect(connection);
+    QCOMPARE(decidedOn, qApp->thread());
+    QCOMPARE(mLog->lines(), (QStringList{"signalKeyEvent(6,1)", "signalKeyEvent(6,0)", "signalClickListener(6)"}));
 }
 
 void tst_DeviceManager::volumeRangeFollowsModuleAnswer()

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DeviceSignalLog.h"
+#include "FakeBleTransport.h"
 #include "app/ServiceConfig.h"
 #include "ble/FakeBleBackend.h"
 #include "device/BLEManager.h"
@@ -61,8 +62,8 @@ void tst_DeviceManagerBle::initTestCase()
 {
     ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthTable, kTable);
     ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthModulus, "251");
-    mBackend = new FakeBleBackend();
-    BLEManager::setDefaultBackend(mBackend);
+    mBackend = fakeBleTransport();
+    QVERIFY2(mBackend, "the Bluetooth LE transport was made without the fake backend");
     mDm = DeviceManager::getInstance();
 }
 
