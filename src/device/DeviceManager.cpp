@@ -8,9 +8,12 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
+
+#include <memory>
 
 
 namespace {
@@ -125,7 +128,7 @@ bool DeviceManager::isScan()
 
 bool DeviceManager::isConnected()
 {
-    return mBleManager->isConnected();
+    return askBleManager([](BLEManager *ble) { return ble->isConnected(); }, &mBleConnectedKnown);
 }
 
 void DeviceManager::close()
@@ -144,7 +147,8 @@ void DeviceManager::close()
 
 bool DeviceManager::state()
 {
-    const bool open = mDeviceType != 0 ? mBleManager->isOpen() : mHidManager->isOpen();
+    const bool open = mDeviceType != 0 ? askBleManager([](BLEManager *ble) { return ble->isOpen(); }, &mBleOpenKnown)
+                                       : mHidManager->isOpen();
     if (!open) {
         mIsAuth = false;
         mAudioStreaming = false;
@@ -160,6 +164,36 @@ bool DeviceManager::isAuth() const
 int DeviceManager::getDeviceType() const
 {
     return mDeviceType;
+}
+
+// The Bluetooth LE objects belong to the GUI thread and have no lock: a question
+// from another thread (the device supervision) is asked there. The wait is bounded
+// so a busy or stopping GUI thread cannot hold the caller for ever; then the last
+// answer stands.
+bool DeviceManager::askBleManager(bool (*question)(BLEManager *), std::atomic<bool> *lastAnswer)
+{
+    if (QThread::currentThread() == mBleManager->thread()) {
+        const bool answer = question(mBleManager);
+        lastAnswer->store(answer);
+        return answer;
+    }
+    struct Call {
+        QSemaphore done;
+        bool answer = false;
+    };
+    auto call = std::make_shared<Call>();
+    BLEManager *ble = mBleManager;
+    QMetaObject::invokeMethod(
+        ble,
+        [call, ble, question] {
+            call->answer = question(ble);
+            call->done.release();
+        },
+        Qt::QueuedConnection);
+    if (!call->done.tryAcquire(1, kBleQuestionWaitMs))
+        return lastAnswer->load();
+    lastAnswer->store(call->answer);
+    return call->answer;
 }
 
 void DeviceManager::log(const QString &)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QThread>
+
+#include <atomic>
+
 #include "ble/FakeBleService.h"
 #include "device/BleController.h"
 
@@ -17,7 +21,13 @@ public:
 
     FakeBleController(const QBluetoothDeviceInfo &device, const Profile &profile, QObject *parent);
 
-    QLowEnergyController::ControllerState state() const override { return mState; }
+    QLowEnergyController::ControllerState state() const override
+    {
+        stateAskedOn = QThread::currentThread();
+        return mState;
+    }
+    // The thread the last state() call came from.
+    mutable std::atomic<QThread *> stateAskedOn{nullptr};
     void setRandomAddressType() override { randomAddressType = true; }
     void connectToDevice() override;
     void disconnectFromDevice() override;
