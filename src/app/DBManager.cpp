@@ -1,4 +1,5 @@
 #include "app/DBManager.h"
+#include "app/Singleton.h"
 
 #include "app/TextUtils.h"
 
@@ -53,16 +54,10 @@ void logWord(const QString &label, const CommandWord &word)
 
 DBManager *DBManager::getInstance()
 {
-    static QAtomicPointer<DBManager> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker lock(&mutex);
-        if (!instance.loadAcquire()) {
-            instance.storeRelease(new DBManager(
-                QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
-        }
-    }
-    return instance.loadAcquire();
+    static std::atomic<DBManager *> instance{nullptr};
+    return lazySingleton(instance, [] {
+        return new DBManager(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    });
 }
 
 DBManager::DBManager(const QString &dataFolder, QObject *parent)

@@ -1,4 +1,5 @@
 #include "app/InternetUtils.h"
+#include "app/Singleton.h"
 
 #include <QAtomicPointer>
 #include <QMutex>
@@ -7,14 +8,8 @@
 
 InternetUtils *InternetUtils::getInstance()
 {
-    static QAtomicPointer<InternetUtils> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker lock(&mutex);
-        if (!instance.loadAcquire())
-            instance.storeRelease(new InternetUtils());
-    }
-    return instance.loadAcquire();
+    static std::atomic<InternetUtils *> instance{nullptr};
+    return lazySingleton(instance, [] { return new InternetUtils(); });
 }
 
 InternetUtils::InternetUtils() = default;

@@ -1,4 +1,5 @@
 #include "app/PreferencesUtils.h"
+#include "app/Singleton.h"
 
 #include <QAtomicPointer>
 #include <QDebug>
@@ -78,14 +79,8 @@ void ensureFolder(const QString &filePath)
 
 PreferencesUtils *PreferencesUtils::getInstance()
 {
-    static QAtomicPointer<PreferencesUtils> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker lock(&mutex);
-        if (!instance.loadAcquire())
-            instance.storeRelease(new PreferencesUtils());
-    }
-    return instance.loadAcquire();
+    static std::atomic<PreferencesUtils *> instance{nullptr};
+    return lazySingleton(instance, [] { return new PreferencesUtils(); });
 }
 
 PreferencesUtils::PreferencesUtils()

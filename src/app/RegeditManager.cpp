@@ -1,4 +1,5 @@
 #include "app/RegeditManager.h"
+#include "app/Singleton.h"
 
 #include <QAtomicPointer>
 #include <QDebug>
@@ -29,14 +30,8 @@ QString text(const QSettings &settings, const char *key)
 
 RegeditManager *RegeditManager::getInstance()
 {
-    static QAtomicPointer<RegeditManager> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker locker(&mutex);
-        if (!instance.loadAcquire())
-            instance.storeRelease(new RegeditManager);
-    }
-    return instance.loadAcquire();
+    static std::atomic<RegeditManager *> instance{nullptr};
+    return lazySingleton(instance, [] { return new RegeditManager; });
 }
 
 RegeditManager::RegeditManager()

@@ -1,4 +1,5 @@
 #include "device/AudioRecorder.h"
+#include "app/Singleton.h"
 
 #include "device/AudioInput.h"
 #include "device/AudioInputSystem.h"
@@ -18,13 +19,7 @@ std::atomic<AudioRecorder *> sInstance{nullptr};
 
 AudioRecorder *AudioRecorder::getInstance()
 {
-    static QMutex mutex;
-    if (!sInstance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!sInstance.load())
-            sInstance.store(new AudioRecorder(nullptr));
-    }
-    return sInstance.load();
+    return lazySingleton(sInstance, [] { return new AudioRecorder(nullptr); });
 }
 
 AudioRecorder::AudioRecorder(AudioInputSystem *system, QObject *parent)

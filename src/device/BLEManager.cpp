@@ -1,4 +1,5 @@
 #include "device/BLEManager.h"
+#include "app/Singleton.h"
 
 #include "device/BleBackend.h"
 #include "device/BleController.h"
@@ -39,16 +40,11 @@ BleBackend *sDefaultBackend = nullptr;
 
 BLEManager *BLEManager::getInstance()
 {
-    static QMutex mutex;
-    if (!sInstance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!sInstance.load()) {
-            BleBackend *backend = sDefaultBackend;
-            sDefaultBackend = nullptr;
-            sInstance.store(new BLEManager(backend));
-        }
-    }
-    return sInstance.load();
+    return lazySingleton(sInstance, [] {
+        BleBackend *backend = sDefaultBackend;
+        sDefaultBackend = nullptr;
+        return new BLEManager(backend);
+    });
 }
 
 void BLEManager::setDefaultBackend(BleBackend *backend)

@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "app/Singleton.h"
 
 #include "BLEManager.h"
 #include "HidManager.h"
@@ -33,13 +34,7 @@ std::atomic<DeviceManager *> sInstance{nullptr};
 
 DeviceManager *DeviceManager::getInstance()
 {
-    static QMutex mutex;
-    if (!sInstance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!sInstance.load())
-            sInstance.store(new DeviceManager());
-    }
-    return sInstance.load();
+    return lazySingleton(sInstance, [] { return new DeviceManager(); });
 }
 
 DeviceManager::DeviceManager()

@@ -1,4 +1,5 @@
 #include "HidManager.h"
+#include "app/Singleton.h"
 
 #include "UsbChangeWorker.h"
 
@@ -21,15 +22,11 @@ std::atomic<HidManager *> sInstance{nullptr};
 
 HidManager *HidManager::getInstance()
 {
-    static QMutex mutex;
-    if (!sInstance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!sInstance.load()) {
-            sInstance.store(new HidManager());
-            qAddPostRoutine(&HidManager::shutdown);
-        }
-    }
-    return sInstance.load();
+    return lazySingleton(sInstance, [] {
+        auto *created = new HidManager();
+        qAddPostRoutine(&HidManager::shutdown);
+        return created;
+    });
 }
 
 QMutex &HidManager::libraryLock()

@@ -1,4 +1,5 @@
 #include "HookManager.h"
+#include "app/Singleton.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,13 +17,7 @@ std::atomic<HookManager *> sInstance{nullptr};
 
 HookManager *HookManager::getInstance()
 {
-    static QMutex mutex;
-    if (!sInstance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!sInstance.load())
-            sInstance.store(new HookManager());
-    }
-    return sInstance.load();
+    return lazySingleton(sInstance, [] { return new HookManager(); });
 }
 
 HookManager::HookManager() = default;

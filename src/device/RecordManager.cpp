@@ -1,4 +1,5 @@
 #include "device/RecordManager.h"
+#include "app/Singleton.h"
 
 #include "device/AudioInput.h"
 #include "device/AudioInputSystem.h"
@@ -30,16 +31,11 @@ bool isCaptureFormat(const QAudioFormat &format)
 
 RecordManager *RecordManager::getInstance()
 {
-    static QMutex mutex;
-    if (!sInstance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!sInstance.load()) {
-            AudioInputSystem *system = sDefaultSystem;
-            sDefaultSystem = nullptr;
-            sInstance.store(new RecordManager(system));
-        }
-    }
-    return sInstance.load();
+    return lazySingleton(sInstance, [] {
+        AudioInputSystem *system = sDefaultSystem;
+        sDefaultSystem = nullptr;
+        return new RecordManager(system);
+    });
 }
 
 void RecordManager::setDefaultAudioSystem(AudioInputSystem *system)

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "app/Singleton.h"
 
 #include <QAtomicPointer>
 #include <QDebug>
@@ -7,14 +8,8 @@
 
 MainWindow *MainWindow::getInstance(QWidget *parent)
 {
-    static QAtomicPointer<MainWindow> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker lock(&mutex);
-        if (!instance.loadAcquire())
-            instance.storeRelease(new MainWindow(parent));
-    }
-    return instance.loadAcquire();
+    static std::atomic<MainWindow *> instance{nullptr};
+    return lazySingleton(instance, [parent] { return new MainWindow(parent); });
 }
 
 MainWindow::MainWindow(QWidget *parent)

@@ -1,4 +1,5 @@
 #include "platform/AppAutoRunUtils.h"
+#include "app/Singleton.h"
 
 #include <QAtomicPointer>
 #include <QCoreApplication>
@@ -14,14 +15,8 @@
 
 AppAutoRunUtils *AppAutoRunUtils::getInstance()
 {
-    static QAtomicPointer<AppAutoRunUtils> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker locker(&mutex);
-        if (!instance.loadAcquire())
-            instance.storeRelease(new AppAutoRunUtils);
-    }
-    return instance.loadAcquire();
+    static std::atomic<AppAutoRunUtils *> instance{nullptr};
+    return lazySingleton(instance, [] { return new AppAutoRunUtils; });
 }
 
 QString AppAutoRunUtils::entryPath()

@@ -1,4 +1,5 @@
 #include "platform/WinUtils.h"
+#include "app/Singleton.h"
 
 #include "platform/NullInputBackend.h"
 #include "platform/X11InputBackend.h"
@@ -38,14 +39,8 @@ InputKeyEvent keyEvent(quint16 keyCode, bool keyDown, quint64 flags = 0, int tap
 
 WinUtils *WinUtils::getInstance()
 {
-    static QAtomicPointer<WinUtils> instance;
-    static QMutex mutex;
-    if (!instance.loadAcquire()) {
-        QMutexLocker locker(&mutex);
-        if (!instance.loadAcquire())
-            instance.storeRelease(new WinUtils);
-    }
-    return instance.loadAcquire();
+    static std::atomic<WinUtils *> instance{nullptr};
+    return lazySingleton(instance, [] { return new WinUtils; });
 }
 
 InputBackend *WinUtils::inputBackend()

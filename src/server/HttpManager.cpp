@@ -1,4 +1,5 @@
 #include "HttpManager.h"
+#include "app/Singleton.h"
 
 #include "app/ServiceConfig.h"
 #include "speech/BaiduTranslate.h"
@@ -49,17 +50,11 @@ QString joinedDst(const BaiduTranslateMessage &message)
 }
 } // namespace
 
-HttpManager *HttpManager::instance = nullptr;
+std::atomic<HttpManager *> HttpManager::instance{nullptr};
 
 HttpManager *HttpManager::getInstance()
 {
-    static QMutex mutex;
-    if (!instance) {
-        QMutexLocker lock(&mutex);
-        if (!instance)
-            instance = new HttpManager();
-    }
-    return instance;
+    return lazySingleton(instance, [] { return new HttpManager(); });
 }
 
 HttpManager::HttpManager()

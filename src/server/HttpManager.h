@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "HttpRequest.h"
 #include "JsonUtils.h"
 
@@ -83,5 +85,5 @@ private:
     HttpRequest *mHttpRequest = nullptr;
     int mTimeout = 5000;
 
-    static HttpManager *instance;
+    static std::atomic<HttpManager *> instance;
 };

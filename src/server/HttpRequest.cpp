@@ -1,4 +1,5 @@
 #include "HttpRequest.h"
+#include "app/Singleton.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -12,13 +13,7 @@ std::atomic<HttpRequest *> HttpRequest::instance{nullptr};
 
 HttpRequest *HttpRequest::getInstance()
 {
-    static QMutex mutex;
-    if (!instance.load()) {
-        QMutexLocker lock(&mutex);
-        if (!instance.load())
-            instance.store(new HttpRequest());
-    }
-    return instance.load();
+    return lazySingleton(instance, [] { return new HttpRequest(); });
 }
 
 HttpRequest::HttpRequest()

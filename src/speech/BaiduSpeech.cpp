@@ -1,4 +1,5 @@
 #include "BaiduSpeech.h"
+#include "app/Singleton.h"
 
 #include "ZunkUtil.h"
 #include "app/ServiceConfig.h"
@@ -111,13 +112,7 @@ int calcAvg(const QByteArray &data)
 BaiduSpeech *BaiduSpeech::getInstance()
 {
     static std::atomic<BaiduSpeech *> instance{nullptr};
-    static QMutex mutex;
-    if (!instance.load()) {
-        QMutexLocker lock(&mutex);
-        if (!instance.load())
-            instance.store(new BaiduSpeech());
-    }
-    return instance.load();
+    return lazySingleton(instance, [] { return new BaiduSpeech(); });
 }
 
 BaiduSpeech::BaiduSpeech()

@@ -1,4 +1,5 @@
 #include "BaiduTranslate.h"
+#include "app/Singleton.h"
 
 #include "app/ServiceConfig.h"
 
@@ -8,17 +9,11 @@
 
 #include <cstdlib>
 
-BaiduTranslate *BaiduTranslate::instance = nullptr;
+std::atomic<BaiduTranslate *> BaiduTranslate::instance{nullptr};
 
 BaiduTranslate *BaiduTranslate::getInstance()
 {
-    static QMutex mutex;
-    if (!instance) {
-        QMutexLocker lock(&mutex);
-        if (!instance)
-            instance = new BaiduTranslate();
-    }
-    return instance;
+    return lazySingleton(instance, [] { return new BaiduTranslate(); });
 }
 
 bool BaiduTranslate::isConfigured()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QObject>
 #include <QString>
 
@@ -31,5 +33,5 @@ private:
 
     BaiduTranslate() = default;
 
-    static BaiduTranslate *instance;
+    static std::atomic<BaiduTranslate *> instance;
 };

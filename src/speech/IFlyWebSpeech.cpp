@@ -1,4 +1,5 @@
 #include "IFlyWebSpeech.h"
+#include "app/Singleton.h"
 
 #include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
@@ -43,16 +44,11 @@ QByteArray compact(const QJsonObject &o)
 IFlyWebSpeech *IFlyWebSpeech::getInstance()
 {
     static std::atomic<IFlyWebSpeech *> instance{nullptr};
-    static QMutex mutex;
-    if (!instance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!instance.load()) {
-            auto *created = new IFlyWebSpeech();
-            created->wireAudioSources();
-            instance.store(created);
-        }
-    }
-    return instance.load();
+    return lazySingleton(instance, [] {
+        auto *created = new IFlyWebSpeech();
+        created->wireAudioSources();
+        return created;
+    });
 }
 
 IFlyWebSpeech::IFlyWebSpeech(QObject *parent)

@@ -1,4 +1,5 @@
 #include "SpeechSynthesisUtils.h"
+#include "app/Singleton.h"
 
 #include "speech/ClipPlayer.h"
 #include "speech/MediaClipPlayer.h"
@@ -17,13 +18,7 @@
 SpeechSynthesisUtils *SpeechSynthesisUtils::getInstance()
 {
     static std::atomic<SpeechSynthesisUtils *> instance{nullptr};
-    static QMutex mutex;
-    if (!instance.load()) {
-        QMutexLocker locker(&mutex);
-        if (!instance.load())
-            instance.store(new SpeechSynthesisUtils());
-    }
-    return instance.load();
+    return lazySingleton(instance, [] { return new SpeechSynthesisUtils(); });
 }
 
 QString SpeechSynthesisUtils::programFilePath(const QString &fileName)
