@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Decoder for the low-complexity subband codec (SBC) of the Bluetooth A2DP
-// specification. One process-wide decoder state: frames of one stream are decoded
+// Decoder for the low-complexity subband codec (SBC) of Bluetooth A2DP.
+// One process-wide decoder state: frames of one stream are decoded
 // in order, from one thread. Integer arithmetic only; nothing is allocated.
 
 // Result codes of SBC_Decode.
