@@ -203,3 +203,9 @@ const TranslateLanguage &translateLanguageAt(int row, int defaultRow)
 {
     return translate_languages[checkedTranslateLanguageRow(row, defaultRow)];
 }
+
+QString translateSourceCode(int spokenRow)
+{
+    const QString language = iflyLanguageAt(spokenRow).language;
+    return language.section(QLatin1Char('_'), 0, 0);
+}

@@ -67,3 +67,8 @@ int checkedTranslateLanguageRow(int row, int defaultRow);
 const SpeechLanguage &speechLanguageAt(int row, int defaultRow = 0);
 const IFlyLanguage &iflyLanguageAt(int row, int defaultRow = 0);
 const TranslateLanguage &translateLanguageAt(int row, int defaultRow);
+
+// The translation service's code for the language of a spoken-language row: the
+// recogniser's code names the language with its region ("zh_cn", "en_us"), the
+// service wants the language alone ("zh", "en"). Checked like speechLanguageAt.
+QString translateSourceCode(int spokenRow);

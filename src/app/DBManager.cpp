@@ -1,4 +1,5 @@
 #include "app/DBManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "app/TextUtils.h"
@@ -43,11 +44,11 @@ CommandWord readRow(const QSqlQuery &query)
 // Keyword, target and extra data are the user's own text: only their lengths are logged.
 void logWord(const QString &label, const CommandWord &word)
 {
-    qDebug().noquote() << label + "id" << word.id;
-    qDebug().noquote() << label + "keyword length:" << word.keyword.size();
-    qDebug().noquote() << label + "pro length:" << word.pro.size();
-    qDebug().noquote() << label + "target length:" << word.target.size();
-    qDebug().noquote() << label + "type" << word.type;
+    qCDebug(lcApp).noquote() << label + "id" << word.id;
+    qCDebug(lcApp).noquote() << label + "keyword length:" << word.keyword.size();
+    qCDebug(lcApp).noquote() << label + "pro length:" << word.pro.size();
+    qCDebug(lcApp).noquote() << label + "target length:" << word.target.size();
+    qCDebug(lcApp).noquote() << label + "type" << word.type;
 }
 
 } // namespace
@@ -99,7 +100,7 @@ bool DBManager::isOpen() const
 
 bool DBManager::open()
 {
-    qDebug() << "DBManager::open";
+    qCDebug(lcApp) << "DBManager::open";
     if (mOpenCount > 0) {
         ++mOpenCount;
         return true;
@@ -108,26 +109,26 @@ bool DBManager::open()
     QDir().mkpath(mDataFolder);
     QSqlDatabase db = QSqlDatabase::database(mConnectionName, false);
     if (!db.open()) {
-        qDebug() << "open database failed!";
+        qCDebug(lcApp) << "open database failed!";
         return false;
     }
     {
         QSqlQuery query(db);
         if (!query.exec(kCreateTable)) {
-            qDebug() << "create command word failed!";
+            qCDebug(lcApp) << "create command word failed!";
             query.finish();
             db.close();
             return false;
         }
     }
     mOpenCount = 1;
-    qDebug() << "open database success";
+    qCDebug(lcApp) << "open database success";
     return true;
 }
 
 void DBManager::close()
 {
-    qDebug() << "DBManager::close";
+    qCDebug(lcApp) << "DBManager::close";
     if (mOpenCount == 0)
         return;
     // A caller further out still holds the handle until its own close.
@@ -141,7 +142,7 @@ void DBManager::close()
 bool DBManager::addCommandWord(CommandWord word)
 {
     if (!isOpen()) {
-        qDebug() << "db close";
+        qCDebug(lcApp) << "db close";
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(mConnectionName, false));
@@ -151,7 +152,7 @@ bool DBManager::addCommandWord(CommandWord word)
     query.bindValue(2, word.type);
     query.bindValue(3, word.pro);
     if (!query.exec()) {
-        qDebug() << "addCommandWord failed!" << query.lastError().text();
+        qCDebug(lcApp) << "addCommandWord failed!" << query.lastError().text();
         return false;
     }
     emit signalChangeCommand();
@@ -162,7 +163,7 @@ bool DBManager::updateCommandWord(CommandWord word)
 {
     logWord("DBManager::updateCommandWord-", word);
     if (!isOpen()) {
-        qDebug() << "DBManager::updateCommandWord:db close";
+        qCDebug(lcApp) << "DBManager::updateCommandWord:db close";
         return false;
     }
     {
@@ -174,16 +175,16 @@ bool DBManager::updateCommandWord(CommandWord word)
         query.bindValue(3, word.pro);
         query.bindValue(4, word.id);
         if (!query.exec()) {
-            qDebug() << query.lastError().driverText()
+            qCDebug(lcApp) << query.lastError().driverText()
                      << "DBManager::updateCommandWord:updateCommandWord failed!";
             return false;
         }
         if (query.numRowsAffected() < 1) {
-            qDebug() << "DBManager::updateCommandWord: no row with id" << word.id;
+            qCDebug(lcApp) << "DBManager::updateCommandWord: no row with id" << word.id;
             return false;
         }
     }
-    qDebug() << "DBManager::updateCommandWord:update success!!!";
+    qCDebug(lcApp) << "DBManager::updateCommandWord:update success!!!";
     QList<CommandWord> all;
     queryCommandWordList(&all);
     for (const CommandWord &row : qAsConst(all))
@@ -195,12 +196,12 @@ bool DBManager::updateCommandWord(CommandWord word)
 bool DBManager::deleteCommandWord(int id)
 {
     if (!isOpen()) {
-        qDebug() << "db close";
+        qCDebug(lcApp) << "db close";
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(mConnectionName, false));
     if (!query.exec(QStringLiteral("delete from command_word where id=%1").arg(id))) {
-        qDebug() << query.lastError().driverText();
+        qCDebug(lcApp) << query.lastError().driverText();
         return false;
     }
     return true;
@@ -209,12 +210,12 @@ bool DBManager::deleteCommandWord(int id)
 bool DBManager::queryCommandWordList(QList<CommandWord> *list)
 {
     if (!isOpen()) {
-        qDebug() << "db close";
+        qCDebug(lcApp) << "db close";
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(mConnectionName, false));
     if (!query.exec(kSelectAll)) {
-        qDebug() << query.lastError().driverText() << "queryCommandWordList failed!";
+        qCDebug(lcApp) << query.lastError().driverText() << "queryCommandWordList failed!";
         return false;
     }
     while (query.next())
@@ -225,16 +226,16 @@ bool DBManager::queryCommandWordList(QList<CommandWord> *list)
 bool DBManager::queryCommandWord(int id, CommandWord *word)
 {
     if (!isOpen()) {
-        qDebug() << "db close";
+        qCDebug(lcApp) << "db close";
         return false;
     }
     QSqlQuery query(QSqlDatabase::database(mConnectionName, false));
     if (!query.exec(QStringLiteral("select * from command_word where id=%1").arg(id))) {
-        qDebug() << query.lastError().driverText() << "queryCommandWord failed!";
+        qCDebug(lcApp) << query.lastError().driverText() << "queryCommandWord failed!";
         return false;
     }
     if (!query.next()) {
-        qDebug() << "queryCommandWord: no row with id" << id;
+        qCDebug(lcApp) << "queryCommandWord: no row with id" << id;
         return false;
     }
     *word = readRow(query);
@@ -246,7 +247,7 @@ void DBManager::migrateOldDatabase()
     QString oldFolder = mDataFolder;
     oldFolder.replace("VelmoraV2", "VelmoraBT", Qt::CaseSensitive);
     const QString oldPath = oldFolder + "/" + databaseFileName();
-    qDebug() << "DBManager::init file:" << oldPath;
+    qCDebug(lcApp) << "DBManager::init file:" << oldPath;
     // Without "VelmoraV2" in the folder the old path is our own file.
     if (oldPath == databasePath() || !QFile::exists(oldPath))
         return;
@@ -260,13 +261,13 @@ void DBManager::migrateOldDatabase()
         if (old.open()) {
             QSqlQuery query(old);
             if (!query.exec(kSelectAll))
-                qDebug() << query.lastError().driverText() << "queryCommandWordList failed!";
+                qCDebug(lcApp) << query.lastError().driverText() << "queryCommandWordList failed!";
             while (query.next())
                 words.append(readRow(query));
             query.finish();
             old.close();
         } else {
-            qDebug() << "VelmoraBT database open fialed!";
+            qCDebug(lcApp) << "VelmoraBT database open fialed!";
         }
     }
     QSqlDatabase::removeDatabase(oldConnection);
@@ -274,7 +275,7 @@ void DBManager::migrateOldDatabase()
         return;
 
     if (!open()) {
-        qDebug() << "VelmoraV2 database open fialed!";
+        qCDebug(lcApp) << "VelmoraV2 database open fialed!";
         return;
     }
     // All or nothing: the old file goes only once every word is in our table.
@@ -292,6 +293,6 @@ void DBManager::migrateOldDatabase()
     if (copied)
         QFile::remove(oldPath);
     else
-        qDebug() << "DBManager: old command words kept, not every row could be copied";
+        qCDebug(lcApp) << "DBManager: old command words kept, not every row could be copied";
     close();
 }

@@ -1,4 +1,5 @@
 #include "app/PreferencesUtils.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include <QAtomicPointer>
@@ -111,7 +112,7 @@ UserPreferences PreferencesUtils::getUserPreferences()
 
 void PreferencesUtils::setUserPreferences(UserPreferences preferences)
 {
-    qDebug() << "setUserPreferences";
+    qCDebug(lcApp) << "setUserPreferences";
     ensureFolder(preferencesFilePath());
     QSettings settings(preferencesFilePath(), QSettings::IniFormat);
     settings.beginGroup(kGroup);
@@ -133,7 +134,7 @@ void PreferencesUtils::setUserPreferences(UserPreferences preferences)
         }
     }
     settings.endGroup();
-    qDebug() << "preferences.textTranslateMode:" << preferences.textTranslateMode;
+    qCDebug(lcApp) << "preferences.textTranslateMode:" << preferences.textTranslateMode;
     emit signalPreferencesChange(preferences);
 }
 
@@ -175,7 +176,7 @@ QMap<int, UserHabit> PreferencesUtils::getUserHabitList()
 
 void PreferencesUtils::addUserHabit(UserHabit habit)
 {
-    qDebug() << "addUserHabit";
+    qCDebug(lcApp) << "addUserHabit";
     ensureFolder(userHabitFilePath());
     QSettings settings(userHabitFilePath(), QSettings::IniFormat);
     const QString key = QString::number(habit.id);
@@ -189,7 +190,7 @@ void PreferencesUtils::addUserHabit(UserHabit habit)
 
 QMap<int, UserHabit> PreferencesUtils::updateUserHabit(int id, QString website, QString searchUrl)
 {
-    qDebug() << "updateUserHabit";
+    qCDebug(lcApp) << "updateUserHabit";
     UserHabit habit;
     habit.id = id;
     habit.website = website;

@@ -1,4 +1,5 @@
 #include "app/RegeditManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include <QAtomicPointer>
@@ -112,6 +113,6 @@ void RegeditManager::run()
         }
     }
 
-    qDebug() << "buildRegeditAppList:" << apps.size();
+    qCDebug(lcApp) << "buildRegeditAppList:" << apps.size();
     emit signalBuildRegeditApps(apps);
 }

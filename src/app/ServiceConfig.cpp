@@ -1,4 +1,5 @@
 #include "ServiceConfig.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -95,7 +96,7 @@ bool ServiceConfig::require(const QString &service, const QStringList &keys) con
     QMutexLocker lock(&mMutex);
     if (!mWarned.contains(service)) {
         mWarned.insert(service);
-        qWarning().noquote() << service << "is not configured; missing" << missing.join(", ")
+        qCWarning(lcApp).noquote() << service << "is not configured; missing" << missing.join(", ")
                              << "in" << filePath();
     }
     return false;

@@ -1,4 +1,5 @@
 #include "app/SingleApplication.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -56,7 +57,7 @@ void SingleApplication::initLocalConnection()
 {
     mIsRunning = false;
     if (ownedByAnotherUser(mServerName)) {
-        qWarning() << "SingleApplication: the instance socket belongs to another user";
+        qCWarning(lcApp) << "SingleApplication: the instance socket belongs to another user";
         return;
     }
     QLocalSocket socket;

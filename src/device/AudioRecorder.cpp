@@ -1,4 +1,5 @@
 #include "device/AudioRecorder.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "device/AudioInput.h"
@@ -108,7 +109,7 @@ void AudioRecorder::initializeAudio()
     // earlier ones stay children of the recorder.
     const QStringList devices = mSystem->inputDevices();
     for (const QString &name : devices) {
-        qDebug() << "info.deviceName()" << name;
+        qCDebug(lcDevice) << "info.deviceName()" << name;
         if (!name.contains(QLatin1String("Sorvane")))
             continue;
         QAudioFormat wanted = format;
@@ -130,7 +131,7 @@ void AudioRecorder::initializeAudio()
         return;
     }
     if (mAudioInput)
-        qDebug() << "error:" << mAudioInput->error();
+        qCDebug(lcDevice) << "error:" << mAudioInput->error();
     emit openStatus(0);
 }
 

@@ -1,4 +1,5 @@
 #include "device/BLEManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "device/BleBackend.h"
@@ -117,7 +118,7 @@ int BLEManager::transportInUse()
 
 void BLEManager::scanDevice()
 {
-    qDebug() << "BLEManager::scanDevice";
+    qCDebug(lcDevice) << "BLEManager::scanDevice";
     mConnectionMode = ModeScan;
     mDevices.clear();
     // A failed open's controller would keep the scan from connecting anything.
@@ -155,11 +156,11 @@ void BLEManager::addDevice(const QBluetoothDeviceInfo &info)
         return;
 
     const QString identifier = deviceIdentifier(info);
-    qDebug() << "find device:" << name << ", " << identifier;
+    qCDebug(lcDevice) << "find device:" << name << ", " << identifier;
     bool known = false;
     for (int i = 0; i < mDevices.size(); ++i) {
         const QString candidate = deviceIdentifier(mDevices.at(i));
-        qDebug() << "mDevices[i]:" << candidate;
+        qCDebug(lcDevice) << "mDevices[i]:" << candidate;
         known = known || candidate == identifier;
     }
     if (known)
@@ -170,37 +171,37 @@ void BLEManager::addDevice(const QBluetoothDeviceInfo &info)
 
 void BLEManager::connectDevice()
 {
-    qDebug() << "BLEManager::connectDevice";
+    qCDebug(lcDevice) << "BLEManager::connectDevice";
     if (mConnectionMode == ModeClosed) {
-        qDebug() << "0";
+        qCDebug(lcDevice) << "0";
         return;
     }
     if (mController) {
-        qDebug() << "1";
+        qCDebug(lcDevice) << "1";
         return;
     }
     if (mDevices.isEmpty())
         return;
     mCurrentDevice = mDevices.first();
-    qDebug() << "start connect " << deviceIdentifier(mCurrentDevice);
+    qCDebug(lcDevice) << "start connect " << deviceIdentifier(mCurrentDevice);
     mController = makeController(mCurrentDevice, false);
     mController->connectToDevice();
 }
 
 void BLEManager::deviceScanFinished()
 {
-    qDebug() << "BLEManager::deviceScanFinished";
+    qCDebug(lcDevice) << "BLEManager::deviceScanFinished";
     emit signalScanFinished();
 }
 
 void BLEManager::deviceScanError(QBluetoothDeviceDiscoveryAgent::Error error)
 {
-    qDebug() << "BLEManager::deviceScanError:" << error;
+    qCDebug(lcDevice) << "BLEManager::deviceScanError:" << error;
 }
 
 void BLEManager::errorReceived(QLowEnergyController::Error error)
 {
-    qDebug() << "BLEManager::errorReceived:" << error;
+    qCDebug(lcDevice) << "BLEManager::errorReceived:" << error;
     if (mConnectionMode == ModeScan) {
         dropService();
         dropController();
@@ -210,7 +211,7 @@ void BLEManager::errorReceived(QLowEnergyController::Error error)
     } else if (mConnectionMode == ModeOpenSaved) {
         dropService();
         dropController();
-        qDebug() << "DDDDDD";
+        qCDebug(lcDevice) << "DDDDDD";
         emit signalConnectState(false, QString());
     }
 }
@@ -220,16 +221,16 @@ void BLEManager::errorReceived(QLowEnergyController::Error error)
 
 void BLEManager::openDevice(QString uuid)
 {
-    qDebug() << "BLEManager::openDevice:" << uuid;
+    qCDebug(lcDevice) << "BLEManager::openDevice:" << uuid;
     mConnectionMode = ModeOpenSaved;
     if (uuid.isEmpty()) {
-        qDebug() << "BBBBBB";
+        qCDebug(lcDevice) << "BBBBBB";
         emit signalConnectState(false, QString());
         return;
     }
     mSavedDeviceId = uuid;
     if (!isConnected()) {
-        qDebug() << "CCCCCC";
+        qCDebug(lcDevice) << "CCCCCC";
         emit signalConnectState(false, QString());
         return;
     }
@@ -243,7 +244,7 @@ void BLEManager::openDevice(QString uuid)
     // Started before the connect: when the system already holds the mouse
     // connected, BlueZ reports "connected" inside connectToDevice(), and that
     // report must find the timer running to stop it.
-    qDebug() << "start connect timer";
+    qCDebug(lcDevice) << "start connect timer";
     mConnectTimer->start(kConnectTimeoutMs);
     mController->connectToDevice();
 }
@@ -254,7 +255,7 @@ void BLEManager::onConnectTimeout()
         return;
     dropService();
     dropController();
-    qDebug() << "AAAAAAA";
+    qCDebug(lcDevice) << "AAAAAAA";
     emit signalConnectState(false, QString());
 }
 
@@ -269,7 +270,7 @@ BleController *BLEManager::makeController(const QBluetoothDeviceInfo &device, bo
     if (openingSaved) {
         connect(controller, &BleController::stateChanged, this, &BLEManager::deviceStateChange);
         connect(controller, &BleController::errorOccurred, this,
-                [] { qDebug() << "Cannot connect to remote device."; });
+                [] { qCDebug(lcDevice) << "Cannot connect to remote device."; });
     } else {
         connect(controller, &BleController::errorOccurred, this, &BLEManager::errorReceived);
     }
@@ -281,7 +282,7 @@ BleController *BLEManager::makeController(const QBluetoothDeviceInfo &device, bo
 
 void BLEManager::deviceConnected()
 {
-    qDebug() << "BLEManager::deviceConnected mConnectionMode:" << mConnectionMode;
+    qCDebug(lcDevice) << "BLEManager::deviceConnected mConnectionMode:" << mConnectionMode;
     if (mConnectionMode == ModeClosed || !mController)
         return;
     mConnectTimer->stop();
@@ -290,12 +291,12 @@ void BLEManager::deviceConnected()
 
 void BLEManager::deviceStateChange(QLowEnergyController::ControllerState state)
 {
-    qDebug() << "QLowEnergyController::stateChanged :" << state;
+    qCDebug(lcDevice) << "QLowEnergyController::stateChanged :" << state;
 }
 
 void BLEManager::addLowEnergyService(const QBluetoothUuid &uuid)
 {
-    qDebug() << "BLEManager::addLowEnergyService:" << uuid.toString();
+    qCDebug(lcDevice) << "BLEManager::addLowEnergyService:" << uuid.toString();
     if (mConnectionMode == ModeClosed || !mController || mService)
         return;
     if (uuid != uuidOf(kServiceUuid))
@@ -310,7 +311,7 @@ void BLEManager::addLowEnergyService(const QBluetoothUuid &uuid)
 
 void BLEManager::serviceScanDone()
 {
-    qDebug() << "BLEManager::serviceScanDone";
+    qCDebug(lcDevice) << "BLEManager::serviceScanDone";
     // A device without the mouse's service is not the mouse.
     if (mConnectionMode != ModeClosed && mController && !mService)
         connectionFailed();
@@ -318,11 +319,11 @@ void BLEManager::serviceScanDone()
 
 void BLEManager::serviceDetailsDiscovered(QLowEnergyService::ServiceState state)
 {
-    qDebug() << "BLEManager::serviceDetailsDiscovered:" << state;
+    qCDebug(lcDevice) << "BLEManager::serviceDetailsDiscovered:" << state;
     if (mConnectionMode == ModeClosed)
         return;
     if (mController)
-        qDebug() << "mController->state():" << mController->state();
+        qCDebug(lcDevice) << "mController->state():" << mController->state();
 
     if (state == QLowEnergyService::InvalidService) {
         dropService();
@@ -351,8 +352,8 @@ void BLEManager::serviceDetailsDiscovered(QLowEnergyService::ServiceState state)
         return;
     }
 
-    qDebug() << "BLEManager::serviceDetailsDiscovered  mConnectionMode:" << mConnectionMode;
-    qDebug() << "EEEEEE";
+    qCDebug(lcDevice) << "BLEManager::serviceDetailsDiscovered  mConnectionMode:" << mConnectionMode;
+    qCDebug(lcDevice) << "EEEEEE";
     emit signalConnectState(true, deviceIdentifier(mCurrentDevice));
     mBackend->stopDiscovery();
 }
@@ -387,7 +388,7 @@ void BLEManager::serviceReceiverMessage(const QBluetoothUuid &characteristic, co
 
 void BLEManager::serviceWriteMessage(QByteArray data)
 {
-    qDebug() << "BLEManager::serviceWriteMessage";
+    qCDebug(lcDevice) << "BLEManager::serviceWriteMessage";
     if (mConnectionMode == ModeClosed || !isOpen() || data.isEmpty() || !mService)
         return;
     mService->writeCharacteristic(mWriteCharacteristic, data);
@@ -398,7 +399,7 @@ void BLEManager::serviceWriteMessage(QByteArray data)
 
 void BLEManager::deviceDisconnected()
 {
-    qDebug() << "BLEManager::deviceDisconnected";
+    qCDebug(lcDevice) << "BLEManager::deviceDisconnected";
     if (mConnectionMode == ModeScan) {
         if (mController) {
             if (mController->state() != QLowEnergyController::UnconnectedState)
@@ -413,7 +414,7 @@ void BLEManager::deviceDisconnected()
 
 void BLEManager::closeDevice()
 {
-    qDebug() << "BLEManager::closeDevice()";
+    qCDebug(lcDevice) << "BLEManager::closeDevice()";
     mConnectionMode = ModeClosed;
     // With the timer stopped nothing else would release an unconnected controller.
     mConnectTimer->stop();
@@ -456,7 +457,7 @@ void BLEManager::dropService()
 
 bool BLEManager::isConnected()
 {
-    qDebug() << "BLEManager::isConnected:";
+    qCDebug(lcDevice) << "BLEManager::isConnected:";
     const QList<QBluetoothAddress> addresses = mBackend->connectedDevices();
     for (const QBluetoothAddress &address : addresses) {
         if (hasMousePrefix(address))
@@ -467,7 +468,7 @@ bool BLEManager::isConnected()
 
 void BLEManager::onSystemDeviceConnected(const QBluetoothAddress &address)
 {
-    qDebug() << "deviceConnected address:" << address.toString();
+    qCDebug(lcDevice) << "deviceConnected address:" << address.toString();
     if (transportInUse() == 1 && mConnectionMode != ModeScan && hasMousePrefix(address))
         openDevice(mSavedDeviceId);
 }

@@ -1,4 +1,5 @@
 #include "device/BleVoiceParser.h"
+#include "app/Logging.h"
 
 #include "device/SbcDecoder.h"
 
@@ -103,7 +104,7 @@ bool BleVoiceParser::parse(const QByteArray &notification, QList<QByteArray> *fr
     case 0x32:
     case 0x52:
     case 0x72: {
-        qDebug() << "###################################";
+        qCDebug(lcDevice) << "###################################";
         const QByteArray work = leading(notification, kPacketSpan);
         const int position = packetPosition(first);
         if (position == 0 || position == 2) {

@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "BLEManager.h"
@@ -238,7 +239,7 @@ void DeviceManager::writeBleMsg(const ST_SMALL_BASE_COM_MSG &msg)
         // Queued calls keep the order in which the requests were made.
         QMetaObject::invokeMethod(mBleManager, "serviceWriteMessage", Qt::QueuedConnection, Q_ARG(QByteArray, bytes));
     }
-    qDebug() << "writeBleMsg end";
+    qCDebug(lcDevice) << "writeBleMsg end";
 }
 
 void DeviceManager::sendRemote(DeviceMsgCode code, bool query, int byte8)
@@ -255,7 +256,7 @@ void DeviceManager::getDpi()
 
 void DeviceManager::setDpi(int level)
 {
-    qInfo() << "setDpi:" << level;
+    qCInfo(lcDevice) << "setDpi:" << level;
     sendRemote(CFG_SET_REMOTE_MOUSE_DPI, false, level);
 }
 
@@ -266,7 +267,7 @@ void DeviceManager::getCpi()
 
 void DeviceManager::setCpi(int value)
 {
-    qInfo() << "cpi:" << value;
+    qCInfo(lcDevice) << "cpi:" << value;
     ST_SMALL_BASE_COM_MSG msg = ST_SMALL_BASE_COM_MSG::request(MSG_CLASS_REMOTE, CFG_SET_REMOTE_OPTICAL_MOUSE_RESOLITION, false);
     msg.setWord16At(8, quint16(value));
     sendByType(msg);
@@ -300,7 +301,7 @@ void DeviceManager::getLamplight()
 
 void DeviceManager::setLamplight(bool enable)
 {
-    qInfo() << "DeviceManager::setLamplight:" << enable;
+    qCInfo(lcDevice) << "DeviceManager::setLamplight:" << enable;
     sendRemote(CFG_SET_REMOTE_MOUSE_LAMPLIGHT, false, enable ? 0 : 1);
 }
 
@@ -395,7 +396,7 @@ void DeviceManager::getBLEAudioMode()
 
 void DeviceManager::setAudioEnable(bool enable)
 {
-    qInfo() << "DeviceManager::setAudioEnable: " << enable;
+    qCInfo(lcDevice) << "DeviceManager::setAudioEnable: " << enable;
     ST_SMALL_BASE_COM_MSG msg = ST_SMALL_BASE_COM_MSG::request(MSG_CLASS_USB, USB_CFG_MSG_SET_AUDIO_ENABLE, false);
     msg.setWord16At(8, enable ? 1 : 0);
     // Always the Bluetooth LE path, whichever transport is in use.
@@ -413,12 +414,12 @@ void DeviceManager::audioEnable(bool enable)
 
 void DeviceManager::deviceAuth()
 {
-    qInfo() << "开始设备认证！";
+    qCInfo(lcDevice) << "开始设备认证！";
     QVector<quint32> table;
     quint32 modulus = 0;
     if (!ServiceConfig::getInstance().deviceAuth(&table, &modulus)) {
         if (!mAuthMissingLogged.exchange(true)) {
-            qWarning().noquote() << "Device authentication is not configured (" << ServiceConfig::DeviceAuthTable
+            qCWarning(lcDevice).noquote() << "Device authentication is not configured (" << ServiceConfig::DeviceAuthTable
                                  << "," << ServiceConfig::DeviceAuthModulus << "); the mouse stays unauthenticated";
         }
         mIsAuth = false;
@@ -440,7 +441,7 @@ void DeviceManager::deviceAuth()
 
 void DeviceManager::handleAuthAnswer(const ST_SMALL_BASE_COM_MSG &msg)
 {
-    qInfo() << "进行设备认证";
+    qCInfo(lcDevice) << "进行设备认证";
     const int index = msg.byteAt(8);
     if (index > 15)
         return;
@@ -459,12 +460,12 @@ void DeviceManager::handleAuthAnswer(const ST_SMALL_BASE_COM_MSG &msg)
     quint32 modulus = 0;
     const bool configured = ServiceConfig::getInstance().deviceAuth(&table, &modulus);
     if (configured && (table.at(index) ^ sent) == response) {
-        qInfo() << "设备认证成功！";
+        qCInfo(lcDevice) << "设备认证成功！";
         mIsAuth = true;
         setBLEAudioMode(0);
         emit signalAuthResult(true);
     } else {
-        qInfo() << "设备认证失败！";
+        qCInfo(lcDevice) << "设备认证失败！";
         mIsAuth = false;
         emit signalAuthResult(false);
     }
@@ -519,9 +520,9 @@ void DeviceManager::remoteMessageHandle(ST_SMALL_BASE_COM_MSG msg)
         mVolumeEnable = enable;
         mVolumeMax = max;
         mVolumeMin = min;
-        qInfo() << "mVolumeEnable:" << enable;
-        qInfo() << "mVolumeMax:" << max;
-        qInfo() << "mVolumeMin:" << min;
+        qCInfo(lcDevice) << "mVolumeEnable:" << enable;
+        qCInfo(lcDevice) << "mVolumeMax:" << max;
+        qCInfo(lcDevice) << "mVolumeMin:" << min;
         emit signalVolumeAdjust(enable, max, min);
     } else if (msg.is(CFG_REMOTE_FLASH_ID)) {
         emit signalRemoteFlashID(msg.hexText(8, 8));
@@ -622,7 +623,7 @@ void DeviceManager::buildClickType(int key, int status)
     }
     for (const ClickDetector::Emission &e : emissions) {
         if (e.kind == ClickDetector::Emission::LongClick && e.status == 0)
-            qInfo().nospace() << "long click   key:" << key << ", status:0, time:" << e.heldTicks * ClickDetector::kTickMs << "ms";
+            qCInfo(lcDevice).nospace() << "long click   key:" << key << ", status:0, time:" << e.heldTicks * ClickDetector::kTickMs << "ms";
     }
     ClickDetector::emitAll(this, emissions);
 }

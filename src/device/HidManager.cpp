@@ -1,4 +1,5 @@
 #include "HidManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "UsbChangeWorker.h"
@@ -123,8 +124,8 @@ hid_device *HidManager::openInterface(int vid, int pid)
 bool HidManager::open(int vid, int pid)
 {
     QMutexLocker locker(&mOpenMutex);
-    qInfo() << "HidManager::open  vid:" << vid << ", pid:" << pid;
-    qInfo() << "isopen:" << isOpen();
+    qCInfo(lcDevice) << "HidManager::open  vid:" << vid << ", pid:" << pid;
+    qCInfo(lcDevice) << "isopen:" << isOpen();
     if (isOpen() && (mVid != vid || mPid != pid)) {
         locker.unlock();
         close();
@@ -196,7 +197,7 @@ void HidManager::onUSBChange(int vid, int pid, bool enable)
 
 void HidManager::run()
 {
-    qInfo() << "run...";
+    qCInfo(lcDevice) << "run...";
     unsigned char buffer[32];
     while (hid_device *dev = mHidDevice.load()) {
         std::memset(buffer, 0, sizeof buffer);
@@ -207,7 +208,7 @@ void HidManager::run()
             // The receiver is gone (pulled out): the handle is dead, mark it closed.
             hid_device *expected = dev;
             if (mHidDevice.compare_exchange_strong(expected, nullptr)) {
-                qWarning() << "HidManager: read failed, device closed";
+                qCWarning(lcDevice) << "HidManager: read failed, device closed";
                 closeHandle(dev);
             }
         }

@@ -1,4 +1,5 @@
 #include "device/RecordManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "device/AudioInput.h"
@@ -77,10 +78,10 @@ QAudioFormat RecordManager::buildAudioFormat()
 
 bool RecordManager::createRecorder()
 {
-    qDebug() << "RecordManager::createRecorder()";
+    qCDebug(lcDevice) << "RecordManager::createRecorder()";
     const QStringList devices = mSystem->inputDevices();
     for (const QString &name : devices) {
-        qDebug() << "name:" << name;
+        qCDebug(lcDevice) << "name:" << name;
         bool taken = false;
         for (const char *deviceName : kDeviceNames)
             taken = taken || name.contains(QLatin1String(deviceName));
@@ -96,13 +97,13 @@ void RecordManager::initializeAudio(const QString &device)
 {
     QAudioFormat format = captureFormat();
     if (!mSystem->isFormatSupported(device, format)) {
-        qWarning() << "Default format not supported - trying to use nearest";
+        qCWarning(lcDevice) << "Default format not supported - trying to use nearest";
         format = mSystem->nearestFormat(device, format);
     }
     // The recognisers take 16 kHz mono 16-bit audio and nothing converts it.
     const bool usable = isCaptureFormat(format);
     if (!usable)
-        qWarning() << "RecordManager: the receiver microphone cannot capture 16 kHz mono 16-bit audio";
+        qCWarning(lcDevice) << "RecordManager: the receiver microphone cannot capture 16 kHz mono 16-bit audio";
     AudioInput *input = usable ? mSystem->createInput(device, format, nullptr) : nullptr;
     QObject::disconnect(mReadConnection);
     // The member points at the new input before the old one goes: tearing an
@@ -117,7 +118,7 @@ bool RecordManager::startRecorder()
 {
     if (!mAudioInput && !createRecorder())
         return false;
-    qDebug() << "RecordManager::startRecorder():" << mAudioInput->error();
+    qCDebug(lcDevice) << "RecordManager::startRecorder():" << mAudioInput->error();
     if (mAudioInput->error() != QAudio::NoError && !createRecorder())
         return false;
     if (!mAudioInput || mAudioInput->error() != QAudio::NoError)
@@ -165,16 +166,16 @@ void RecordManager::stopRecorder()
 
 void RecordManager::destroyRecorder()
 {
-    qDebug() << "RecordManager::destroyRecorder()";
+    qCDebug(lcDevice) << "RecordManager::destroyRecorder()";
     if (!mAudioInput)
         return;
     mAudioInput->stop();
-    qDebug() << "RecordManager::destroyRecorder()1";
+    qCDebug(lcDevice) << "RecordManager::destroyRecorder()1";
     QObject::disconnect(mReadConnection);
     QObject::disconnect(mAudioInput, nullptr, this, nullptr);
-    qDebug() << "RecordManager::destroyRecorder()2";
+    qCDebug(lcDevice) << "RecordManager::destroyRecorder()2";
     AudioInput *input = mAudioInput;
     mAudioInput = nullptr;
     delete input;
-    qDebug() << "RecordManager::destroyRecorder()3";
+    qCDebug(lcDevice) << "RecordManager::destroyRecorder()3";
 }

@@ -1,4 +1,5 @@
 #include "UsbChangeWorker.h"
+#include "app/Logging.h"
 
 #include "HidManager.h"
 
@@ -33,13 +34,13 @@ void UsbChangeWorker::onCheck()
     for (const HidDevice &old : qAsConst(mDevices)) {
         if (!devExist(devices, old)) {
             emit signalChange(old.vid, old.pid, false);
-            qInfo().noquote() << QStringLiteral("设备拔出") + QString(" vid:%1, pid:%2").arg(old.vid, 0, 16).arg(old.pid, 0, 16);
+            qCInfo(lcDevice).noquote() << QStringLiteral("设备拔出") + QString(" vid:%1, pid:%2").arg(old.vid, 0, 16).arg(old.pid, 0, 16);
         }
     }
     for (const HidDevice &now : devices) {
         if (!devExist(mDevices, now)) {
             emit signalChange(now.vid, now.pid, true);
-            qInfo().noquote() << QStringLiteral("设备插入") + QString(" vid:%1, pid:%2").arg(now.vid, 0, 16).arg(now.pid, 0, 16);
+            qCInfo(lcDevice).noquote() << QStringLiteral("设备插入") + QString(" vid:%1, pid:%2").arg(now.vid, 0, 16).arg(now.pid, 0, 16);
         }
     }
     mDevices = devices;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include <QAtomicPointer>
@@ -21,6 +22,6 @@ MainWindow::MainWindow(QWidget *parent)
 
 void MainWindow::show()
 {
-    qDebug() << "MainWindow::show";
+    qCDebug(lcMainWindow) << "MainWindow::show";
     QWidget::show();
 }

@@ -1,4 +1,5 @@
 #include "platform/AppAutoRunUtils.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include <QAtomicPointer>
@@ -69,19 +70,19 @@ bool AppAutoRunUtils::setAppAutoRun(bool autoRun)
         if (!QFileInfo::exists(path))
             return true;
         if (!QFile::remove(path)) {
-            qWarning() << "start at login: cannot remove" << path;
+            qCWarning(lcPlatform) << "start at login: cannot remove" << path;
             return false;
         }
         return true;
     }
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning() << "start at login: cannot create" << QFileInfo(path).absolutePath();
+        qCWarning(lcPlatform) << "start at login: cannot create" << QFileInfo(path).absolutePath();
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "start at login: cannot write" << path;
+        qCWarning(lcPlatform) << "start at login: cannot write" << path;
         return false;
     }
     QTextStream out(&file);
@@ -94,7 +95,7 @@ bool AppAutoRunUtils::setAppAutoRun(bool autoRun)
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();
     if (!file.commit()) {
-        qWarning() << "start at login: cannot write" << path;
+        qCWarning(lcPlatform) << "start at login: cannot write" << path;
         return false;
     }
     return true;

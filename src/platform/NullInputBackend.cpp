@@ -1,11 +1,12 @@
 #include "platform/NullInputBackend.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 
 namespace {
 void dropped(const char *operation, int events)
 {
-    qDebug() << "no display, input ignored:" << operation << "events:" << events;
+    qCDebug(lcPlatform) << "no display, input ignored:" << operation << "events:" << events;
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/SleepNotification.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 
@@ -30,12 +31,12 @@ SleepNotification::~SleepNotification()
 void SleepNotification::listen()
 {
     if (!mBus.isConnected()) {
-        qDebug() << "SleepNotification: no system bus, sleep and wake are not reported";
+        qCDebug(lcPlatform) << "SleepNotification: no system bus, sleep and wake are not reported";
         return;
     }
     mListening = mBus.connect(kService, kPath, kInterface, kSignal, this, SLOT(onPrepareForSleep(bool)));
     if (!mListening)
-        qDebug() << "SleepNotification: cannot subscribe to PrepareForSleep";
+        qCDebug(lcPlatform) << "SleepNotification: cannot subscribe to PrepareForSleep";
 }
 
 bool SleepNotification::isListening() const
@@ -53,12 +54,12 @@ void SleepNotification::onPrepareForSleep(bool start)
 
 void SleepNotification::sleep()
 {
-    qDebug() << "休眠";
+    qCDebug(lcPlatform) << "休眠";
     emit signalSleepApp();
 }
 
 void SleepNotification::wake()
 {
-    qDebug() << "唤醒";
+    qCDebug(lcPlatform) << "唤醒";
     emit signalWakeApp();
 }

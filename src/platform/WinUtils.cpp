@@ -1,4 +1,5 @@
 #include "platform/WinUtils.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "platform/NullInputBackend.h"
@@ -47,7 +48,7 @@ InputBackend *WinUtils::inputBackend()
 {
     if (!mBackend) {
         mBackend = createDefaultBackend();
-        qDebug() << "input backend:" << mBackend->name();
+        qCDebug(lcPlatform) << "input backend:" << mBackend->name();
     }
     return mBackend.get();
 }
@@ -82,7 +83,7 @@ void WinUtils::postShortcut(quint16 keyCode)
 
 void WinUtils::selectAll()
 {
-    qDebug() << "selectAll";
+    qCDebug(lcPlatform) << "selectAll";
     postShortcut(KeyA);
 }
 
@@ -104,7 +105,7 @@ void WinUtils::deleteFile()
 void WinUtils::sendInput(const QString &text)
 {
     // The text itself is the user's dictation: only its length is logged.
-    qDebug() << "sendInput: length" << text.size();
+    qCDebug(lcPlatform) << "sendInput: length" << text.size();
     if (text.isEmpty())
         return;
     QVector<InputKeyEvent> events;
@@ -124,13 +125,13 @@ QRect WinUtils::getScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect rect = screen ? screen->availableGeometry() : QRect();
-    qDebug() << "屏幕分辨率：" << rect;
+    qCDebug(lcPlatform) << "屏幕分辨率：" << rect;
     return rect;
 }
 
 QPoint WinUtils::getPosition1()
 {
-    return QPoint(0, 0);
+    return mCaretPosition.value([] { return QPoint(0, 0); });
 }
 
 QPoint WinUtils::getPosition2()
@@ -149,7 +150,14 @@ QPoint WinUtils::getPosition()
 
 QString WinUtils::getForegroundWindowName()
 {
-    return QString(QLatin1String(""));
+    return mForegroundWindowName.value([] { return QString(QLatin1String("")); });
+}
+
+void WinUtils::setFocusSourceForTest(std::function<QPoint()> caretPosition,
+                                     std::function<QString()> foregroundWindowName)
+{
+    mCaretPosition.set(std::move(caretPosition));
+    mForegroundWindowName.set(std::move(foregroundWindowName));
 }
 
 void WinUtils::cacheClipboard()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TestOverride.h"
 #include "platform/InputBackend.h"
 
 #include <QPoint>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // Acts on other applications (synthetic key events) and answers questions
@@ -33,6 +35,12 @@ public:
     QPoint getPosition();
     QString getForegroundWindowName();
 
+    // The desktop tells neither the caret position nor the foreground window's
+    // name here; tests answer them to reach the rules that use them. Empty
+    // functions give back the desktop's answers, (0, 0) and an empty name.
+    void setFocusSourceForTest(std::function<QPoint()> caretPosition,
+                               std::function<QString()> foregroundWindowName);
+
     void cacheClipboard();
     void revertClipboard();
     QString SimplifiedToTraditional(const QString &text);
@@ -55,4 +63,6 @@ private:
     void postShortcut(quint16 keyCode);
 
     std::unique_ptr<InputBackend> mBackend;
+    TestOverride<QPoint> mCaretPosition;
+    TestOverride<QString> mForegroundWindowName;
 };

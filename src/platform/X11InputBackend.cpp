@@ -1,4 +1,5 @@
 #include "platform/X11InputBackend.h"
+#include "app/Logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -27,7 +28,7 @@ int nonFatalXError(Display *display, XErrorEvent *error)
 {
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    qWarning() << "X error:" << text << "request" << int(error->request_code);
+    qCWarning(lcPlatform) << "X error:" << text << "request" << int(error->request_code);
     return 0;
 }
 
@@ -144,7 +145,7 @@ struct X11InputBackend::Private
                 chosen = &slot;
         }
         if (!chosen) {
-            qWarning() << "X11 input: no spare keycode free";
+            qCWarning(lcPlatform) << "X11 input: no spare keycode free";
             return 0;
         }
         if (chosen->lastUse >= 0) {
@@ -231,12 +232,12 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
 {
     Display *display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) {
-        qDebug() << "X11 input: cannot open display" << displayName;
+        qCDebug(lcPlatform) << "X11 input: cannot open display" << displayName;
         return nullptr;
     }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
-        qDebug() << "X11 input: the display has no XTest extension";
+        qCDebug(lcPlatform) << "X11 input: the display has no XTest extension";
         XCloseDisplay(display);
         return nullptr;
     }
@@ -250,7 +251,7 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
     d->clock.start();
     d->findSpareKeycodes();
     if (d->spares.isEmpty())
-        qWarning() << "X11 input: no spare keycode, text cannot be typed";
+        qCWarning(lcPlatform) << "X11 input: no spare keycode, text cannot be typed";
     d->restoreTimer.setSingleShot(true);
     Private *raw = d.get();
     QObject::connect(&d->restoreTimer, &QTimer::timeout, [raw] { raw->restore(); });
@@ -286,7 +287,7 @@ void X11InputBackend::postKeys(const QVector<InputKeyEvent> &events)
     for (const InputKeyEvent &event : events) {
         const KeySym keysym = keysymForMacKeyCode(event.keyCode);
         if (keysym == 0) {
-            qDebug() << "X11 input: no X key for key code" << event.keyCode;
+            qCDebug(lcPlatform) << "X11 input: no X key for key code" << event.keyCode;
             continue;
         }
         const bool command = event.flags & InputKeyEvent::CommandFlag;
@@ -306,7 +307,7 @@ void X11InputBackend::postKeys(const QVector<InputKeyEvent> &events)
 void X11InputBackend::typeText(const QVector<InputKeyEvent> &events)
 {
     const QVector<char32_t> points = codePoints(events);
-    qDebug() << "X11 input: typing characters:" << points.size();
+    qCDebug(lcPlatform) << "X11 input: typing characters:" << points.size();
     if (points.isEmpty())
         return;
 
@@ -332,7 +333,7 @@ void X11InputBackend::postShortcut(const InputKeyEvent &keyDown)
 {
     const KeySym keysym = keysymForMacKeyCode(keyDown.keyCode);
     if (keysym == 0) {
-        qDebug() << "X11 input: no X key for key code" << keyDown.keyCode;
+        qCDebug(lcPlatform) << "X11 input: no X key for key code" << keyDown.keyCode;
         return;
     }
     // Given as a key-down only; the key-up follows so no key stays held.
@@ -352,7 +353,7 @@ void X11InputBackend::showDesktop(const QVector<InputKeyEvent> &)
     event.xclient.data.l[0] = 1;
     XSendEvent(d->display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(d->display);
-    qDebug() << "X11 input: show desktop requested";
+    qCDebug(lcPlatform) << "X11 input: show desktop requested";
 }
 
 void X11InputBackend::deleteFile(const InputKeyEvent &)
@@ -428,7 +429,7 @@ QVector<char32_t> X11InputBackend::codePoints(const QVector<InputKeyEvent> &even
             points.append(QChar::surrogateToUcs4(unit, units.at(i + 1)));
             ++i;
         } else if (unit.isSurrogate()) {
-            qDebug() << "X11 input: lone surrogate dropped at" << i;
+            qCDebug(lcPlatform) << "X11 input: lone surrogate dropped at" << i;
         } else {
             points.append(unit.unicode());
         }

@@ -1,4 +1,5 @@
 #include "HttpManager.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "app/ServiceConfig.h"
@@ -59,7 +60,7 @@ HttpManager *HttpManager::getInstance()
 
 HttpManager::HttpManager()
 {
-    qDebug() << "new HttpManager";
+    qCDebug(lcServer) << "new HttpManager";
     mTimeout = 5000;
     mHttpRequest = HttpRequest::getInstance();
 }
@@ -216,7 +217,7 @@ void HttpManager::baiduTranslate(int ipId, QString from, QString to, QString tex
         BaiduTranslateMessage message;
         const bool ok = JsonUtils::getBaiduTranslateResult(body, &message) && !message.isError;
         if (!ok)
-            qDebug() << "baiduTranslate: refused answer, error code" << message.error_code;
+            qCDebug(lcServer) << "baiduTranslate: refused answer, error code" << message.error_code;
         if (callback)
             callback(ok, message);
         if (ok)
@@ -234,7 +235,7 @@ bool HttpManager::syncBaiduTranslate(int ipId, QString from, QString to, QString
     if (!mHttpRequest->syncGet(address, &body))
         return false;
     if (!JsonUtils::getBaiduTranslateResult(body, message) || message->isError) {
-        qDebug() << "syncBaiduTranslate: refused answer, error code" << message->error_code;
+        qCDebug(lcServer) << "syncBaiduTranslate: refused answer, error code" << message->error_code;
         return false;
     }
     uploadTranslation(ipId, text, *message);
@@ -275,7 +276,7 @@ void HttpManager::feedback(QString title, QString content, int timeout, Feedback
         return failUnconfigured(kBase + "feedback/upload", onError);
     mHttpRequest->get(address, [callback](const QByteArray &body) {
         // The answer may repeat what the user wrote: only its size.
-        qDebug() << "feedback:" << body.size() << "bytes";
+        qCDebug(lcServer) << "feedback:" << body.size() << "bytes";
         if (callback)
             callback(body.contains(QStringLiteral("反馈成功").toUtf8()));
     }, timeout, std::move(onTimeout), std::move(onError));

@@ -1,4 +1,5 @@
 #include "HttpRequest.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ bool HttpRequest::parseUrl(const QString &text, QUrl *url)
 
 void HttpRequest::rejectLater(const QString &url, const ErrorFunc &onError)
 {
-    qWarning().noquote() << "HttpRequest: not an http address:" << loggable(url);
+    qCWarning(lcServer).noquote() << "HttpRequest: not an http address:" << loggable(url);
     if (!onError)
         return;
     QTimer::singleShot(0, [url, onError]() { onError(url, QNetworkReply::ProtocolUnknownError); });
@@ -94,14 +95,14 @@ void HttpRequest::sendAsync(const QString &urlText, const QByteArray *body, Hand
         timer->stop();
         timer->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "url:" << loggable(reply->url()) << " request error" << reply->error();
+            qCDebug(lcServer).noquote() << "url:" << loggable(reply->url()) << " request error" << reply->error();
             if (onError)
                 onError(reply->url().toString(), reply->error());
         } else {
             const QByteArray data = reply->readAll();
             // The body can hold the user's text (translations), so only its size.
             if (isGet)
-                qDebug().noquote() << "response:" << data.size() << "bytes from" << loggable(reply->url());
+                qCDebug(lcServer).noquote() << "response:" << data.size() << "bytes from" << loggable(reply->url());
             if (handle)
                 handle(data);
         }
@@ -115,7 +116,7 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
                                DownloadProgressFunc onProgress, DownloadResultFunc onResult,
                                ErrorFunc onError)
 {
-    qDebug().noquote() << "downloadFile  url:" << loggable(urlText);
+    qCDebug(lcServer).noquote() << "downloadFile  url:" << loggable(urlText);
     QUrl url;
     if (!parseUrl(urlText, &url)) {
         rejectLater(urlText, onError);
@@ -127,7 +128,7 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
     // under the name that is later opened.
     auto *file = new QSaveFile(filePath);
     if (!file->open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "downloadFile: cannot write" << filePath << file->errorString();
+        qCWarning(lcServer).noquote() << "downloadFile: cannot write" << filePath << file->errorString();
         delete file;
         if (onError) {
             const QString address = url.toString();
@@ -152,7 +153,7 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
         if (error == QNetworkReply::NoError) {
             file->write(reply->readAll());
             if (!file->commit()) {
-                qWarning().noquote() << "downloadFile: cannot store" << filePath << file->errorString();
+                qCWarning(lcServer).noquote() << "downloadFile: cannot store" << filePath << file->errorString();
                 error = QNetworkReply::UnknownContentError;
             }
         } else {
@@ -161,7 +162,7 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
         // Deleting an uncommitted file removes the temporary one.
         delete file;
         if (error != QNetworkReply::NoError) {
-            qDebug().noquote() << "downloadFile error" << error << loggable(reply->url());
+            qCDebug(lcServer).noquote() << "downloadFile error" << error << loggable(reply->url());
             if (onError)
                 onError(reply->url().toString(), error);
         } else if (onResult) {
@@ -174,7 +175,7 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
 bool HttpRequest::syncGet(const QString &urlText, QByteArray *out)
 {
     QUrl url = QUrl::fromUserInput(urlText);
-    qDebug().noquote() << "HttpRequest::syncGet  url: " << loggable(url);
+    qCDebug(lcServer).noquote() << "HttpRequest::syncGet  url: " << loggable(url);
     if (!parseUrl(urlText, &url))
         return false;
     return sendSync(url, nullptr, out);
@@ -184,7 +185,7 @@ bool HttpRequest::syncPost(const QString &urlText, const QByteArray &params, QBy
 {
     QUrl url = QUrl::fromUserInput(urlText);
     // The parameters of a form can hold credentials: only their size.
-    qDebug().noquote() << "HttpRequest::syncPost  url: " << loggable(url) << ", params:" << params.size()
+    qCDebug(lcServer).noquote() << "HttpRequest::syncPost  url: " << loggable(url) << ", params:" << params.size()
                        << "bytes";
     if (!parseUrl(urlText, &url))
         return false;
@@ -202,7 +203,7 @@ bool HttpRequest::sendSync(const QUrl &url, const QByteArray *params, QByteArray
     } else {
         reply = manager.get(request);
     }
-    qDebug() << "reply->error:" << reply->error();
+    qCDebug(lcServer) << "reply->error:" << reply->error();
 
     QEventLoop loop;
     QTimer timer;
@@ -215,24 +216,24 @@ bool HttpRequest::sendSync(const QUrl &url, const QByteArray *params, QByteArray
         loop.exec();
 
     if (!reply->isFinished() && !timer.isActive()) {
-        qDebug() << "HttpRequest: no answer within" << SyncTimeoutMs << "ms";
+        qCDebug(lcServer) << "HttpRequest: no answer within" << SyncTimeoutMs << "ms";
         reply->abort();
         delete reply;
         return false;
     }
     timer.stop();
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "error:" << reply->error();
+        qCDebug(lcServer) << "error:" << reply->error();
         delete reply;
         return false;
     }
     const QByteArray data = reply->readAll();
-    qDebug() << "data.length:" << data.size();
+    qCDebug(lcServer) << "data.length:" << data.size();
     if (out)
         out->append(data);
     delete reply;
     if (!params)
-        qDebug() << "HttpRequest::syncGet  END " << data.size();
+        qCDebug(lcServer) << "HttpRequest::syncGet  END " << data.size();
     return true;
 }
 

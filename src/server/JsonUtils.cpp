@@ -1,4 +1,5 @@
 #include "JsonUtils.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -230,7 +231,7 @@ bool JsonUtils::getVersionInfo(const QByteArray &body, VersionInfo *info)
 
 bool JsonUtils::getDeviceOpenTime(const QByteArray &body, DeviceOpenTime *openTime)
 {
-    qDebug().noquote() << "parseDeviceOpenTime:" << QString::fromUtf8(body);
+    qCDebug(lcServer).noquote() << "parseDeviceOpenTime:" << QString::fromUtf8(body);
     // Without "data" there is no delay: it must not read as a delay of 0.
     return parseObject(body, openTime) == Envelope::Data;
 }
@@ -242,7 +243,7 @@ bool JsonUtils::getDeviceInfoList(const QByteArray &body, QList<DeviceInfo> *lis
 
 bool JsonUtils::getDirectUIList(const QByteArray &body, QList<DirectUI> *list)
 {
-    qDebug().noquote() << "getDirectUIList:" << QString::fromUtf8(body);
+    qCDebug(lcServer).noquote() << "getDirectUIList:" << QString::fromUtf8(body);
     return parseList(body, list);
 }
 
@@ -251,7 +252,7 @@ bool JsonUtils::getDevice(const QByteArray &body, Device *device)
     QString msg;
     const Envelope envelope = parseObject(body, device, &msg);
     if (envelope == Envelope::NoData)
-        qDebug().noquote() << "error:" << msg << "\n";
+        qCDebug(lcServer).noquote() << "error:" << msg << "\n";
     return envelope == Envelope::Data;
 }
 
@@ -319,7 +320,7 @@ bool JsonUtils::getBaiduTranslateResult(const QByteArray &body, BaiduTranslateMe
 BaiduTranslateMessage JsonUtils::jsonParse(const QString &text)
 {
     // The answer carries the user's text and its translation: only the size.
-    qDebug() << "jsonParse:" << text.size() << "characters";
+    qCDebug(lcServer) << "jsonParse:" << text.size() << "characters";
     BaiduTranslateMessage message;
     QJsonParseError error;
     // UTF-8, so that text outside Latin-1 survives.
@@ -339,9 +340,9 @@ HttpResult JsonUtils::parseBaseMsg(const QByteArray &body)
         return result;
     const QJsonObject object = doc.object();
     read(object, "code", &result.code);
-    qDebug().noquote() << "code:" << result.code << "\n";
+    qCDebug(lcServer).noquote() << "code:" << result.code << "\n";
     read(object, "msg", &result.msg);
-    qDebug().noquote() << "msg:" << result.msg << "\n";
+    qCDebug(lcServer).noquote() << "msg:" << result.msg << "\n";
     return result;
 }
 

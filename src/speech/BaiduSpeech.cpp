@@ -1,4 +1,5 @@
 #include "BaiduSpeech.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "ZunkUtil.h"
@@ -127,12 +128,12 @@ BaiduSpeech::BaiduSpeech()
         mControlSocket->close();
     });
     connect(mControlSocket, &QTcpSocket::connected, this, [this] {
-        qInfo() << "mControlSocket connected...";
+        qCInfo(lcSpeech) << "mControlSocket connected...";
         readPortList();
     });
     connect(mSDKSocket, &QTcpSocket::readyRead, this, &BaiduSpeech::onReceiveSDKSocketMessage);
     connect(mSDKSocket, &QTcpSocket::connected, this, [this] {
-        qInfo() << "mSDKSocket connected...";
+        qCInfo(lcSpeech) << "mSDKSocket connected...";
         sendStart();
         mTimerStart->start();
     });
@@ -142,7 +143,7 @@ BaiduSpeech::BaiduSpeech()
     mTimerStart->setSingleShot(true);
     mTimerStart->setInterval(500);
     connect(mTimerStart, &QTimer::timeout, this, [this] {
-        qInfo() << "mTimerStart timeout...";
+        qCInfo(lcSpeech) << "mTimerStart timeout...";
         reconnectSDKServer();
     });
     mTimerEnd = new QTimer(this);
@@ -150,7 +151,7 @@ BaiduSpeech::BaiduSpeech()
     mTimerEnd->setSingleShot(true);
     mTimerEnd->setInterval(5000);
     connect(mTimerEnd, &QTimer::timeout, this, [this] {
-        qInfo() << "mTimerEnd timeout...";
+        qCInfo(lcSpeech) << "mTimerEnd timeout...";
         emitEnd();
     });
     mTimerDrain = new QTimer(this);
@@ -170,10 +171,10 @@ BaiduSpeech::BaiduSpeech()
 
 void BaiduSpeech::start(int language)
 {
-    qInfo() << "BaiduSpeech::start(), language: " << language;
+    qCInfo(lcSpeech) << "BaiduSpeech::start(), language: " << language;
     if (mStatus == Running)
         return;
-    qInfo() << "start";
+    qCInfo(lcSpeech) << "start";
     mStatus = Running;
     mAudioChunks.clear();
     mAudioBuffer.clear();
@@ -198,10 +199,10 @@ void BaiduSpeech::start(int language)
 
 void BaiduSpeech::stop()
 {
-    qInfo() << "BaiduSpeech::stop()";
+    qCInfo(lcSpeech) << "BaiduSpeech::stop()";
     if (mStatus == Idle)
         return;
-    qInfo() << "stop";
+    qCInfo(lcSpeech) << "stop";
     mStatus = Idle;
     mRecordManager->stopRecorder();
     mParamsAcked = false;
@@ -221,7 +222,7 @@ void BaiduSpeech::drain()
 
 void BaiduSpeech::skip()
 {
-    qInfo() << "BaiduSpeech::skip()";
+    qCInfo(lcSpeech) << "BaiduSpeech::skip()";
     mStatus = Skipped;
     mAudioChunks.clear();
     mRecordManager->stopRecorder();
@@ -233,7 +234,7 @@ void BaiduSpeech::skip()
 
 bool BaiduSpeech::isRunning()
 {
-    qInfo() << "BaiduSpeech::isRunning()";
+    qCInfo(lcSpeech) << "BaiduSpeech::isRunning()";
     return mStatus != Idle;
 }
 
@@ -275,7 +276,7 @@ bool BaiduSpeech::relayHost(QString *host) const
         return false;
     *host = QUrl(config.serverUrl()).host();
     if (host->isEmpty()) {
-        qWarning() << "speech relay: the server address has no host";
+        qCWarning(lcSpeech) << "speech relay: the server address has no host";
         return false;
     }
     return true;
@@ -294,7 +295,7 @@ bool BaiduSpeech::connectControl()
     mControlSocket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (mControlSocket->waitForConnected(kConnectWaitMs))
         return true;
-    qWarning() << "speech relay: control port" << port << "not reached:" << mControlSocket->errorString();
+    qCWarning(lcSpeech) << "speech relay: control port" << port << "not reached:" << mControlSocket->errorString();
     mControlSocket->abort();
     return false;
 }
@@ -322,7 +323,7 @@ void BaiduSpeech::handleControlAnswer()
     mAwaitingList = false;
     const QByteArray answer = mControlPending;
     mControlPending.clear();
-    qInfo().noquote() << "ControlSocket Message:" << QString::fromUtf8(answer.left(1024));
+    qCInfo(lcSpeech).noquote() << "ControlSocket Message:" << QString::fromUtf8(answer.left(1024));
     parseSDKServerList(answer);
     mControlSocket->close();
     mCurrentServer = SDKServer();
@@ -331,7 +332,7 @@ void BaiduSpeech::handleControlAnswer()
 
 void BaiduSpeech::parseSDKServerList(const QByteArray &answer)
 {
-    qInfo() << "BaiduSpeech::parseSDKServerList()";
+    qCInfo(lcSpeech) << "BaiduSpeech::parseSDKServerList()";
     mServerList.clear();
     const QJsonDocument doc = QJsonDocument::fromJson(answer);
     if (!doc.isArray())
@@ -344,7 +345,7 @@ void BaiduSpeech::parseSDKServerList(const QByteArray &answer)
 
 SDKServer BaiduSpeech::getPort() const
 {
-    qInfo() << "BaiduSpeech::getPort()";
+    qCInfo(lcSpeech) << "BaiduSpeech::getPort()";
     if (mServerList.isEmpty())
         return SDKServer();
     SDKServer candidate = mServerList.first();
@@ -383,14 +384,14 @@ void BaiduSpeech::reconnectSDKServer()
 
     if (mServerList.isEmpty()) {
         if (mListRefetched) {
-            qWarning() << "speech relay: no recognition port left";
+            qCWarning(lcSpeech) << "speech relay: no recognition port left";
             failSession();
             return;
         }
         // One more list from the control port; not from inside a handler of
         // the control connection itself.
         mListRefetched = true;
-        qInfo() << "speech relay: no recognition port left, asking for the list again";
+        qCInfo(lcSpeech) << "speech relay: no recognition port left, asking for the list again";
         QTimer::singleShot(0, this, [this, uid = mUid] {
             if (uid == mUid && !connectControl())
                 failSession();
@@ -407,7 +408,7 @@ void BaiduSpeech::reconnectSDKServer()
     mSDKSocket->connectToHost(host, quint16(mCurrentServer.port), QIODevice::ReadWrite,
                               QAbstractSocket::AnyIPProtocol);
     if (!mSDKSocket->waitForConnected(kConnectWaitMs)) {
-        qWarning() << "speech relay: recognition port" << mCurrentServer.port
+        qCWarning(lcSpeech) << "speech relay: recognition port" << mCurrentServer.port
                    << "not reached:" << mSDKSocket->errorString();
         failSession();
     }
@@ -433,13 +434,13 @@ QString BaiduSpeech::buildID()
 
 void BaiduSpeech::sendStart()
 {
-    qInfo() << "BaiduSpeech::sendStart";
+    qCInfo(lcSpeech) << "BaiduSpeech::sendStart";
     QJsonObject params;
     params.insert("language", QString::number(mLanguage));
     params.insert("uid", mUid);
     const QByteArray json = QJsonDocument(params).toJson(QJsonDocument::Indented);
     const QByteArray frame = ZunkUtil::paramUpload(QString::fromUtf8(json));
-    qInfo().noquote() << "sendStart buf:" << QString::fromUtf8(json);
+    qCInfo(lcSpeech).noquote() << "sendStart buf:" << QString::fromUtf8(json);
     sendMessage(frame);
 }
 
@@ -454,7 +455,7 @@ void BaiduSpeech::sendMessage(const QByteArray &frame)
 
 void BaiduSpeech::sendEnd()
 {
-    qInfo() << "BaiduSpeech::sendEnd";
+    qCInfo(lcSpeech) << "BaiduSpeech::sendEnd";
     if (!mAudioBuffer.isEmpty()) {
         sendMessage(ZunkUtil::dataUpload(mAudioBuffer, mAudioBuffer.size()));
         mAudioBuffer.clear();
@@ -483,7 +484,7 @@ void BaiduSpeech::onReceiveSDKSocketMessage()
         mSDKPending.clear();
     }
     if (mSDKPending.size() > kMaxPendingBytes) {
-        qWarning() << "speech relay: dropping an event of more than" << kMaxPendingBytes << "bytes";
+        qCWarning(lcSpeech) << "speech relay: dropping an event of more than" << kMaxPendingBytes << "bytes";
         mSDKPending.clear();
     }
 
@@ -502,11 +503,11 @@ void BaiduSpeech::onReceiveSDKSocketMessage()
 bool BaiduSpeech::parseMessage(const QByteArray &piece, SocketMessage *message) const
 {
     // The event carries recognised text: log its size only.
-    qInfo() << "BaiduSpeech::parseMessage()" << piece.size() << "bytes";
+    qCInfo(lcSpeech) << "BaiduSpeech::parseMessage()" << piece.size() << "bytes";
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(piece, &error);
     if (error.error != QJsonParseError::NoError) {
-        qInfo() << "parseMessage:" << int(error.error);
+        qCInfo(lcSpeech) << "parseMessage:" << int(error.error);
         return false;
     }
     if (!doc.isObject())
@@ -531,7 +532,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
     if (!name)
         return;
     if (mSDKFromEarlierSession) {
-        qInfo() << name << "of the earlier session ignored";
+        qCInfo(lcSpeech) << name << "of the earlier session ignored";
         if (message.type == SocketMessage::ON_LONG_SPEECH_END) {
             if (mSDKSocket->state() == QAbstractSocket::ConnectedState)
                 mSDKSocket->write(ZunkUtil::endAck());
@@ -542,7 +543,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
         }
         return;
     }
-    qInfo() << name;
+    qCInfo(lcSpeech) << name;
     switch (message.type) {
     case SocketMessage::ON_START_WORKING:
         emit signalBegin();
@@ -552,7 +553,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
             break;
         mQuietArmed = true;
         const QString result = resultText(message.data);
-        qInfo() << "ON_FLUSH:" << result.size() << "characters";
+        qCInfo(lcSpeech) << "ON_FLUSH:" << result.size() << "characters";
         emit signalFlushResult(result);
         break;
     }
@@ -562,7 +563,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
         resetQuietDetection();
         mVolumeHistory.clear();
         const QString result = resultText(message.data);
-        qInfo() << "ON_FINISH:" << result.size() << "characters";
+        qCInfo(lcSpeech) << "ON_FINISH:" << result.size() << "characters";
         emit signalResult(result);
         break;
     }
@@ -579,7 +580,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
     case SocketMessage::ON_ERROR:
         if (message.code == kIgnoredErrorCode) {
             // Never restarts a session: a peer must not switch the microphone on.
-            qInfo() << "ON_ERROR" << message.code << "ignored";
+            qCInfo(lcSpeech) << "ON_ERROR" << message.code << "ignored";
             break;
         }
         emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
@@ -641,7 +642,7 @@ void BaiduSpeech::onAudioData(QByteArray data)
 
     mAudioBuffer.append(data);
     if (silence) {
-        qInfo() << "插入静音...";
+        qCInfo(lcSpeech) << "插入静音...";
         emit signalDebugLog(QString::fromUtf8("触发静音..."));
         insertSilence();
         mQuietTriggered = true;
@@ -814,7 +815,7 @@ void BaiduSpeech::dynamicChangeVolume()
     const GainJudgement judgement = judgeGain(mAudioChunks);
     mAudioChunks.clear();
     if (judgement.verdict == GainNotJudged) {
-        qInfo() << "gain not judged: too few positive samples";
+        qCInfo(lcSpeech) << "gain not judged: too few positive samples";
         return;
     }
 
@@ -824,18 +825,18 @@ void BaiduSpeech::dynamicChangeVolume()
         highs += QString::asprintf("%0.2f, ", double(ratio.high));
         lows += QString::asprintf("%0.2f, ", double(ratio.low));
     }
-    qDebug().noquote() << highs;
+    qCDebug(lcSpeech).noquote() << highs;
     emit signalDebugLog(highs);
-    qDebug().noquote() << lows;
+    qCDebug(lcSpeech).noquote() << lows;
     emit signalDebugLog(lows);
     emit signalDebugLog(QString("maxHigh:%1, minLow:%2").arg(double(judgement.maxHigh)).arg(double(judgement.maxLow)));
-    qDebug() << "maxHigh:" << judgement.maxHigh << ", minLow:" << judgement.maxLow;
-    qDebug() << "mVolumeAdjust.type:" << mVolumeAdjust.type << ", count:" << mVolumeAdjust.count;
+    qCDebug(lcSpeech) << "maxHigh:" << judgement.maxHigh << ", minLow:" << judgement.maxLow;
+    qCDebug(lcSpeech) << "mVolumeAdjust.type:" << mVolumeAdjust.type << ", count:" << mVolumeAdjust.count;
 
     const int advice = mVolumeAdjust.apply(judgement.verdict);
     if (advice != 0)
         emit signalChangeVolume(advice);
 
-    qDebug() << "mVolumeAdjust.type:" << mVolumeAdjust.type << ", count:" << mVolumeAdjust.count;
+    qCDebug(lcSpeech) << "mVolumeAdjust.type:" << mVolumeAdjust.type << ", count:" << mVolumeAdjust.count;
     emit signalDebugLog(QString("type:%1, count:%2").arg(mVolumeAdjust.type).arg(mVolumeAdjust.count));
 }

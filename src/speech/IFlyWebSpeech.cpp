@@ -1,4 +1,5 @@
 #include "IFlyWebSpeech.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "app/ServiceConfig.h"
@@ -112,7 +113,7 @@ void IFlyWebSpeech::uploadUserwords(QStringList)
 
 void IFlyWebSpeech::start(QString language, QString accent, int languageMode)
 {
-    qDebug() << "IFlyWebSpeech::start()";
+    qCDebug(lcSpeech) << "IFlyWebSpeech::start()";
     if (mStatus == 1)
         return;
     // A stopped session still waiting for its last answer ends here, so it
@@ -147,7 +148,7 @@ void IFlyWebSpeech::start(QString language, QString accent, int languageMode)
 
 void IFlyWebSpeech::stop()
 {
-    qDebug() << "IFlyWebSpeech::stop()";
+    qCDebug(lcSpeech) << "IFlyWebSpeech::stop()";
     if (mStatus != 1)
         return;
     mStatus = 0;
@@ -189,7 +190,7 @@ void IFlyWebSpeech::stop()
 
 void IFlyWebSpeech::onNoAnswer()
 {
-    qDebug() << "IFlyWebSpeech: no answer for" << mNoAnswerTimer->interval() << "ms";
+    qCDebug(lcSpeech) << "IFlyWebSpeech: no answer for" << mNoAnswerTimer->interval() << "ms";
     stop();
     endSession();
 }
@@ -262,10 +263,10 @@ QString IFlyWebSpeech::buildAuthUrl()
 
 void IFlyWebSpeech::connectSocket()
 {
-    qDebug() << "IFlyWebSpeech::connectSocket";
-    qDebug() << "socket.data()" << socket.data();
+    qCDebug(lcSpeech) << "IFlyWebSpeech::connectSocket";
+    qCDebug(lcSpeech) << "socket.data()" << socket.data();
     if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
-        qDebug() << "abort";
+        qCDebug(lcSpeech) << "abort";
         socket->abort();
     }
     if (socket) {
@@ -274,9 +275,9 @@ void IFlyWebSpeech::connectSocket()
         socket.take()->deleteLater();
     }
     socket.reset(new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr));
-    qDebug() << "socket.isNull():" << socket.isNull() << socket.data();
+    qCDebug(lcSpeech) << "socket.isNull():" << socket.isNull() << socket.data();
     const QUrl url(buildAuthUrl());
-    qDebug() << "socket" << socket.data() << "->open():" << url.adjusted(QUrl::RemoveQuery).toString();
+    qCDebug(lcSpeech) << "socket" << socket.data() << "->open():" << url.adjusted(QUrl::RemoveQuery).toString();
 
     QWebSocket *s = socket.data();
     connect(s, &QWebSocket::connected, this, &IFlyWebSpeech::onConnected);
@@ -296,7 +297,7 @@ void IFlyWebSpeech::connectSocket()
 
 void IFlyWebSpeech::onSocketError(QWebSocket *s, QAbstractSocket::SocketError error)
 {
-    qDebug() << "IFlyWebSpeech: socket error" << error;
+    qCDebug(lcSpeech) << "IFlyWebSpeech: socket error" << error;
     emit signalError(int(error), QString());
     if (s != socket.data() || !mEndDue)
         return;
@@ -314,7 +315,7 @@ void IFlyWebSpeech::onStateChange(QAbstractSocket::SocketState state)
 
 void IFlyWebSpeech::onConnected()
 {
-    qDebug() << "IFlyWebSpeech::onConnected()";
+    qCDebug(lcSpeech) << "IFlyWebSpeech::onConnected()";
     if (mRestarting) {
         mRestarting = false;
         flushHeld();
@@ -340,7 +341,7 @@ void IFlyWebSpeech::onConnected()
 
 void IFlyWebSpeech::onDisconnected()
 {
-    qDebug() << "IFlyWebSpeech::onDisconnected()";
+    qCDebug(lcSpeech) << "IFlyWebSpeech::onDisconnected()";
     if (mRestarting) {
         scheduleReconnect();
         return;
@@ -358,7 +359,7 @@ void IFlyWebSpeech::scheduleReconnect()
     if (mReconnectScheduled)
         return;
     mReconnectScheduled = true;
-    qDebug() << "reconnect...";
+    qCDebug(lcSpeech) << "reconnect...";
     const quint64 generation = mGeneration;
     QTimer::singleShot(50, this, [this, generation] {
         mReconnectScheduled = false;
@@ -424,7 +425,7 @@ void IFlyWebSpeech::applyRestartRule(int level)
         sum += v;
     if (sum / mVolumes.size() <= 3) {
         mRestarting = true;
-        qDebug() << "start restart...";
+        qCDebug(lcSpeech) << "start restart...";
         sendEndFrame();
     }
 }
@@ -436,11 +437,11 @@ void IFlyWebSpeech::sendFrame(const QByteArray &json)
 
 void IFlyWebSpeech::sendFirstFrame(QByteArray data)
 {
-    qDebug() << "IFlyWebSpeech::sendFirstFrame 00 : " << socket.isNull()
+    qCDebug(lcSpeech) << "IFlyWebSpeech::sendFirstFrame 00 : " << socket.isNull()
              << (socket ? socket->state() : QAbstractSocket::UnconnectedState);
     if (!socketConnected())
         return;
-    qDebug() << "IFlyWebSpeech::sendFirstFrame";
+    qCDebug(lcSpeech) << "IFlyWebSpeech::sendFirstFrame";
     QJsonObject business{{"language", mLanguage}, {"accent", mAccent}, {"domain", "iat"},
                          {"vad_eos", 10000}, {"dwa", "wpgs"}};
     if (mLanguageMode == 1)
@@ -466,7 +467,7 @@ void IFlyWebSpeech::sendContinueFrame(QByteArray data)
 
 void IFlyWebSpeech::sendEndFrame()
 {
-    qDebug() << "IFlyWebSpeech::sendEndFrame";
+    qCDebug(lcSpeech) << "IFlyWebSpeech::sendEndFrame";
     if (!socketConnected())
         return;
     const QJsonObject frame{
@@ -533,7 +534,7 @@ bool IFlyWebSpeech::parse(QByteArray bytes, HttpEntry *entry)
 
 void IFlyWebSpeech::onReceiver(QString message)
 {
-    qDebug() << "textMessageReceived: length" << message.size();
+    qCDebug(lcSpeech) << "textMessageReceived: length" << message.size();
     if (message.isEmpty())
         return;
     HttpEntry entry;
@@ -541,7 +542,7 @@ void IFlyWebSpeech::onReceiver(QString message)
         return;
     if (entry.code != 0) {
         // The service refused the session; it sends nothing more on it.
-        qDebug() << "IFlyWebSpeech: answer code" << entry.code;
+        qCDebug(lcSpeech) << "IFlyWebSpeech: answer code" << entry.code;
         emit signalError(entry.code, entry.message);
         if (mStatus == 1 && mAudio.deviceType() == 0)
             mAudio.stopRecorder();
@@ -558,22 +559,22 @@ void IFlyWebSpeech::onReceiver(QString message)
         }
     }
     if (entry.data.result.pgs == QLatin1String("apd")) {
-        qDebug() << "append...";
+        qCDebug(lcSpeech) << "append...";
         if (!mTempResult.isEmpty())
             mResult = mTempResult;
     }
-    qDebug() << "mResult: length" << mResult.size() << ", mTempResult: length" << mTempResult.size()
+    qCDebug(lcSpeech) << "mResult: length" << mResult.size() << ", mTempResult: length" << mTempResult.size()
              << ", tempResult: length" << text.size();
     mTempResult = mResult;
-    qDebug() << "tempResult.isEmpty():" << text.isEmpty();
+    qCDebug(lcSpeech) << "tempResult.isEmpty():" << text.isEmpty();
     if (!text.isEmpty()) {
         mTempResult += text;
         emit signalFlushResult(mTempResult);
     }
-    qDebug() << "entry.data.result.ls:" << entry.data.result.ls;
+    qCDebug(lcSpeech) << "entry.data.result.ls:" << entry.data.result.ls;
     if (!entry.data.result.ls)
         return;
-    qDebug() << "close socket..." << mRestarting;
+    qCDebug(lcSpeech) << "close socket..." << mRestarting;
     emit signalResult(mTempResult);
     detachSocket();
     if (mRestarting) {

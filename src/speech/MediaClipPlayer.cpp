@@ -1,4 +1,5 @@
 #include "MediaClipPlayer.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 #include <QMediaContent>
@@ -13,7 +14,7 @@ MediaClipPlayer::MediaClipPlayer(QObject *parent)
     }, Qt::DirectConnection);
     connect(&mPlayer, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
             [this](QMediaPlayer::Error error) {
-                qDebug() << "MediaClipPlayer: error" << error << mPlayer.errorString();
+                qCDebug(lcSpeech) << "MediaClipPlayer: error" << error << mPlayer.errorString();
                 // A clip that never got to play (no media service, for one) reports
                 // no state; report its stop so the queue and its listeners move on.
                 if (mStartPending && mPlayer.state() == QMediaPlayer::StoppedState) {

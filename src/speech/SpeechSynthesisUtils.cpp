@@ -1,4 +1,5 @@
 #include "SpeechSynthesisUtils.h"
+#include "app/Logging.h"
 #include "app/Singleton.h"
 
 #include "speech/ClipPlayer.h"
@@ -108,7 +109,7 @@ bool SpeechSynthesisUtils::startClip(const QByteArray &clip)
 {
     QFile file(mClipFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(clip) != clip.size()) {
-        qDebug() << "SpeechSynthesisUtils: cannot write" << mClipFile << file.errorString();
+        qCDebug(lcSpeech) << "SpeechSynthesisUtils: cannot write" << mClipFile << file.errorString();
         return false;
     }
     file.close();

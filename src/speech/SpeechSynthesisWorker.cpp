@@ -1,4 +1,5 @@
 #include "SpeechSynthesisWorker.h"
+#include "app/Logging.h"
 
 #include "app/ServiceConfig.h"
 #include "server/HttpRequest.h"
@@ -77,10 +78,10 @@ void SpeechSynthesisWorker::fetch(const Request &request)
     QByteArray body;
     HttpRequest::getInstance()->syncGet(url, &body);
     if (body.isEmpty()) {
-        qDebug() << "text2Audio2 : no clip for a text of length" << text.size();
+        qCDebug(lcSpeech) << "text2Audio2 : no clip for a text of length" << text.size();
         emit signalNoClip();
         return;
     }
-    qDebug() << "text2Audio2 :" << body.size();
+    qCDebug(lcSpeech) << "text2Audio2 :" << body.size();
     emit signalResult(body);
 }

@@ -180,6 +180,17 @@ private slots:
         QCOMPARE(speechLanguageAt(6).languageId, speech_languages[PreferenceDefaults::recognitionLanguage].languageId);
         QCOMPARE(speechLanguageAt(6).languageId, 15362);
     }
+
+    // The translation service gets the language without its region, for every
+    // spoken row, and a row from a hand-edited file falls back to Mandarin.
+    void translateSourceCodes()
+    {
+        const QStringList expected = {"zh", "zh", "zh", "en"};
+        for (int row = 0; row < expected.size(); ++row)
+            QCOMPARE(translateSourceCode(row), expected[row]);
+        QCOMPARE(translateSourceCode(-1), QString("zh"));
+        QCOMPARE(translateSourceCode(99), QString("zh"));
+    }
 };
 
 VELMORA_TEST(tst_Constants)
