@@ -1,3 +1,4 @@
+#include "app/Resources.h"
 #include "app/SingleApplication.h"
 #include "mainwindow/MainWindow.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;
+    initResources();
     MainWindow *window = MainWindow::getInstance(nullptr);
     app.setActivationWindow(window);
     window->show();

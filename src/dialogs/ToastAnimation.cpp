@@ -1,21 +1,11 @@
 #include "dialogs/ToastAnimation.h"
 
+#include "app/Resources.h"
 #include "platform/WinUtils.h"
 
 #include <QDialog>
 #include <QPropertyAnimation>
 #include <QTimer>
-
-// The resource tree lives in a static library: a reference to it makes sure
-// the linker keeps it, and registers it before the banner looks it up.
-static void initResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(res);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 
 QTimer *ToastAnimation::setUp(QDialog *toast)
 {

@@ -1,5 +1,7 @@
 #include "VelmoraTest.h"
 
+#include "app/Resources.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QStringList>
@@ -28,6 +30,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("VelmoraV2");
+    initResources();
 
     // argv[1], when it names a registered class, selects it; the rest goes to QTest.
     std::vector<std::string> selected;
