@@ -14,6 +14,7 @@ const char *const kAllKeys[] = {
     ServiceConfig::TtsTokenUrl, ServiceConfig::TtsClipUrl, ServiceConfig::TtsApiKey,
     ServiceConfig::TtsSecretKey, ServiceConfig::WebsiteUrl, ServiceConfig::GeoUrl,
     ServiceConfig::DeviceAuthTable, ServiceConfig::DeviceAuthModulus, ServiceConfig::AsrHost,
+    ServiceConfig::SearchHost,
 };
 
 bool parseWord(QString text, quint32 *out)

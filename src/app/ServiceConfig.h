@@ -33,6 +33,7 @@ public:
     static constexpr const char *WebsiteUrl = "website_url";             // maker's web site
     static constexpr const char *GeoUrl = "geo_url";                     // public IP geolocation service
     static constexpr const char *AsrHost = "asr_host";                   // Baidu open speech recognition host
+    static constexpr const char *SearchHost = "search_host";             // web search engine host (https, path /s, query wd)
     static constexpr const char *DeviceAuthTable = "device_auth_table";  // 16 words, comma separated (decimal or 0x hex)
     static constexpr const char *DeviceAuthModulus = "device_auth_modulus";
 
