@@ -1,0 +1,290 @@
+#pragma once
+
+#include "app/CommandWord.h"
+#include "app/RegeditManager.h"
+#include "app/UserHabit.h"
+#include "app/UserPreferences.h"
+#include "server/DirectUI.h"
+#include "server/HttpRequest.h"
+#include "server/SemanticParsingResult.h"
+#include "server/TextRecord.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class BaiduSpeech;
+class DeviceManager;
+class HookManager;
+class HttpManager;
+class IFlyWebSpeech;
+class InputView;
+class QClipboard;
+class QNetworkReply;
+class QTimer;
+
+// The state of the current recording session; cleared whole at every start.
+struct SessionStatus
+{
+    // What a recording session is for.
+    enum SessionMode { VoiceCommand = 0, Dictation = 1, Translate = 2 };
+
+    bool active = false;        // in progress until its end has been handled
+    int mode = VoiceCommand;    // SessionMode
+    bool listening = false;     // still recording
+    bool engineStarted = false; // the recogniser runs for this session
+    bool isGetResult = false;   // a partial or final result has arrived
+    bool handled = false;       // the command pipeline acted on the utterance
+    bool analyzing = false;     // a semantic-parsing request is outstanding
+    int volume = 0;             // last microphone level, 0 to 12
+    int silenceCount = 0;       // consecutive levels below 2
+};
+
+// The voice input engine: turns the mouse's voice keys into recording sessions
+// (voice command, dictation, voice translation), starts and stops the
+// recogniser, types what it recognises into the focused application, keeps
+// the mouse's microphone gain and hides the voice windows after a session.
+// It shows everything through its InputView and runs on the GUI thread.
+class InputPresenter : public QObject
+{
+    Q_OBJECT
+public:
+    // Timer intervals in milliseconds; tests may change them with setIntervals().
+    struct Intervals
+    {
+        int startGuard = 790;
+        int clickCheck = 790;
+        int wrongClick = 10;
+        int recogningAnimation = 1000;
+        int closeView = 1000;
+        int deviceVolume = 200;
+        int delayHideCommand = 2000;
+        int delayHideInput = 200;
+        int clipboardPoll = 50;
+        int singleKeyStop = 800;
+    };
+
+    explicit InputPresenter(InputView *view);
+
+    void setIntervals(const Intervals &intervals);
+
+    // Sessions.
+    void stopStatus();
+    void clearStatus();
+    bool checkDeviceEnable();
+    bool isVoiceTranslateMode();
+    bool inCurrentEditUI();
+    void startVoiceCommand();
+    void startDictation();
+    void startTranslate();
+    void startSingleKeyMouseRec();
+    void stopVoiceCommand();
+    void stopDictation();
+    void stopTranslate();
+    void stopLongVoiceCommand();
+    void stopLongDictation();
+    void stopLongTranslate();
+
+    // Settings and state asked for by the bar and the main window.
+    void setDeviceEnable(bool enable);
+    bool isPaddle();
+    bool isDelSign();
+    void setDelSign(int on);
+    bool isSupSingleClick();
+    void setSupSingleClick(int on);
+    bool isSingleKeyMouse();
+    bool isVoiceKeyPressing();
+    bool isTextReadingMode();
+    bool isRecogning();
+    bool isBrowserUI();
+    void clearPaddlewordsStatus();
+    void restartHook();
+    void setAudioEnable(bool enable);
+    void setPreferencesView(UserPreferences preferences);
+    void startEditingTranslate();
+
+    // Results and typing.
+    void sendOutput(QString word);
+    QString restoreContent(QString content);
+    void stopRecogningAnimation();
+
+    // Microphone level and gain.
+    int getCurVolume();
+    void clearAnimationStatus();
+
+    // Hiding the voice windows.
+    void startCloseViewTimer();
+    void startDelayHide();
+
+    // Voice commands.
+    bool handleCommand(QString text);
+    bool checkLocalCommand(QString text);
+    void handleIntent(SemanticParsingResult result);
+
+    // The presenter's own text translation.
+    void baiduTextTranslate(QString url);
+    void uploadTextRecord(TextRecord record);
+    void baiduVoiceTranslate(QString text);
+
+public slots:
+    void onLocalIpId(int id);
+    void onForceFinshView(int key, int status);
+    void onKeyEvent(int key, int status);
+    void onClickListener(int key);
+    void onLongClickListener(int key, int status);
+    void onDoubleClickListener(int key, int status);
+    void onGetUserCommandWord(QList<CommandWord> words);
+    void onGetDirectUIs(QList<DirectUI> directUIs);
+    void onInternetStateChange(bool active);
+    void onRecBegin();
+    void onRecFlushResult(QString result);
+    void onRecResult(QString result);
+    void onRecFinish();
+    void onRecError(int code, QString msg);
+    void onPreferencesChange(UserPreferences preferences);
+    void onClipboardDataChange();
+    void onToShowTextTranslate();
+    void onToStartTextReading(int pronPerson);
+    void onToTextTranslate(QString text);
+    void onToShowReviseSignView(int x, int y);
+    void onTextBaiduTranslateFinish(QNetworkReply *reply);
+    void onUploadTextRecordResult(QNetworkReply *reply);
+    void onTextTranslateViewChangeLanguage();
+    void onDelayHide();
+    void onRecVolume(int volume);
+    void onUpdateVolume();
+
+private:
+    // The recogniser a session talks to.
+    enum class Recogniser { Relay, IFly };
+
+    // A recogniser event held back while a conversion blocks in its own event
+    // loop, with the session that was current when it arrived.
+    struct HeldRecEvent
+    {
+        enum Kind { Begin, FlushResult, Result, Finish, Error };
+        Kind kind = Begin;
+        QString text;
+        int code = 0;
+        quint64 session = 0;
+    };
+
+    void initDatas();
+    QTimer *makeTimer(const char *name, int interval, bool singleShot);
+
+    // Recogniser selection; a stop goes to the one its session started.
+    Recogniser selectedRecogniser() const;
+    void startIFly();
+    // Starts the selected recogniser for a command (the relay restarted) or for input.
+    void startRecogniserCommand();
+    void startRecogniserInput();
+    void stopRecogniser();
+    bool isRecogniserRunning();
+    bool isSingleKey() const;
+    void stopEngine();
+
+    // Results.
+    bool holdRecEvent(HeldRecEvent::Kind kind, const QString &text = QString(), int code = 0);
+    void releaseHeldRecEvents();
+    void handleRecBegin();
+    void handleRecFlushResult(const QString &result);
+    void handleRecResult(const QString &result);
+    void handleRecFinish();
+    void handleRecError(int code, const QString &msg);
+    // True when the text went into a popup being edited.
+    bool setTranslateSourceText(const QString &text);
+    QString joinedResults() const;
+    bool isCantoneseTraditionalTarget() const;
+    QString convertToTraditional(const QString &text);
+    QString applyOutput(const QString &word);
+
+    // Timer handlers.
+    void onCheckWrongClick();
+    void onCheckIsLongClick();
+    void onRecogningAnimation();
+    void onCloseViewTimeout();
+    void onSingleKeyStop();
+
+    // Microphone gain: the device handlers run on the device's thread.
+    void onDeviceVolume(int volume);
+    void onVolumeAdjust(bool enable, int max, int min);
+    void onChangeVolume(int step);
+    void onSyncDeviceVolume();
+
+    // Voice commands.
+    void runCommandPipeline(QString text);
+
+    // Selected text, through the global input hook.
+    void onHookPaddleWords(int status);
+    void onHookDoubleClick(int key, int status);
+    void onHookClick(int key);
+    void onHookLongClick(int key, int status);
+    void onHookMouseEvent(int key, int status);
+    void onClipboardPoll();
+
+    InputView *mInputView = nullptr;
+    HttpManager *mHttpManager = nullptr;
+    HttpRequest::TimeoutFunc mHttpTimeoutFunc;
+    HttpRequest::ErrorFunc mHttpErrorFunc;
+    QList<CommandWord> mCommandWords;
+    DeviceManager *mDeviceManager = nullptr;
+    BaiduSpeech *mBaiduSpeech = nullptr;
+    IFlyWebSpeech *mIFlyWebSpeech = nullptr;
+    UserPreferences mUserPreferences;
+    QList<RegeditApp> mRegeditApps;
+    QMap<int, UserHabit> mUserHabits;
+    TextRecord mTextRecord;
+    int mServiceCategory = 18;
+    QTimer *mTimerStartGuard = nullptr;
+    QTimer *mTimerVolume = nullptr;
+    QStringList mResultList;
+    SessionStatus mStatus;
+    bool mDeviceEnable = true;
+    QClipboard *mClipboard = nullptr;
+    QTimer *mTimerCheckIsLongClick = nullptr;
+    QTimer *mTimerCheckWrongClick = nullptr;
+    bool mIsSingleClick = false;
+    bool mIsLongClick = false;
+    bool isKeyRelease = false;
+    int mKey = 0;
+    int mKeyStatus = 0;
+    QTimer *mTimerRecogningAnimation = nullptr;
+    int mAnimationPhase = 0;
+    bool mSpeechDetected = false;
+    QTimer *mTimerCloseTranslateView = nullptr;
+    int mIpId = 0;
+    QString mOutWord;
+    QList<DirectUI> mDirectUIs;
+    bool mVoiceKeyPressing = false;
+    QTimer *mTimerDeviceVolume = nullptr;
+    std::atomic<int> mDynamicVolume{0};
+    std::atomic<int> mDeviceVolume{0};
+    std::atomic<bool> mVolumeEnable{false};
+    std::atomic<int> mVolumeMax{0};
+    std::atomic<int> mVolumeMin{0};
+    QTimer *mTimerDelayHide = nullptr;
+    HookManager *mHookManager = nullptr;
+    QString mSelectedText;
+    QTimer *mTimerClipboard = nullptr;
+    int mClipboardPollCount = 0;
+    bool mDoubleClickCommand = false;
+    QTimer *mTimerSingleKeyStop = nullptr;
+
+    Intervals mIntervals;
+    bool mInternetActive = true;
+    // The recogniser the current session started; stops go there.
+    Recogniser mSessionRecogniser = Recogniser::Relay;
+    bool mSessionRecogniserKnown = false;
+    // Bumped by every clearStatus(): tells a held event's session apart.
+    quint64 mSessionSerial = 0;
+    // A conversion is blocking; recogniser events wait in mHeldRecEvents.
+    bool mConverting = false;
+    bool mReleasingHeld = false;
+    QList<HeldRecEvent> mHeldRecEvents;
+    // Set while the recognising animation puts its own text on the bar.
+    bool mAnimationSetsContent = false;
+};
