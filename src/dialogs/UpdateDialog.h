@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dialogs/UpdateView.h"
+#include "dialogs/WindowDragger.h"
+#include "server/VersionInfo.h"
+
+#include <QDialog>
+
+class UpdatePresenter;
+
+namespace Ui {
+class UpdateDialog;
+}
+
+// The update dialog: page 0 up to date, 1 a newer version with its notes,
+// 2 the download in progress.
+class UpdateDialog : public QDialog, public UpdateView
+{
+    Q_OBJECT
+
+public:
+    static UpdateDialog *getInstance(QWidget *parent = nullptr);
+
+    explicit UpdateDialog(QWidget *parent = nullptr);
+    ~UpdateDialog() override;
+
+    void done0() override;
+    void done1() override;
+    void setStackedWidgetCurrentIndex(int index) override;
+    void setProgressBarValue(int value) override;
+    void setProgressBarMaximum(int maximum) override;
+    void toHide() override;
+    bool isHidden() const override;
+    void toShow() override;
+    void setNewestVersion(QString text) override;
+    // Shown as plain text: the notes come from the server.
+    void setDiscoverNewestVersionInfo(QString notes) override;
+    void closeAppAutoRunView() override;
+
+    void toExec();
+
+public slots:
+    void onVersion(VersionInfo vi);
+
+signals:
+    void signalNoUpdate();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void initView();
+    void setListener();
+
+    Ui::UpdateDialog *ui;
+    UpdatePresenter *mPresenter;
+    WindowDragger mDragger;
+};

@@ -1,0 +1,501 @@
+#include "VelmoraTest.h"
+#include "Screenshots.h"
+#include "http/FakeHttpServer.h"
+
+#include "app/ServiceConfig.h"
+#include "dialogs/AppAutoRunDialog.h"
+#include "dialogs/UpdateDialog.h"
+#include "dialogs/UpdatePresenter.h"
+#include "platform/AppAutoRunUtils.h"
+
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kDownloadPath = QStringLiteral("/DravikVelmoraV2Mac/version/appDownload");
+
+VersionInfo version(const QString &number, const QString &description = QStringLiteral("修复问题#提升速度"))
+{
+    VersionInfo info;
+    info.version = number;
+    info.description = description;
+    return info;
+}
+
+} // namespace
+
+// A file manager on the test's own session bus: notes what it was asked to show.
+class TestFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shown << uris;
+    }
+};
+
+// Catches what the program would hand to the desktop's default handler.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// The update dialog: pages by version, the notes as plain text, the download
+// from the fake server with its checks, and what a checked download does on
+// Linux (shown in the file manager, never opened; the program runs on).
+class tst_UpdateDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mBusDir;
+    QProcess mBus;
+    QString mBusAddress;
+    FakeHttpServer *mServer = nullptr;
+    TestFileManager mFileManager;
+    OpenedUrls mOpened;
+
+    template <typename T>
+    static T *child(QObject *dialog, const char *name)
+    {
+        T *found = dialog->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no child %s", name);
+        return found;
+    }
+
+    static int page(UpdateDialog &dialog) { return child<QStackedWidget>(&dialog, "stackedWidget")->currentIndex(); }
+    static QString notes(UpdateDialog &dialog)
+    {
+        return child<QTextBrowser>(&dialog, "mUpdateTextDescription")->toPlainText();
+    }
+
+    bool startBus()
+    {
+        if (!mBusDir.isValid())
+            return false;
+        const QString config = mBusDir.filePath("bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        // A bus of its own with no service files: nothing on this machine is
+        // activated by the test's calls.
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:dir=%1</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n")
+                       .arg(mBusDir.path())
+                       .toUtf8());
+        file.close();
+        mBus.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
+                    QStringLiteral("--nofork")});
+        if (!mBus.waitForStarted(10000))
+            return false;
+        while (!mBus.canReadLine()) {
+            if (!mBus.waitForReadyRead(10000))
+                return false;
+        }
+        mBusAddress = QString::fromUtf8(mBus.readLine()).trimmed();
+        return !mBusAddress.isEmpty();
+    }
+
+    QDBusConnection fileManagerBus() { return QDBusConnection::connectToBus(mBusAddress, "fileManager"); }
+
+    void serve(const QByteArray &body, FakeHttpServer::Mode mode = FakeHttpServer::Mode::Normal, int status = 200)
+    {
+        FakeHttpServer::Route route;
+        route.status = status;
+        route.body = body;
+        route.contentType = "application/octet-stream";
+        route.mode = mode;
+        route.pieces = 8;
+        route.intervalMs = 10;
+        mServer->setRoute(kDownloadPath, route);
+    }
+
+    // The dialog as the main window shows it after a newer version was announced.
+    void offerUpdate(UpdateDialog &dialog)
+    {
+        dialog.onVersion(version("2.9.0.0"));
+        dialog.show();
+        QCOMPARE(page(dialog), 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Before anything in this process opens the session bus.
+        if (startBus())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", mBusAddress.toUtf8());
+        else
+            qWarning("dbus-daemon could not be started; the file manager cases will skip");
+
+        mServer = new FakeHttpServer(this);
+        QVERIFY(mServer->listen());
+        ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, mServer->baseUrl());
+        mFileManager.setObjectName("fileManager");
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus("fileManager");
+        mBus.terminate();
+        mBus.waitForFinished(5000);
+        ServiceConfig::getInstance().reload();
+    }
+
+    void init()
+    {
+        QDesktopServices::setUrlHandler("file", &mOpened, "open");
+        QDesktopServices::setUrlHandler("http", &mOpened, "open");
+        mOpened.urls.clear();
+        mFileManager.shown.clear();
+        mServer->clearRequests();
+        QFile::remove(UpdatePresenter::installerPath());
+    }
+
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("http");
+        if (!mBusAddress.isEmpty()) {
+            fileManagerBus().unregisterService("org.freedesktop.FileManager1");
+            fileManagerBus().unregisterObject("/org/freedesktop/FileManager1");
+        }
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("lines");
+        const QString h = QStringLiteral("发现新版本:");
+        QTest::newRow("equal") << "2.8.1.0" << "a#b" << 0 << QStringList{""};
+        QTest::newRow("one character off") << "2.8.1.1" << "修复问题#提升速度" << 1
+                                           << QStringList{h + "2.8.1.1", "修复问题", "提升速度"};
+        QTest::newRow("shorter") << "2.8.1" << "a" << 1 << QStringList{h + "2.8.1", "a"};
+        QTest::newRow("trailing blank") << "2.8.1.0 " << "a" << 1 << QStringList{h + "2.8.1.0 ", "a"};
+        QTest::newRow("empty description") << "2.9.0.0" << "" << 1 << QStringList{h + "2.9.0.0", ""};
+        QTest::newRow("two separators") << "2.9.0.0" << "a##b" << 1 << QStringList{h + "2.9.0.0", "a", "", "b"};
+        QTest::newRow("trailing separator") << "2.9.0.0" << "a#" << 1 << QStringList{h + "2.9.0.0", "a", ""};
+    }
+
+    void versions()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, description);
+        QFETCH(int, page);
+        QFETCH(QStringList, lines);
+
+        UpdateDialog dialog;
+        QCOMPARE(this->page(dialog), 2);
+        dialog.onVersion(version(number, description));
+        QCOMPARE(this->page(dialog), page);
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(notes(dialog).split('\n'), lines);
+        QCOMPARE(child<QLabel>(&dialog, "mTextNewestVersion")->text(),
+                 page == 0 ? QStringLiteral("版本号：2.8.1.0") : QString());
+    }
+
+    // Release notes come from the server and are never read as markup, whether
+    // the presenter or the main window hands them over.
+    void notesAreShownLiterally_data()
+    {
+        QTest::addColumn<bool>("fromMainWindow");
+        QTest::newRow("from the version answer") << false;
+        QTest::newRow("from the main window") << true;
+    }
+
+    void notesAreShownLiterally()
+    {
+        QFETCH(bool, fromMainWindow);
+        const QString markup = QStringLiteral("<b>粗体</b>#<a href=\"http://example.com/\">链接</a>#<img src=\"file:///etc/hostname\">");
+        UpdateDialog dialog;
+        if (fromMainWindow)
+            dialog.setDiscoverNewestVersionInfo(markup);
+        else
+            dialog.onVersion(version("2.9.0.0", markup));
+        const QString expected = fromMainWindow ? markup
+                                                : QStringLiteral("发现新版本:2.9.0.0\n") + QString(markup).replace('#', '\n');
+        QCOMPARE(notes(dialog), expected);
+        QVERIFY(!child<QTextBrowser>(&dialog, "mUpdateTextDescription")->toHtml().contains("<a href"));
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("0 up to date") << 0;
+        QTest::newRow("1 new version") << 1;
+        QTest::newRow("2 download") << 2;
+    }
+
+    void pages()
+    {
+        QFETCH(int, page);
+        UpdateDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora"));
+        QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        if (page == 0)
+            dialog.onVersion(version("2.8.1.0"));
+        else if (page == 1)
+            dialog.onVersion(version("2.9.0.0", QStringLiteral("新增语音翻译#修复蓝牙连接问题#提升识别速度")));
+        else {
+            dialog.setProgressBarMaximum(100);
+            dialog.setProgressBarValue(40);
+        }
+        dialog.show();
+        QCOMPARE(this->page(dialog), page);
+        QCOMPARE(dialog.size(), QSize(504, 360));
+        QCOMPARE(child<QStackedWidget>(&dialog, "stackedWidget")->geometry(), QRect(0, 54, 504, 306));
+        QCOMPARE(child<QLabel>(&dialog, "label_2")->geometry(), QRect(0, 0, 504, 54));
+        auto *close = child<QPushButton>(&dialog, "Close");
+        QCOMPARE(close->geometry(), QRect(450, 7, 42, 42));
+        // The close button lies above the title picture and takes its clicks.
+        QCOMPARE(dialog.childAt(close->geometry().center()), close);
+        const char *buttons[] = {"mButtonOk", "mButtonUpdate", "mButtonCancel"};
+        const QRect rects[] = {{0, 264, 504, 42}, {0, 264, 252, 42}, {0, 264, 504, 42}};
+        QCOMPARE(child<QPushButton>(&dialog, buttons[page])->geometry(), rects[page]);
+        if (page == 2)
+            QCOMPARE(child<QProgressBar>(&dialog, "progressBar")->geometry(), QRect(42, 210, 420, 6));
+        QVERIFY(velmora_test::saveScreenshot(&dialog, QStringLiteral("update-%1").arg(page)));
+
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(dialog.isHidden());
+    }
+
+    // "Later" says so before hiding; "OK" only hides.
+    void laterAndOk()
+    {
+        UpdateDialog dialog;
+        QSignalSpy noUpdate(&dialog, &UpdateDialog::signalNoUpdate);
+        bool hiddenAtSignal = true;
+        connect(&dialog, &UpdateDialog::signalNoUpdate, this, [&] { hiddenAtSignal = dialog.isHidden(); });
+        offerUpdate(dialog);
+        child<QPushButton>(&dialog, "mButtonOnVerra")->click();
+        QCOMPARE(noUpdate.count(), 1);
+        QVERIFY(!hiddenAtSignal);
+        QVERIFY(dialog.isHidden());
+
+        dialog.onVersion(version("2.8.1.0"));
+        dialog.show();
+        child<QPushButton>(&dialog, "mButtonOk")->click();
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(noUpdate.count(), 1);
+    }
+
+    // A whole download: progress on the bar, the file checked and shown in the
+    // file manager; nothing opens it and the program keeps running.
+    void downloadIsShownInTheFileManager()
+    {
+        if (mBusAddress.isEmpty())
+            QSKIP("dbus-daemon is not available");
+        QDBusConnection bus = fileManagerBus();
+        QVERIFY(bus.registerObject("/org/freedesktop/FileManager1", &mFileManager, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
+
+        const QByteArray body(64 * 1024, 'V');
+        serve(body, FakeHttpServer::Mode::Slow);
+        const QString path = UpdatePresenter::installerPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("left from an earlier download");
+        old.close();
+
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(page(dialog), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isHidden(), 20000);
+        auto *progress = child<QProgressBar>(&dialog, "progressBar");
+        QCOMPARE(progress->maximum(), body.size());
+        QCOMPARE(progress->value(), body.size());
+        QCOMPARE(mServer->requests(kDownloadPath).size(), 1);
+        QCOMPARE(mServer->requests(kDownloadPath).first().queryValue("version"), QStringLiteral("2.9.0.0"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(mFileManager.shown.size(), 1, 20000);
+        QCOMPARE(mFileManager.shown.first(), QStringList{QUrl::fromLocalFile(path).toString()});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+
+        // Where the old program opened the installer and quit two seconds
+        // later, this one keeps running and opens nothing.
+        QEventLoop loop;
+        QTimer::singleShot(2100, &loop, [&] { loop.exit(7); });
+        QCOMPARE(loop.exec(), 7);
+        QVERIFY(mOpened.urls.isEmpty());
+        QCOMPARE(mFileManager.shown.size(), 1);
+    }
+
+    // No file manager on the bus: the download folder is opened, not the file.
+    // Whole bodies pass the check however they travel.
+    void withoutAFileManagerTheFolderOpens_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("with its length") << int(FakeHttpServer::Mode::Normal) << false;
+        QTest::newRow("chunked, no length") << int(FakeHttpServer::Mode::Chunked) << false;
+        // The announced length is that of the compressed body.
+        QTest::newRow("compressed by the server") << int(FakeHttpServer::Mode::Normal) << true;
+    }
+
+    void withoutAFileManagerTheFolderOpens()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, compressed);
+        if (mBusAddress.isEmpty())
+            QSKIP("dbus-daemon is not available");
+        QByteArray body;
+        for (int i = 0; i < 2000; ++i)
+            body += QByteArray::number(i) + ' ';
+        if (compressed) {
+            FakeHttpServer::Route route;
+            route.body = qCompress(body).mid(4); // a zlib stream
+            route.contentType = "application/octet-stream\r\nContent-Encoding: deflate";
+            mServer->setRoute(kDownloadPath, route);
+        } else {
+            serve(body, FakeHttpServer::Mode(mode));
+        }
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(mOpened.urls.size(), 1, 20000);
+        const QString path = UpdatePresenter::installerPath();
+        QCOMPARE(mOpened.urls.first(), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        QVERIFY(dialog.isHidden());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+        QVERIFY(mFileManager.shown.isEmpty());
+    }
+
+    // Downloads that bring no usable file: back to page 1, no file left.
+    void unusableDownloads_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty body") << QByteArray() << int(FakeHttpServer::Mode::Normal) << 200;
+        QTest::newRow("shorter than announced") << QByteArray(4000, 'V') << int(FakeHttpServer::Mode::Truncated) << 200;
+        QTest::newRow("server error") << QByteArray("missing") << int(FakeHttpServer::Mode::Normal) << 404;
+    }
+
+    void unusableDownloads()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, mode);
+        QFETCH(int, status);
+        serve(body, FakeHttpServer::Mode(mode), status);
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        const QString before = notes(dialog);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(page(dialog), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 20000);
+        QCOMPARE(mServer->requests(kDownloadPath).size(), 1);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(notes(dialog), before);
+        QVERIFY(!QFile::exists(UpdatePresenter::installerPath()));
+        QVERIFY(QDir(QFileInfo(UpdatePresenter::installerPath()).absolutePath())
+                    .entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(mOpened.urls.isEmpty());
+    }
+
+    // Cancel on page 2: back to page 1 with the same notes; the earlier file
+    // was removed when the download started and nothing takes its place.
+    void cancelReturnsToTheNotes()
+    {
+        serve(QByteArray(), FakeHttpServer::Mode::Silent);
+        const QString path = UpdatePresenter::installerPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        const QString before = notes(dialog);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(page(dialog), 2);
+        QVERIFY(!QFile::exists(path));
+        QTRY_COMPARE_WITH_TIMEOUT(mServer->requests(kDownloadPath).size(), 1, 20000);
+        child<QPushButton>(&dialog, "mButtonCancel")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 20000);
+        QCOMPARE(notes(dialog), before);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(dialog.isVisible());
+    }
+
+    // "Update now" while the start-at-login prompt is up ends the prompt with
+    // 0 and leaves start at login off, whatever its box showed.
+    void updateEndsTheStartAtLoginPrompt()
+    {
+        serve(QByteArray(), FakeHttpServer::Mode::Silent);
+        AppAutoRunUtils::getInstance()->setAppAutoRun(false);
+        AppAutoRunDialog *prompt = AppAutoRunDialog::getInstance();
+        prompt->setCheckAppAutoRun(true);
+        QSignalSpy finished(prompt, &QDialog::finished);
+        prompt->open();
+        QVERIFY(prompt->isVisible());
+
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), 0);
+        QVERIFY(prompt->isHidden());
+        QVERIFY(!AppAutoRunUtils::getInstance()->isAppAutoRun());
+
+        // With the prompt hidden, a second download leaves it alone.
+        child<QPushButton>(&dialog, "mButtonCancel")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 20000);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(finished.count(), 1);
+        child<QPushButton>(&dialog, "mButtonCancel")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 20000);
+    }
+};
+
+VELMORA_TEST(tst_UpdateDialog)
+#include "tst_UpdateDialog.moc"
