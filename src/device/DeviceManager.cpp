@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 
 
@@ -22,8 +23,6 @@ namespace {
 // Accepted microphone volume while the mouse has not given its own range.
 constexpr int kDefaultVolumeMin = 28;
 constexpr int kDefaultVolumeMax = 40;
-
-constexpr quint64 kChallengePending = quint64(1) << 32;
 
 bool isVoiceKey(int key)
 {
@@ -51,7 +50,6 @@ void DeviceManager::initData()
     mVolumeEnable = false;
     mVolumeMax = 0;
     mVolumeMin = 0;
-    challenge = 0;
     mIsAuth = false;
 
     mHidManager = HidManager::getInstance();
@@ -204,8 +202,12 @@ void DeviceManager::resetDeviceState(bool clearAuth)
     mVolumeEnable = false;
     mVolumeMax = 0;
     mVolumeMin = 0;
-    // An answer to a challenge sent to an earlier device is not awaited any more.
-    challenge.fetch_and(~kChallengePending);
+    {
+        // An answer to a challenge sent to an earlier device is not awaited any more.
+        QMutexLocker locker(&mAuthMutex);
+        mChallenges.clear();
+        mRetiredChallenges.clear();
+    }
     mAuthMissingLogged = false;
     resetKeyEvents();
 }
@@ -428,8 +430,13 @@ void DeviceManager::deviceAuth()
     }
 
     const quint32 value = QRandomGenerator::system()->generate();
-    // Stored, and marked as awaiting its answer, before the request leaves.
-    challenge = kChallengePending | value;
+    {
+        // Stored before the request leaves.
+        QMutexLocker locker(&mAuthMutex);
+        mChallenges.append(value);
+        if (mChallenges.size() > kMaxChallenges)
+            mChallenges.removeFirst();
+    }
 
     ST_SMALL_BASE_COM_MSG msg = ST_SMALL_BASE_COM_MSG::request(MSG_CLASS_USB, USB_CFG_MSG_DEVICE_AUTH, true);
     // The remainder keeps the sign of the challenge taken as a signed value.
@@ -447,24 +454,42 @@ void DeviceManager::handleAuthAnswer(const ST_SMALL_BASE_COM_MSG &msg)
         return;
     const quint32 response = msg.word32At(9);
 
-    // One answer is checked against each challenge; without one outstanding the
-    // answer is ignored.
-    quint64 current = challenge.load();
-    do {
-        if (!(current & kChallengePending))
-            return;
-    } while (!challenge.compare_exchange_weak(current, current & ~kChallengePending));
-    const quint32 sent = quint32(current);
-
     QVector<quint32> table;
     quint32 modulus = 0;
     const bool configured = ServiceConfig::getInstance().deviceAuth(&table, &modulus);
-    if (configured && (table.at(index) ^ sent) == response) {
+    const auto answers = [&](quint32 sent) { return configured && (table.at(index) ^ sent) == response; };
+
+    bool accepted = false;
+    {
+        QMutexLocker locker(&mAuthMutex);
+        // Without a challenge outstanding the answer is ignored.
+        if (mChallenges.isEmpty())
+            return;
+        int match = -1;
+        for (int i = mChallenges.size() - 1; i >= 0 && match < 0; --i) {
+            if (answers(mChallenges.at(i)))
+                match = i;
+        }
+        if (match >= 0) {
+            // The answered challenge and every older one are used up.
+            for (int i = 0; i <= match; ++i)
+                mRetiredChallenges.append(mChallenges.takeFirst());
+            while (mRetiredChallenges.size() > kMaxChallenges)
+                mRetiredChallenges.removeFirst();
+            accepted = true;
+        } else if (std::any_of(mRetiredChallenges.cbegin(), mRetiredChallenges.cend(), answers)) {
+            // A late or repeated answer to a challenge already used up.
+            return;
+        }
+    }
+
+    if (accepted) {
         qCInfo(lcDevice) << "设备认证成功！";
         mIsAuth = true;
         setBLEAudioMode(0);
         emit signalAuthResult(true);
     } else {
+        // The challenges stay outstanding: their right answers may still come.
         qCInfo(lcDevice) << "设备认证失败！";
         mIsAuth = false;
         emit signalAuthResult(false);

@@ -148,8 +148,15 @@ private:
 
     HidManager *mHidManager = nullptr;
     BLEManager *mBleManager = nullptr;
-    // Challenge in the low 32 bits; bit 32 set while it awaits its answer.
-    std::atomic<quint64> challenge{0};
+    // Challenges sent since the device was opened and not answered yet, oldest
+    // first: the supervision repeats deviceAuth() every 600 ms, so a slow mouse
+    // answers an older challenge while a newer one is out. Answered challenges,
+    // and older ones they used up, are kept a while so that a late or repeated
+    // answer to them is ignored rather than taken for a wrong one.
+    QMutex mAuthMutex;
+    QList<quint32> mChallenges;
+    QList<quint32> mRetiredChallenges;
+    static constexpr int kMaxChallenges = 8;
     std::atomic<bool> mIsAuth{false};
     ClickDetector mKeyEvents;
     QTimer *mKeyTimer = nullptr;

@@ -67,7 +67,8 @@ private slots:
 
     void authentication_data();
     void authentication();
-    void staleAndUnsolicitedAnswersAreNotAccepted();
+    void lateAndRepeatedAnswers_data();
+    void lateAndRepeatedAnswers();
     void challengeIsRandomAndCarriesSignedRemainder();
     void missingTableSendsNothingAndLogsOncePerOpen();
 
@@ -344,47 +345,56 @@ void tst_DeviceManager::authentication()
     }
 }
 
-void tst_DeviceManager::staleAndUnsolicitedAnswersAreNotAccepted()
+void tst_DeviceManager::lateAndRepeatedAnswers_data()
 {
+    // Steps: "c" sends a challenge (the supervision repeats it every 600 ms while
+    // no answer has come), "aN" is the right answer to the N-th challenge of this
+    // test, "wN" a wrong one, "bN" one with an index outside the table, "a0" the
+    // right answer to challenge 0, "o" closes and reopens the receiver.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("emitted");
+    QTest::addColumn<bool>("auth");
+    const QString ok = "signalAuthResult(true)";
+    const QString failed = "signalAuthResult(false)";
+    QTest::newRow("slow mouse answers both held challenges") << "c c a1 a2" << QStringList{ok, ok} << true;
+    QTest::newRow("newer answered first uses up the older") << "c c a2 a1" << QStringList{ok} << true;
+    QTest::newRow("repeat of an accepted answer") << "c a1 a1" << QStringList{ok} << true;
+    QTest::newRow("repeat while a newer challenge is out") << "c c a1 a1" << QStringList{ok} << true;
+    QTest::newRow("wrong answer keeps the challenges") << "c c w1 a2" << QStringList{failed, ok} << true;
+    QTest::newRow("wrong answer after success") << "c c a1 w2" << QStringList{ok, failed} << false;
+    QTest::newRow("index outside the table") << "c b1 a1" << QStringList{ok} << true;
+    QTest::newRow("no challenge sent") << "a0" << QStringList{} << false;
+    QTest::newRow("every challenge answered") << "c a1 w1" << QStringList{ok} << true;
+    QTest::newRow("reopen forgets the challenges") << "c o a1" << QStringList{} << false;
+    QTest::newRow("answer of the earlier opening") << "c o c a1 a2" << QStringList{failed, ok} << true;
+    QTest::newRow("only the newest eight are kept") << "c c c c c c c c c a1 a9" << QStringList{failed, ok} << true;
+}
+
+void tst_DeviceManager::lateAndRepeatedAnswers()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, emitted);
+    QFETCH(bool, auth);
     mMouse->setAuthMode(SimulatedMouse::AuthMode::Silent);
-
-    // Before any challenge, even an answer right for challenge 0 is ignored.
-    mMouse->answerAuth(0);
-    QVERIFY(settle());
-    QVERIFY(mLog->isEmpty());
-
-    // An answer for an older challenge, arriving after a newer one was sent, fails;
-    // the answer to the newer one then comes too late.
-    mDm->deviceAuth();
-    mDm->deviceAuth();
-    QTRY_COMPARE(mMouse->challenges().size(), 2);
-    const QList<quint32> challenges = mMouse->challenges();
-    mMouse->answerAuth(challenges.at(0));
-    mMouse->answerAuth(challenges.at(1));
-    QVERIFY(settle());
-    QCOMPARE(mLog->lines(), QStringList{"signalAuthResult(false)"});
-    QVERIFY(!mDm->isAuth());
-
-    // A correct answer is accepted once; its repeat changes nothing.
-    mLog->clear();
-    mDm->deviceAuth();
-    QTRY_COMPARE(mMouse->challenges().size(), 3);
-    const quint32 third = mMouse->challenges().at(2);
-    mMouse->answerAuth(third);
-    mMouse->answerAuth(third, true);
-    QVERIFY(settle());
-    QCOMPARE(mLog->lines(), QStringList{"signalAuthResult(true)"});
-    QVERIFY(mDm->isAuth());
-
-    // An index outside the table leaves the challenge outstanding.
-    mLog->clear();
-    mDm->deviceAuth();
-    QTRY_COMPARE(mMouse->challenges().size(), 4);
-    const quint32 fourth = mMouse->challenges().at(3);
-    mMouse->answerAuth(fourth, false, 200);
-    mMouse->answerAuth(fourth, false, 3);
-    QVERIFY(settle());
-    QCOMPARE(mLog->lines(), QStringList{"signalAuthResult(true)"});
+    const int before = mMouse->challenges().size();
+    int sent = 0;
+    for (const QString &step : steps.split(' ')) {
+        if (step == "c") {
+            mDm->deviceAuth();
+            ++sent;
+            QTRY_COMPARE(mMouse->challenges().size(), before + sent);
+        } else if (step == "o") {
+            mDm->close();
+            QVERIFY(mDm->openHidDevice(mMouse->vid(), mMouse->pid()));
+        } else {
+            const int n = step.mid(1).toInt();
+            const quint32 challenge = n == 0 ? 0 : mMouse->challenges().at(before + n - 1);
+            mMouse->answerAuth(challenge, step.startsWith('w'), step.startsWith('b') ? 200 : -1);
+        }
+        QVERIFY(settle());
+    }
+    QCOMPARE(mLog->lines(), emitted);
+    QCOMPARE(mDm->isAuth(), auth);
 }
 
 void tst_DeviceManager::challengeIsRandomAndCarriesSignedRemainder()
