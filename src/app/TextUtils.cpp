@@ -22,3 +22,10 @@ QString TextUtils::base64Decode(const QString &text)
     const QByteArray bytes = QByteArray::fromBase64(text.toUtf8());
     return QString::fromUtf8(bytes.constData()); // stops at the first zero byte
 }
+
+QString TextUtils::logExcerpt(const QByteArray &body)
+{
+    const bool cut = body.size() > kLogExcerptBytes;
+    return QString::fromUtf8(body.left(kLogExcerptBytes)) + (cut ? QStringLiteral("... (") : QStringLiteral(" ("))
+        + QString::number(body.size()) + QStringLiteral(" bytes)");
+}

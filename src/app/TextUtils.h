@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Small text operations shared across the program.
@@ -15,4 +16,8 @@ public:
     // Inverse of base64Encode; characters outside the alphabet are skipped and the
     // result ends at the first zero byte.
     static QString base64Decode(const QString &text);
+    // What a log line may carry of a peer's body: its first kLogExcerptBytes
+    // bytes and its length, so a huge answer cannot flood the log.
+    static constexpr int kLogExcerptBytes = 1024;
+    static QString logExcerpt(const QByteArray &body);
 };

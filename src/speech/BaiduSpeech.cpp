@@ -2,8 +2,10 @@
 #include "app/Logging.h"
 #include "app/Singleton.h"
 
+#include "RelayEventReader.h"
 #include "ZunkUtil.h"
 #include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
 #include "device/DeviceManager.h"
 #include "device/RecordManager.h"
 #include "dialogs/NotificationDialog.h"
@@ -36,45 +38,11 @@ constexpr int kHighLevel = 29000;
 constexpr float kVerdictLimit = 1.5f;
 constexpr int kErrorCode = 404;
 constexpr int kIgnoredErrorCode = -3001;
-// An answer or event line longer than this without its end is dropped.
-constexpr int kMaxPendingBytes = 64 * 1024;
+// A control answer longer than this without its end is taken as it stands.
+constexpr int kMaxPendingBytes = RelayEventReader::kMaxPendingBytes;
 
 const char *const kErrorMessage = "识别错误";
 const char *const kConnectFailure = "无法连接到服务!";
-
-// True when text holds one whole JSON value: its first bracket has closed again,
-// or it starts with something that is no bracket (it will not parse anyway).
-bool jsonTextComplete(const QByteArray &text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (depth == 0) {
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-                continue;
-            if (c != '{' && c != '[')
-                return true;
-            depth = 1;
-            continue;
-        }
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 qint16 sampleAt(const QByteArray &data, int i)
 {
@@ -132,6 +100,7 @@ BaiduSpeech::BaiduSpeech()
         readPortList();
     });
     connect(mSDKSocket, &QTcpSocket::readyRead, this, &BaiduSpeech::onReceiveSDKSocketMessage);
+    connect(mSDKSocket, &QTcpSocket::disconnected, this, &BaiduSpeech::onSDKDisconnected);
     connect(mSDKSocket, &QTcpSocket::connected, this, [this] {
         qCInfo(lcSpeech) << "mSDKSocket connected...";
         sendStart();
@@ -154,6 +123,11 @@ BaiduSpeech::BaiduSpeech()
         qCInfo(lcSpeech) << "mTimerEnd timeout...";
         emitEnd();
     });
+    mTimerList = new QTimer(this);
+    mTimerList->setObjectName("mTimerList");
+    mTimerList->setSingleShot(true);
+    mTimerList->setInterval(kListWaitMs);
+    connect(mTimerList, &QTimer::timeout, this, &BaiduSpeech::onListTimeout);
     mTimerDrain = new QTimer(this);
     mTimerDrain->setObjectName("mTimerDrain");
     mTimerDrain->setSingleShot(true);
@@ -257,9 +231,9 @@ void BaiduSpeech::failSession()
     mTimerEnd->stop();
     mAudioBuffer.clear();
     mRecordManager->stopRecorder();
+    mTimerList->stop();
     mControlSocket->abort();
-    ++mSDKGeneration;
-    mSDKSocket->abort();
+    closeSDKConnection(false);
     mSDKFromEarlierSession = false;
     emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
     // The dialog releases itself once it has slid out.
@@ -289,6 +263,7 @@ bool BaiduSpeech::connectControl()
         return false;
     const quint16 port = ServiceConfig::getInstance().relayControlPort();
     mAwaitingList = false;
+    mTimerList->stop();
     mControlSocket->abort();
     mControlPending.clear();
     // The connected signal, raised inside the wait, sends the list request.
@@ -305,6 +280,24 @@ void BaiduSpeech::readPortList()
     mAwaitingList = true;
     mControlPending.clear();
     mControlSocket->write(ZunkUtil::readServerList());
+    mTimerList->start();
+}
+
+void BaiduSpeech::onListTimeout()
+{
+    qCWarning(lcSpeech) << "speech relay: no port list within" << mTimerList->interval() << "ms";
+    // A control connection that never answers is not kept: the next session
+    // connects afresh.
+    mAwaitingList = false;
+    mControlPending.clear();
+    mControlSocket->abort();
+    if (mStatus == Running)
+        failSession();
+}
+
+void BaiduSpeech::setListWaitInterval(int ms)
+{
+    mTimerList->setInterval(ms);
 }
 
 void BaiduSpeech::onReceiveControlSocketMessage()
@@ -313,7 +306,7 @@ void BaiduSpeech::onReceiveControlSocketMessage()
     if (!mAwaitingList)
         return;
     // The answer has no terminator: wait until its array has closed.
-    if (!jsonTextComplete(mControlPending) && mControlPending.size() <= kMaxPendingBytes)
+    if (!RelayEventReader::isCompleteJson(mControlPending) && mControlPending.size() <= kMaxPendingBytes)
         return;
     handleControlAnswer();
 }
@@ -321,9 +314,10 @@ void BaiduSpeech::onReceiveControlSocketMessage()
 void BaiduSpeech::handleControlAnswer()
 {
     mAwaitingList = false;
+    mTimerList->stop();
     const QByteArray answer = mControlPending;
     mControlPending.clear();
-    qCInfo(lcSpeech).noquote() << "ControlSocket Message:" << QString::fromUtf8(answer.left(1024));
+    qCInfo(lcSpeech).noquote() << "ControlSocket Message:" << TextUtils::logExcerpt(answer);
     parseSDKServerList(answer);
     mControlSocket->close();
     mCurrentServer = SDKServer();
@@ -337,10 +331,19 @@ void BaiduSpeech::parseSDKServerList(const QByteArray &answer)
     const QJsonDocument doc = QJsonDocument::fromJson(answer);
     if (!doc.isArray())
         return;
+    int skipped = 0;
     for (const QJsonValue &value : doc.array()) {
         const QJsonObject object = value.toObject();
-        mServerList.append(SDKServer(object.value("port").toInt(), object.value("count").toInt()));
+        const int port = object.value("port").toInt();
+        // A port no connection can reach could never be refused and removed.
+        if (port < 1 || port > 65535) {
+            ++skipped;
+            continue;
+        }
+        mServerList.append(SDKServer(port, object.value("count").toInt()));
     }
+    if (skipped > 0)
+        qCWarning(lcSpeech) << "speech relay:" << skipped << "ports of the list are out of range";
 }
 
 SDKServer BaiduSpeech::getPort() const
@@ -373,10 +376,8 @@ void BaiduSpeech::removeOne(const SDKServer &server)
 
 void BaiduSpeech::reconnectSDKServer()
 {
-    ++mSDKGeneration;
-    mSDKSocket->abort();
+    closeSDKConnection(false);
     mSDKFromEarlierSession = false;
-    mSDKPending.clear();
     mParamsAcked = false;
     mTimerStart->stop();
     if (!mCurrentServer.isNone())
@@ -405,6 +406,7 @@ void BaiduSpeech::reconnectSDKServer()
         return;
     }
     mCurrentServer = getPort();
+    mSDKOwnClose = false;
     mSDKSocket->connectToHost(host, quint16(mCurrentServer.port), QIODevice::ReadWrite,
                               QAbstractSocket::AnyIPProtocol);
     if (!mSDKSocket->waitForConnected(kConnectWaitMs)) {
@@ -418,8 +420,7 @@ void BaiduSpeech::scheduleReconnect()
 {
     // Drop the refused connection now, so nothing more is read from it; connect
     // the next port once this event's handler has returned.
-    ++mSDKGeneration;
-    mSDKSocket->abort();
+    closeSDKConnection(false);
     QTimer::singleShot(0, this, [this, uid = mUid] {
         if (uid == mUid)
             reconnectSDKServer();
@@ -465,42 +466,60 @@ void BaiduSpeech::sendEnd()
 
 void BaiduSpeech::onReceiveSDKSocketMessage()
 {
-    QByteArray bytes = mSDKSocket->readAll();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    mSDKPending += bytes;
-
-    // Whole lines, then a trailing event that is already complete without its
-    // line feed; an incomplete tail waits for the next read.
-    QList<QByteArray> pieces;
-    int lineEnd;
-    while ((lineEnd = mSDKPending.indexOf('\n')) >= 0) {
-        pieces.append(mSDKPending.left(lineEnd));
-        mSDKPending.remove(0, lineEnd + 1);
-    }
-    if (!mSDKPending.isEmpty() && jsonTextComplete(mSDKPending)) {
-        pieces.append(mSDKPending);
-        mSDKPending.clear();
-    }
-    if (mSDKPending.size() > kMaxPendingBytes) {
-        qCWarning(lcSpeech) << "speech relay: dropping an event of more than" << kMaxPendingBytes << "bytes";
-        mSDKPending.clear();
-    }
-
+    const QList<QByteArray> pieces = mSDKReader.read(mSDKSocket->readAll());
     const quint64 generation = mSDKGeneration;
     for (const QByteArray &piece : pieces) {
         if (generation != mSDKGeneration)
             break;
-        if (piece.trimmed().isEmpty())
-            continue;
         SocketMessage message;
         if (parseMessage(piece, &message))
             handleSocketMessage(message);
     }
 }
 
-bool BaiduSpeech::parseMessage(const QByteArray &piece, SocketMessage *message) const
+void BaiduSpeech::onSDKDisconnected()
+{
+    if (mSDKOwnClose)
+        return;
+    // Events that came with the closing bytes are handled first.
+    if (mSDKSocket->bytesAvailable() > 0)
+        onReceiveSDKSocketMessage();
+    if (mSDKOwnClose)
+        return;
+    if (mSDKFromEarlierSession) {
+        mSDKFromEarlierSession = false;
+        return;
+    }
+    // Before the parameters are accepted the start timer moves to another port;
+    // after the drain the end timer ends the session.
+    const bool streaming = (mStatus == Running && !mTimerStart->isActive()) || mTimerDrain->isActive();
+    if (!streaming || mEndSignalled)
+        return;
+    qCWarning(lcSpeech) << "speech relay: the recognition connection was closed during the session";
+    ++mSDKGeneration;
+    mSDKReader.clear();
+    mStatus = Idle;
+    mParamsAcked = false;
+    mTimerDrain->stop();
+    mAudioBuffer.clear();
+    mRecordManager->stopRecorder();
+    // Reported as the relay's own errors are, then the session's one end.
+    emit signalError(kErrorCode, QString::fromUtf8(kErrorMessage));
+    emitEnd();
+}
+
+void BaiduSpeech::closeSDKConnection(bool graceful)
+{
+    ++mSDKGeneration;
+    mSDKReader.clear();
+    mSDKOwnClose = true;
+    if (graceful)
+        mSDKSocket->close();
+    else
+        mSDKSocket->abort();
+}
+
+bool BaiduSpeech::parseMessage(const QByteArray &piece, SocketMessage *message)
 {
     // The event carries recognised text: log its size only.
     qCInfo(lcSpeech) << "BaiduSpeech::parseMessage()" << piece.size() << "bytes";
@@ -536,9 +555,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
         if (message.type == SocketMessage::ON_LONG_SPEECH_END) {
             if (mSDKSocket->state() == QAbstractSocket::ConnectedState)
                 mSDKSocket->write(ZunkUtil::endAck());
-            ++mSDKGeneration;
-            mSDKSocket->close();
-            mSDKPending.clear();
+            closeSDKConnection(true);
             mSDKFromEarlierSession = false;
         }
         return;
@@ -572,9 +589,7 @@ void BaiduSpeech::handleSocketMessage(const SocketMessage &message)
         if (mStatus != Skipped)
             emitEnd();
         sendMessage(ZunkUtil::endAck());
-        ++mSDKGeneration;
-        mSDKSocket->close();
-        mSDKPending.clear();
+        closeSDKConnection(true);
         mAudioBuffer.clear();
         break;
     case SocketMessage::ON_ERROR:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RelayEventReader.h"
 #include "SDKServer.h"
 #include "SocketMessage.h"
 
@@ -59,6 +60,15 @@ public:
     // chunks or too few positive samples for a noise level.
     static GainJudgement judgeGain(const QList<QByteArray> &chunks);
     static QString buildID();
+    // One relay event; false for a text that is not a JSON object.
+    static bool parseMessage(const QByteArray &piece, SocketMessage *message);
+    // The recognised text of a flush or finish event's data.
+    static QString resultText(const QString &data);
+
+    // How long a list request waits for its answer.
+    static constexpr int kListWaitMs = 5000;
+    // Tests wait less than kListWaitMs for a silent control port.
+    void setListWaitInterval(int ms);
 
 signals:
     void signalBegin();
@@ -97,9 +107,11 @@ private:
     void sendBufferedFrames();
     void insertSilence();
     void drain();
-    bool parseMessage(const QByteArray &piece, SocketMessage *message) const;
     void handleSocketMessage(const SocketMessage &message);
-    static QString resultText(const QString &data);
+    void onSDKDisconnected();
+    // Our own close of the recognition connection: not taken for the relay's.
+    void closeSDKConnection(bool graceful);
+    void onListTimeout();
     void emitEnd();
     void failSession();
     bool takesAudioFrom(QObject *source) const;
@@ -128,9 +140,11 @@ private:
     VolumeAdjust mVolumeAdjust;
     QTimer *mTimerDrain = nullptr;
 
-    // Bytes of an answer or event line not complete yet.
+    // Bytes of a control answer not complete yet, and of an event line.
     QByteArray mControlPending;
-    QByteArray mSDKPending;
+    RelayEventReader mSDKReader;
+    QTimer *mTimerList = nullptr;
+    bool mSDKOwnClose = false;
     bool mAwaitingList = false;
     // Bumped whenever the recognition connection is dropped, so events read from
     // an old connection are not taken for the new one.

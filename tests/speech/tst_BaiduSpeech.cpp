@@ -120,6 +120,13 @@ private slots:
     void runningOutOfPorts();
     void relayFailureEndsTheSession_data();
     void relayFailureEndsTheSession();
+    void portsOutOfRangeAreSkipped_data();
+    void portsOutOfRangeAreSkipped();
+    void silentControlPortFailsTheSession();
+    void droppedConnectionEndsTheSession_data();
+    void droppedConnectionEndsTheSession();
+    void floodOfLineFeeds();
+    void overlongEventIsDropped();
     void audioGoesOutInWholeFrames();
     void onlyTheTransportInUseIsHeard();
     void eventsReachTheSignals();
@@ -146,6 +153,7 @@ void tst_BaiduSpeech::cleanup()
     // Let sockets of the relay that just went away report their end.
     QTest::qWait(50);
     timer("mTimerEnd")->stop();
+    speech->setListWaitInterval(BaiduSpeech::kListWaitMs);
     for (NotificationDialog *dialog : visibleNotifications())
         dialog->close();
     ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, QString());
@@ -316,6 +324,158 @@ void tst_BaiduSpeech::relayFailureEndsTheSession()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(visibleNotifications().size(), 1);
     QCOMPARE(relay.listRequests(), failure == "empty" ? 2 : failure == "recognition" ? 1 : 0);
+}
+
+void tst_BaiduSpeech::portsOutOfRangeAreSkipped_data()
+{
+    // Ports as listed: kRefusing and kAccepting stand for the two servers' ports.
+    QTest::addColumn<QList<int>>("ports");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<bool>("served");
+    const int refusingWrapped = -1; // the refusing port less 65536: the same port in 16 bits
+    const int accepting = -2;
+    QTest::newRow("negative port") << QList<int>{refusingWrapped, accepting} << QList<int>{0, 3} << true;
+    QTest::newRow("zero and too large") << QList<int>{0, 70000, accepting} << QList<int>{0, 0, 5} << true;
+    QTest::newRow("nothing in range") << QList<int>{refusingWrapped, -7} << QList<int>{0, 0} << false;
+}
+
+void tst_BaiduSpeech::portsOutOfRangeAreSkipped()
+{
+    QFETCH(QList<int>, ports);
+    QFETCH(QList<int>, counts);
+    QFETCH(bool, served);
+    FakeRelay relay;
+    Server *refusing = relay.addServer(Server::AckRefused);
+    Server *accepting = relay.addServer(Server::AckAccepted);
+    Ports list;
+    for (int i = 0; i < ports.size(); ++i) {
+        int port = ports.at(i);
+        if (port == -1)
+            port = int(refusing->port()) - 65536;
+        else if (port == -2)
+            port = accepting->port();
+        list << qMakePair(port, counts.at(i));
+    }
+    relay.setAnswers({FakeRelay::portList(list)});
+    relay.configure();
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+
+    speech->start(kLanguage);
+    if (served) {
+        QTRY_COMPARE_WITH_TIMEOUT(accepting->params().size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
+        QVERIFY(speech->isRunning());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
+        QVERIFY(!speech->isRunning());
+    }
+    speech->stop();
+    QTest::qWait(200);
+    QCOMPARE(refusing->connections(), 0);
+    QCOMPARE(accepting->connections(), served ? 1 : 0);
+    QCOMPARE(errors.size(), served ? 0 : 1);
+    QCOMPARE(relay.listRequests(), served ? 1 : 2);
+}
+
+void tst_BaiduSpeech::silentControlPortFailsTheSession()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    relay.setAnswers({FakeRelay::portList({{server->port(), 0}})});
+    relay.configure();
+    relay.setHoldAnswers(true);
+    speech->setListWaitInterval(300);
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
+    QCOMPARE(errors.first().at(0).toInt(), 404);
+    QVERIFY(!speech->isRunning());
+    QVERIFY(!capturing());
+    QCOMPARE(visibleNotifications().size(), 1);
+    QCOMPARE(relay.listRequests(), 1);
+
+    // The next session asks again on a new control connection, and is served.
+    relay.setHoldAnswers(false);
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(server->params().size(), 1, kWait);
+    QCOMPARE(relay.listRequests(), 2);
+    QCOMPARE(errors.size(), 1);
+}
+
+void tst_BaiduSpeech::droppedConnectionEndsTheSession_data()
+{
+    QTest::addColumn<QByteArray>("lastWords"); // events the relay writes before it closes
+    QTest::addColumn<QStringList>("expected");
+    const QString error = QString::fromUtf8("error 404 识别错误");
+    QTest::newRow("closed while streaming") << QByteArray() << QStringList{error, "end"};
+    QTest::newRow("closed after a partial result")
+        << Server::event(SocketMessage::ON_FLUSH, 0, flush({"ab"})) << QStringList{"flush ab", error, "end"};
+    QTest::newRow("closed after the relay's own end") << Server::event(SocketMessage::ON_LONG_SPEECH_END)
+                                                      << QStringList{"end"};
+}
+
+void tst_BaiduSpeech::droppedConnectionEndsTheSession()
+{
+    QFETCH(QByteArray, lastWords);
+    QFETCH(QStringList, expected);
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    feed(pcm(4096, 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(server->audioFrameSizes().size(), 1, kWait);
+
+    QStringList order;
+    auto c1 = connect(speech, &BaiduSpeech::signalError, this, [&](int code, QString msg) {
+        order << QString("error %1 %2").arg(code).arg(msg);
+        speech->stop(); // as the voice input presenter does
+    });
+    auto c2 = connect(speech, &BaiduSpeech::signalEnd, this, [&] {
+        order << "end";
+        speech->stop();
+    });
+    auto c3 = connect(speech, &BaiduSpeech::signalFlushResult, this, [&](QString r) { order << "flush " + r; });
+    if (!lastWords.isEmpty())
+        server->sendWrites({lastWords});
+    server->closeLatest();
+    QTRY_VERIFY_WITH_TIMEOUT(order.contains("end"), kWait);
+    QTest::qWait(200);
+    disconnect(c1);
+    disconnect(c2);
+    disconnect(c3);
+
+    QCOMPARE(order, expected);
+    QVERIFY(!speech->isRunning());
+    QVERIFY(!capturing());
+    QVERIFY(!timer("mTimerEnd")->isActive());
+    QVERIFY(visibleNotifications().isEmpty());
+}
+
+void tst_BaiduSpeech::floodOfLineFeeds()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy begins(speech, &BaiduSpeech::signalBegin);
+    QVERIFY(startAcked(relay, server));
+    // Megabytes of empty lines are read in time linear in their length.
+    server->sendWrites({QByteArray(4 * 1024 * 1024, '\n') + Server::event(SocketMessage::ON_START_WORKING)});
+    QVERIFY(begins.wait(kWait));
+}
+
+void tst_BaiduSpeech::overlongEventIsDropped()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QSignalSpy begins(speech, &BaiduSpeech::signalBegin);
+    QSignalSpy partials(speech, &BaiduSpeech::signalFlushResult);
+    QVERIFY(startAcked(relay, server));
+    // An event longer than the reader keeps without its line feed is dropped;
+    // the events after it still count.
+    QByteArray overlong = Server::event(SocketMessage::ON_START_WORKING, 0, QString(100 * 1024, 'x'));
+    server->sendWrites({overlong.left(overlong.size() - 10),
+                        overlong.right(10) + Server::event(SocketMessage::ON_FLUSH, 0, flush({"ab"}))});
+    QVERIFY(partials.wait(kWait));
+    QCOMPARE(begins.size(), 0);
 }
 
 void tst_BaiduSpeech::audioGoesOutInWholeFrames()

@@ -160,6 +160,12 @@ void FakeRecognitionServer::sendWrites(const QList<QByteArray> &writes, int gapM
     }
 }
 
+void FakeRecognitionServer::closeLatest()
+{
+    if (mLatest)
+        mLatest->disconnectFromHost();
+}
+
 void FakeRecognitionServer::replyOn(int frameType, const QList<QByteArray> &writes, bool everyTime)
 {
     mReplies.insert(frameType, Reply{writes, everyTime});

@@ -48,6 +48,8 @@ public:
     // Sends each entry as its own write to the newest connection, the next
     // one only after gapMs, so that a split event arrives in two reads.
     void sendWrites(const QList<QByteArray> &writes, int gapMs = 40);
+    // Closes the newest connection from the relay's side, after what was written.
+    void closeLatest();
     // Sends these writes whenever a frame of the given type arrives (once, or every time).
     void replyOn(int frameType, const QList<QByteArray> &writes, bool everyTime = false);
 
