@@ -9,6 +9,7 @@
 #include "device/RecordManager.h"
 #include "hidapi/FakeHidapi.h"
 #include "mouse/SimulatedMouse.h"
+#include "platform/RecordingInputBackend.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -130,7 +131,7 @@ InputPresenter::Intervals VoiceRig::frozenIntervals()
     intervals.recogningAnimation = never;
     intervals.closeView = never;
     intervals.deviceVolume = never;
-    intervals.delayHideCommand = never;
+    intervals.delayHideCommand = never + 1;
     intervals.delayHideInput = never;
     intervals.clipboardPoll = never;
     intervals.singleKeyStop = never;
@@ -153,4 +154,20 @@ bool VoiceRig::isRunning(InputPresenter *presenter, const char *timerName)
 {
     QTimer *timer = presenter->findChild<QTimer *>(QString::fromLatin1(timerName));
     return timer && timer->isActive();
+}
+
+QString VoiceRig::typed(const RecordingInputBackend &backend)
+{
+    QString out;
+    for (const InputKeyEvent &event : backend.events()) {
+        if (!event.keyDown)
+            continue;
+        if (!event.text.isEmpty())
+            out += event.text;
+        else if (event.keyCode == 51 && event.flags == 0)
+            out += QStringLiteral("⌫");
+        else
+            out += QStringLiteral("[%1]").arg(event.keyCode);
+    }
+    return out;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class FakeAudioInput;
+class RecordingInputBackend;
 class FakeAudioSystem;
 class SimulatedMouse;
 
@@ -52,6 +53,10 @@ public:
     // running) and delivers the queued calls it makes.
     static bool fire(InputPresenter *presenter, const char *timerName);
     static bool isRunning(InputPresenter *presenter, const char *timerName);
+
+    // What reached the focused application: the typed text, with "⌫" for
+    // each press of the Delete key.
+    static QString typed(const RecordingInputBackend &backend);
 
     // Text records the fake server received: (type, src) of each.
     QList<QPair<int, QString>> textRecords() const;
