@@ -12,7 +12,7 @@ velmora_packages=(
   qtmultimedia5-dev libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libhidapi-dev libx11-dev libxtst-dev
-  libsbc-dev libbenchmark-dev xvfb x11-utils libqt5svg5 dbus-daemon
+  libsbc-dev libbenchmark-dev xvfb x11-utils libqt5svg5 dbus-daemon fonts-wqy-microhei
 )
 
 velmora_install_missing() {

@@ -15,6 +15,7 @@ const char *const kAllKeys[] = {
     ServiceConfig::TtsSecretKey, ServiceConfig::WebsiteUrl, ServiceConfig::GeoUrl,
     ServiceConfig::DeviceAuthTable, ServiceConfig::DeviceAuthModulus, ServiceConfig::AsrHost,
     ServiceConfig::SearchHost,
+    ServiceConfig::GroupHost, ServiceConfig::GroupKey,
 };
 
 bool parseWord(QString text, quint32 *out)

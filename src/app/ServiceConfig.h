@@ -31,6 +31,8 @@ public:
     static constexpr const char *TtsApiKey = "tts_api_key";
     static constexpr const char *TtsSecretKey = "tts_secret_key";
     static constexpr const char *WebsiteUrl = "website_url";             // maker's web site
+    static constexpr const char *GroupHost = "group_host";               // host of the user group's invitation page
+    static constexpr const char *GroupKey = "group_key";                 // the group's key on that page
     static constexpr const char *GeoUrl = "geo_url";                     // public IP geolocation service
     static constexpr const char *AsrHost = "asr_host";                   // Baidu open speech recognition host
     static constexpr const char *SearchHost = "search_host";             // web search engine host (https, path /s, query wd)

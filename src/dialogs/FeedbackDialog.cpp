@@ -1,0 +1,93 @@
+#include "dialogs/FeedbackDialog.h"
+#include "ui_FeedbackDialog.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+#include "dialogs/FeedbackPresenter.h"
+
+FeedbackDialog::FeedbackDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::FeedbackDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Velmora"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    mPresenter = new FeedbackPresenter(this);
+    connect(ui->mFeedbackButtonSubmit, &QPushButton::clicked, mPresenter, &FeedbackPresenter::submit);
+    connect(ui->mFeedbackCancel, &QPushButton::clicked, mPresenter, &FeedbackPresenter::cancel);
+    connect(ui->mButtonJoin, &QPushButton::clicked, mPresenter, &FeedbackPresenter::openGroupPage);
+    ui->mButtonJoin->setToolTip(QStringLiteral("点击联系我们！"));
+}
+
+FeedbackDialog::~FeedbackDialog()
+{
+    delete mPresenter;
+    delete ui;
+}
+
+QString FeedbackDialog::getFeedbackEditTitleText()
+{
+    return ui->mFeedbackEditTitle->text();
+}
+
+QString FeedbackDialog::getFeedbackEditContentPlainText()
+{
+    return ui->mFeedbackEditContent->toPlainText();
+}
+
+void FeedbackDialog::setFeedbackEditTitlePlaceholderText(QString text)
+{
+    ui->mFeedbackEditTitle->setPlaceholderText(text);
+}
+
+void FeedbackDialog::setFeedbackEditContentPlaceholderText(QString text)
+{
+    ui->mFeedbackEditContent->setPlaceholderText(text);
+}
+
+void FeedbackDialog::toClose()
+{
+    close();
+}
+
+void FeedbackDialog::toShow()
+{
+    show();
+}
+
+bool FeedbackDialog::isHidden()
+{
+    return QDialog::isHidden();
+}
+
+void FeedbackDialog::clearText()
+{
+    ui->mFeedbackEditTitle->clear();
+    ui->mFeedbackEditContent->clear();
+}
+
+void FeedbackDialog::paintEvent(QPaintEvent *)
+{
+    // A translucent window skips its styled background: draw it here.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void FeedbackDialog::mousePressEvent(QMouseEvent *event)
+{
+    mDragger.press(event);
+}
+
+void FeedbackDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    mDragger.move(this, event);
+}
+
+void FeedbackDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    mDragger.release(this, event);
+}

@@ -1,0 +1,6 @@
+#include "dialogs/PreferenceSettingPresenter.h"
+
+PreferenceSettingPresenter::PreferenceSettingPresenter(PreferenceSettingView *view)
+    : mView(view)
+{
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Shared by the dialog tests: screenshots, a drag by mouse events, a log
+// catcher and a catcher of the addresses handed to the desktop.
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+// Saves the window as <build>/screenshots/<name>.png and answers the path.
+inline QString saveWindowShot(QWidget *window, const QString &name)
+{
+    const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QDir::currentPath());
+    const QString dir = QDir::cleanPath(binDir + "/../screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + name + ".png";
+    window->grab().save(path);
+    return path;
+}
+
+// Presses at a point of the window, moves the pointer by delta in two steps and
+// releases, as the window system would deliver it.
+inline void dragWindowBy(QWidget *window, const QPoint &delta)
+{
+    const QPoint local(5, 5);
+    QPoint global = window->mapToGlobal(local);
+    auto send = [window, local](QEvent::Type type, const QPoint &globalPos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(globalPos), QPointF(globalPos),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    send(QEvent::MouseButtonPress, global, Qt::LeftButton);
+    global += delta / 2;
+    send(QEvent::MouseMove, global, Qt::LeftButton);
+    global += delta - delta / 2;
+    send(QEvent::MouseButtonRelease, global, Qt::NoButton);
+}
+
+// Collects every log message while it lives (and passes none on).
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        messages().clear();
+        mPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            messages() << text;
+        });
+    }
+    ~LogCapture() { qInstallMessageHandler(mPrevious); }
+
+    int count(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &m : messages())
+            n += m.contains(part) ? 1 : 0;
+        return n;
+    }
+    QString all() const { return messages().join('\n'); }
+
+private:
+    static QStringList &messages()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler mPrevious;
+};
+
+// Receives the addresses that QDesktopServices::openUrl hands to a scheme.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(const QStringList &schemes)
+        : mSchemes(schemes)
+    {
+        for (const QString &scheme : mSchemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const QString &scheme : mSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+private:
+    QStringList mSchemes;
+};
