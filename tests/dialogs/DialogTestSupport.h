@@ -1,26 +1,13 @@
 #pragma once
-// Shared by the dialog tests: screenshots, a drag by mouse events, a log
-// catcher and a catcher of the addresses handed to the desktop.
+// Shared by the dialog tests: a drag by mouse events, a log catcher and a
+// catcher of the addresses handed to the desktop.
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-
-// Saves the window as <build>/screenshots/<name>.png and answers the path.
-inline QString saveWindowShot(QWidget *window, const QString &name)
-{
-    const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QDir::currentPath());
-    const QString dir = QDir::cleanPath(binDir + "/../screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + name + ".png";
-    window->grab().save(path);
-    return path;
-}
 
 // Presses at a point of the window, moves the pointer by delta in two steps and
 // releases, as the window system would deliver it.

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "Screenshots.h"
 #include "dialogs/AppGuidanceDialog.h"
 #include "platform/WinUtils.h"
 
@@ -40,7 +41,7 @@ private slots:
         // The header of the guide picture is drawn in blue.
         const QColor header = picture.pixelColor(60, 100);
         QVERIFY2(header.blue() > 150 && header.red() < 80, qPrintable(header.name()));
-        saveWindowShot(&dialog, "guide-main");
+        QVERIFY(velmora_test::saveScreenshot(&dialog, "guide-main"));
 
         const QPoint before = dialog.pos();
         dragWindowBy(&dialog, QPoint(-30, 25));

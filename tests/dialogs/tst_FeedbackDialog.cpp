@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "Screenshots.h"
 #include "app/ServiceConfig.h"
 #include "dialogs/FeedbackDialog.h"
 #include "dialogs/FeedbackPresenter.h"
@@ -90,12 +91,12 @@ private slots:
         QVERIFY(title()->text().isEmpty());
         QVERIFY(content()->toPlainText().isEmpty());
         // The background picture is drawn: the title field's frame is not transparent.
-        saveWindowShot(mDialog.get(), "feedback-empty");
+        QVERIFY(velmora_test::saveScreenshot(mDialog.get(), "feedback-empty"));
         const QImage empty = mDialog->grab().toImage();
         QVERIFY(qAlpha(empty.pixel(250, 300)) > 0);
 
         fill(QStringLiteral("鼠标滚轮"), QStringLiteral("滚轮有时会跳，希望能调一下灵敏度。"));
-        saveWindowShot(mDialog.get(), "feedback-filled");
+        QVERIFY(velmora_test::saveScreenshot(mDialog.get(), "feedback-filled"));
 
         QVERIFY(submitAndWait());
         QVERIFY(box()->isVisible());
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(box()->findChild<QWidget *>("BgFrame")->geometry(), QRect(0, 30, 260, 135));
         QVERIFY(box()->findChild<QPushButton *>("mMessageButtonSubmit")->isHidden());
         QVERIFY(box()->findChild<QPushButton *>("mMessageButtonCancel")->isHidden());
-        saveWindowShot(box(), "message-countdown");
+        QVERIFY(velmora_test::saveScreenshot(box(), "message-countdown"));
 
         // Dragged by any point.
         const QPoint before = mDialog->pos();

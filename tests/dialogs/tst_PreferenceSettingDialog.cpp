@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "Screenshots.h"
 #include "app/PreferencesUtils.h"
 #include "dialogs/PreferenceSettingDialog.h"
 #include "dialogs/PreferenceSettingPresenter.h"
@@ -81,7 +82,7 @@ private slots:
         QCOMPARE(dialog.findChild<QWidget *>("mRadioButtonAutoSend")->parentWidget()->objectName(),
                  QStringLiteral("sendMode"));
         dialog.show();
-        saveWindowShot(&dialog, "preference-main");
+        QVERIFY(velmora_test::saveScreenshot(&dialog, "preference-main"));
         QTest::mouseClick(dialog.findChild<QPushButton *>("mButtonOk"), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
     }

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "Screenshots.h"
 #include "dialogs/QuitDialog.h"
 
 #include <QPushButton>
@@ -30,7 +31,7 @@ private slots:
         QVERIFY(qAlpha(picture.pixel(20, 120)) > 0);
         const QColor confirm = picture.pixelColor(80, 189);
         QVERIFY2(confirm.blue() > 150 && confirm.red() < 80, qPrintable(confirm.name()));
-        saveWindowShot(&dialog, "quit-main");
+        QVERIFY(velmora_test::saveScreenshot(&dialog, "quit-main"));
 
         const QPoint before = dialog.pos();
         dragWindowBy(&dialog, QPoint(15, -10));

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "Screenshots.h"
 #include "dialogs/TextRecDialog.h"
 #include "platform/CursorSource.h"
 #include "platform/RecordingInputBackend.h"
@@ -59,7 +60,7 @@ private slots:
         QCOMPARE(browser->geometry(), QRect(5, 5, 510, 81));
         QVERIFY(browser->isReadOnly());
         QCOMPARE(browser->toPlainText(), QStringLiteral("今天下午三点开会，请准时参加。"));
-        saveWindowShot(&dialog, "textrec-main");
+        QVERIFY(velmora_test::saveScreenshot(&dialog, "textrec-main"));
     }
 
     // Events at a tick happen right after that tick; "text@0" is the first text.
