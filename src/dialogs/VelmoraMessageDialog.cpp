@@ -1,0 +1,47 @@
+#include "dialogs/VelmoraMessageDialog.h"
+#include "ui_VelmoraMessageDialog.h"
+
+#include "app/Resources.h"
+#include "app/Singleton.h"
+#include "platform/WinUtils.h"
+
+#include <QTimer>
+
+VelmoraMessageDialog *VelmoraMessageDialog::getInstance(QWidget *parent)
+{
+    static std::atomic<VelmoraMessageDialog *> instance{nullptr};
+    return lazySingleton(instance, [parent] { return new VelmoraMessageDialog(parent); });
+}
+
+VelmoraMessageDialog::VelmoraMessageDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::VelmoraMessageDialog)
+{
+    initResources();
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("Velmora"));
+
+    // Placed once: a later change of the screen does not move it.
+    const QRect screen = WinUtils::getInstance()->getScreen();
+    move(screen.width() - width(), screen.height() - height());
+
+    mHideTimer = new QTimer(this);
+    mHideTimer->setObjectName(QStringLiteral("hideTimer"));
+    mHideTimer->setSingleShot(true);
+    mHideTimer->setInterval(HideMs);
+    connect(mHideTimer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+VelmoraMessageDialog::~VelmoraMessageDialog()
+{
+    delete ui;
+}
+
+void VelmoraMessageDialog::setMessageText(QString text)
+{
+    ui->label->setText(text);
+    show();
+    mHideTimer->start();
+}
