@@ -216,8 +216,17 @@ void IFlyWebSpeech::detachSocket()
     if (!socket)
         return;
     socket->disconnect(this);
-    if (socket->state() != QAbstractSocket::UnconnectedState)
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        // A normal close goes out after the frames already queued (the end frame
+        // of stop() among them), where an abort would drop them. The connection
+        // releases itself once closed, or after kCloseWaitMs at the latest.
+        QWebSocket *closing = socket.take();
+        connect(closing, &QWebSocket::disconnected, closing, &QObject::deleteLater);
+        QTimer::singleShot(kCloseWaitMs, closing, [closing] { closing->abort(); });
+        closing->close(QWebSocketProtocol::CloseCodeNormal);
+    } else if (socket->state() != QAbstractSocket::UnconnectedState) {
         socket->abort();
+    }
 }
 
 bool IFlyWebSpeech::socketConnected() const
@@ -275,6 +284,8 @@ void IFlyWebSpeech::connectSocket()
         socket.take()->deleteLater();
     }
     socket.reset(new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxAnswerBytes));
+    mErrorReported = false;
     qCDebug(lcSpeech) << "socket.isNull():" << socket.isNull() << socket.data();
     const QUrl url(buildAuthUrl());
     qCDebug(lcSpeech) << "socket" << socket.data() << "->open():" << url.adjusted(QUrl::RemoveQuery).toString();
@@ -295,11 +306,23 @@ void IFlyWebSpeech::connectSocket()
     mTempResult.clear();
 }
 
+void IFlyWebSpeech::reportSocketError(QAbstractSocket::SocketError error)
+{
+    if (mErrorReported)
+        return;
+    mErrorReported = true;
+    emit signalError(int(error), QString());
+}
+
 void IFlyWebSpeech::onSocketError(QWebSocket *s, QAbstractSocket::SocketError error)
 {
     qCDebug(lcSpeech) << "IFlyWebSpeech: socket error" << error;
-    emit signalError(int(error), QString());
-    if (s != socket.data() || !mEndDue)
+    if (s != socket.data()) {
+        emit signalError(int(error), QString());
+        return;
+    }
+    reportSocketError(error);
+    if (!mEndDue)
         return;
     // A connection that failed brings no last answer: the session ends here.
     if (mStatus == 1 && mAudio.deviceType() == 0)
@@ -348,6 +371,11 @@ void IFlyWebSpeech::onDisconnected()
     }
     if (!mEndDue)
         return;
+    // Qt reports a refused connection's disconnection before its error: the
+    // error is taken here, so that it still comes before the session's end.
+    const QAbstractSocket::SocketError error = socket ? socket->error() : QAbstractSocket::UnknownSocketError;
+    if (error != QAbstractSocket::UnknownSocketError)
+        reportSocketError(error);
     // The service closed the connection without a last answer.
     if (mStatus == 1 && mAudio.deviceType() == 0)
         mAudio.stopRecorder();

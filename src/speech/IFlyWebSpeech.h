@@ -56,6 +56,10 @@ public:
     static constexpr int kMaxHeldBytes = 5 * 32000;
     static constexpr int kNoAnswerMs = 10000;
     static constexpr qint64 kRestartAfterMs = 45000;
+    // Longest answer taken from the service; a longer one closes the connection.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    // How long a closing connection may take to deliver its last frames.
+    static constexpr int kCloseWaitMs = 5000;
 
     static IFlyWebSpeech *getInstance();
 
@@ -111,6 +115,9 @@ private:
     void endSession();
     void onNoAnswer();
     void onSocketError(QWebSocket *socket, QAbstractSocket::SocketError error);
+    // Emits the socket's error once per connection, whichever Qt reports first:
+    // the error or the disconnection.
+    void reportSocketError(QAbstractSocket::SocketError error);
     void wireAudioSources();
 
     QScopedPointer<QWebSocket> socket;
@@ -134,4 +141,5 @@ private:
     bool mEndOnConnect = false;  // stopped while connecting with audio held
     bool mReconnectScheduled = false;
     quint64 mGeneration = 0;     // bumped when a session starts or ends
+    bool mErrorReported = false; // the current connection's error was emitted
 };

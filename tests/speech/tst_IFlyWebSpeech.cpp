@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtEndian>
 #include <QtTest>
 #include <memory>
@@ -128,6 +129,10 @@ private slots:
     void stopInReconnectWindow();
     void stopDuringRestartSendsHeldAudio();
     void notConfigured();
+    void refusedConnectionReportsItsError();
+    void silentServiceGetsTheEndFrame();
+    void overlongAnswerIsRefused_data();
+    void overlongAnswerIsRefused();
     void chunkLevel_data();
     void chunkLevel();
     void smoothedLevelAfterRestartWindow();
@@ -645,6 +650,74 @@ void tst_IFlyWebSpeech::notConfigured()
     QCOMPARE(rig.server.connectionCount(), 0);
     QCOMPARE(rig.server.refusedCount(), 0);
     QVERIFY(!rig.client.isRunning());
+}
+
+void tst_IFlyWebSpeech::refusedConnectionReportsItsError()
+{
+    Rig rig;
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    ServiceConfig::getInstance().setValue(ServiceConfig::IflyUrl, QString("ws://127.0.0.1:%1/v2/iat").arg(closedPort));
+    QStringList order;
+    connect(&rig.client, &IFlyWebSpeech::signalError, this,
+            [&](int code, QString message) { order << QString("error %1 '%2'").arg(code).arg(message); });
+    connect(&rig.client, &IFlyWebSpeech::signalEnd, this, [&] { order << "end"; });
+
+    rig.client.start("zh_cn", "mandarin", 0);
+    QVERIFY(rig.end.wait(5000));
+    QTest::qWait(100);
+    QCOMPARE(order, (QStringList{QString("error %1 ''").arg(int(QAbstractSocket::ConnectionRefusedError)), "end"}));
+    QVERIFY(!rig.client.isRunning());
+}
+
+void tst_IFlyWebSpeech::silentServiceGetsTheEndFrame()
+{
+    Rig rig;
+    QVERIFY(rig.startAndConnect());
+    rig.client.onAudioData(tone(800));
+    QVERIFY(rig.waitFrames(0, 1));
+    rig.client.setNoAnswerInterval(200);
+    QVERIFY(rig.end.wait(5000));
+    // The end frame leaves before the connection is let go.
+    QVERIFY(rig.waitFrames(0, 2));
+    const auto frames = rig.server.frames(0);
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames[1].value("data").toObject().value("status").toInt(), 2);
+    QTest::qWait(100);
+    QCOMPARE(rig.end.count(), 1);
+    QCOMPARE(rig.recorderStops, 1);
+}
+
+void tst_IFlyWebSpeech::overlongAnswerIsRefused_data()
+{
+    QTest::addColumn<int>("wordBytes");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("half a megabyte") << 512 * 1024 << true;
+    QTest::newRow("two megabytes") << 2 * 1024 * 1024 << false;
+}
+
+void tst_IFlyWebSpeech::overlongAnswerIsRefused()
+{
+    QFETCH(int, wordBytes);
+    QFETCH(bool, taken);
+    Rig rig;
+    QVERIFY(rig.startAndConnect());
+    rig.client.onAudioData(tone(800));
+    QVERIFY(rig.waitFrames(0, 1));
+    rig.server.send(0, FakeIFlyServer::answer("apd", {QString(wordBytes, 'w')}, false));
+    if (taken) {
+        QVERIFY(rig.flush.wait(5000));
+        QCOMPARE(rig.flushed().last().size(), wordBytes);
+        QVERIFY(rig.client.isRunning());
+    } else {
+        // The service is cut off: the session ends without the text.
+        QVERIFY(rig.end.wait(5000));
+        QCOMPARE(rig.flush.count(), 0);
+    }
 }
 
 void tst_IFlyWebSpeech::chunkLevel_data()
