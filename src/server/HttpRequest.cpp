@@ -50,6 +50,18 @@ void HttpRequest::rejectLater(const QString &url, const ErrorFunc &onError)
     QTimer::singleShot(0, [url, onError]() { onError(url, QNetworkReply::ProtocolUnknownError); });
 }
 
+void HttpRequest::limitAnswer(QNetworkReply *reply, const std::shared_ptr<bool> &tooLarge)
+{
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (*tooLarge || (received <= kMaxAnswerBytes && total <= kMaxAnswerBytes))
+            return;
+        *tooLarge = true;
+        qCWarning(lcServer).noquote() << "HttpRequest: answer longer than" << kMaxAnswerBytes << "bytes from"
+                                      << loggable(reply->url());
+        reply->abort();
+    });
+}
+
 void HttpRequest::get(const QString &url, HandleFunc handle, int timeout, TimeoutFunc onTimeout,
                       ErrorFunc onError)
 {
@@ -80,6 +92,7 @@ void HttpRequest::sendAsync(const QString &urlText, const QByteArray *body, Hand
 
     mRequest.setUrl(url);
     QNetworkReply *reply = isGet ? manager->get(mRequest) : manager->post(mRequest, *body);
+    auto tooLarge = std::make_shared<bool>(false);
 
     connect(timer, &QTimer::timeout, timer, [timer, reply, onTimeout]() {
         timer->stop();
@@ -91,13 +104,14 @@ void HttpRequest::sendAsync(const QString &urlText, const QByteArray *body, Hand
         reply->abort();
         reply->deleteLater();
     });
-    connect(reply, &QNetworkReply::finished, reply, [timer, reply, isGet, handle, onError]() {
+    connect(reply, &QNetworkReply::finished, reply, [timer, reply, isGet, handle, onError, tooLarge]() {
         timer->stop();
         timer->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcServer).noquote() << "url:" << loggable(reply->url()) << " request error" << reply->error();
+        if (*tooLarge || reply->error() != QNetworkReply::NoError) {
+            const QNetworkReply::NetworkError error = *tooLarge ? QNetworkReply::UnknownContentError : reply->error();
+            qCDebug(lcServer).noquote() << "url:" << loggable(reply->url()) << " request error" << error;
             if (onError)
-                onError(reply->url().toString(), reply->error());
+                onError(reply->url().toString(), error);
         } else {
             const QByteArray data = reply->readAll();
             // The body can hold the user's text (translations), so only its size.
@@ -108,6 +122,7 @@ void HttpRequest::sendAsync(const QString &urlText, const QByteArray *body, Hand
         }
         reply->deleteLater();
     });
+    limitAnswer(reply, tooLarge);
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
     timer->start();
 }
@@ -142,14 +157,31 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
     mRequest.setUrl(url);
     QNetworkReply *reply = mManager.get(mRequest);
 
+    // A peer that stops sending would otherwise keep the download open for good.
+    auto stalled = std::make_shared<bool>(false);
+    auto *stallTimer = new QTimer(reply);
+    stallTimer->setSingleShot(true);
+    stallTimer->setInterval(mDownloadStallMs);
+    connect(stallTimer, &QTimer::timeout, reply, [reply, stalled, stallTimer]() {
+        qCWarning(lcServer).noquote() << "downloadFile: no data for" << stallTimer->interval() << "ms from"
+                                      << loggable(reply->url());
+        *stalled = true;
+        reply->abort();
+    });
+    stallTimer->start();
+
     connect(this, &HttpRequest::signalCancelDownload, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::readyRead, file, [file, reply]() { file->write(reply->readAll()); });
+    connect(reply, &QNetworkReply::readyRead, file, [file, reply, stallTimer]() {
+        stallTimer->start();
+        file->write(reply->readAll());
+    });
     connect(reply, &QNetworkReply::downloadProgress, reply, [onProgress](qint64 received, qint64 total) {
         if (onProgress)
             onProgress(int(total), int(received));
     });
-    connect(reply, &QNetworkReply::finished, this, [file, reply, filePath, onResult, onError]() {
-        QNetworkReply::NetworkError error = reply->error();
+    connect(reply, &QNetworkReply::finished, this, [file, reply, filePath, onResult, onError, stalled, stallTimer]() {
+        stallTimer->stop();
+        QNetworkReply::NetworkError error = *stalled ? QNetworkReply::TimeoutError : reply->error();
         if (error == QNetworkReply::NoError) {
             file->write(reply->readAll());
             if (!file->commit()) {
@@ -204,6 +236,8 @@ bool HttpRequest::sendSync(const QUrl &url, const QByteArray *params, QByteArray
         reply = manager.get(request);
     }
     qCDebug(lcServer) << "reply->error:" << reply->error();
+    auto tooLarge = std::make_shared<bool>(false);
+    limitAnswer(reply, tooLarge);
 
     QEventLoop loop;
     QTimer timer;
@@ -222,7 +256,7 @@ bool HttpRequest::sendSync(const QUrl &url, const QByteArray *params, QByteArray
         return false;
     }
     timer.stop();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (*tooLarge || reply->error() != QNetworkReply::NoError) {
         qCDebug(lcServer) << "error:" << reply->error();
         delete reply;
         return false;

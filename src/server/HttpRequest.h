@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QMutex;
 class QUrl;
@@ -29,6 +30,11 @@ public:
 
     // How long a blocking call waits for its answer.
     static constexpr int SyncTimeoutMs = 5000;
+    // Answers held in memory are read up to this size; a longer one fails the
+    // request (UnknownContentError) instead of holding the thread and the memory.
+    static constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
+    // A download that receives no byte for this long fails (TimeoutError).
+    static constexpr int kDownloadStallMs = 30000;
 
     static HttpRequest *getInstance();
 
@@ -46,6 +52,8 @@ public:
 
     // Aborts every running download.
     void cancel();
+    // Tests wait less than kDownloadStallMs for a stalled download.
+    void setDownloadStallInterval(int ms) { mDownloadStallMs = ms; }
 
     // The address as it may appear in a log: without its query (which can hold
     // user text, signatures or tokens) and without user info.
@@ -66,9 +74,13 @@ private:
     void sendAsync(const QString &url, const QByteArray *body, HandleFunc handle, int timeout,
                    TimeoutFunc onTimeout, ErrorFunc onError);
     bool sendSync(const QUrl &url, const QByteArray *params, QByteArray *out);
+    // Aborts the reply once its answer is known to exceed kMaxAnswerBytes; the
+    // flag then tells its end from other failures.
+    static void limitAnswer(QNetworkReply *reply, const std::shared_ptr<bool> &tooLarge);
 
     QNetworkAccessManager mManager;
     QNetworkRequest mRequest;
+    int mDownloadStallMs = kDownloadStallMs;
 
     // Read without the lock by any thread (the speech worker uses the blocking GET).
     static std::atomic<HttpRequest *> instance;

@@ -1,5 +1,6 @@
 #include "JsonUtils.h"
 #include "app/Logging.h"
+#include "app/TextUtils.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -231,7 +232,7 @@ bool JsonUtils::getVersionInfo(const QByteArray &body, VersionInfo *info)
 
 bool JsonUtils::getDeviceOpenTime(const QByteArray &body, DeviceOpenTime *openTime)
 {
-    qCDebug(lcServer).noquote() << "parseDeviceOpenTime:" << QString::fromUtf8(body);
+    qCDebug(lcServer).noquote() << "parseDeviceOpenTime:" << TextUtils::logExcerpt(body);
     // Without "data" there is no delay: it must not read as a delay of 0.
     return parseObject(body, openTime) == Envelope::Data;
 }
@@ -243,7 +244,7 @@ bool JsonUtils::getDeviceInfoList(const QByteArray &body, QList<DeviceInfo> *lis
 
 bool JsonUtils::getDirectUIList(const QByteArray &body, QList<DirectUI> *list)
 {
-    qCDebug(lcServer).noquote() << "getDirectUIList:" << QString::fromUtf8(body);
+    qCDebug(lcServer).noquote() << "getDirectUIList:" << TextUtils::logExcerpt(body);
     return parseList(body, list);
 }
 
@@ -252,7 +253,7 @@ bool JsonUtils::getDevice(const QByteArray &body, Device *device)
     QString msg;
     const Envelope envelope = parseObject(body, device, &msg);
     if (envelope == Envelope::NoData)
-        qCDebug(lcServer).noquote() << "error:" << msg << "\n";
+        qCDebug(lcServer).noquote() << "error:" << TextUtils::logExcerpt(msg.toUtf8()) << "\n";
     return envelope == Envelope::Data;
 }
 
@@ -342,7 +343,8 @@ HttpResult JsonUtils::parseBaseMsg(const QByteArray &body)
     read(object, "code", &result.code);
     qCDebug(lcServer).noquote() << "code:" << result.code << "\n";
     read(object, "msg", &result.msg);
-    qCDebug(lcServer).noquote() << "msg:" << result.msg << "\n";
+    // The text-record upload answers with the user's text: only its length.
+    qCDebug(lcServer).noquote() << "msg:" << result.msg.size() << "characters\n";
     return result;
 }
 

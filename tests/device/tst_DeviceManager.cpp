@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "VelmoraTest.h"
 
 #include "DeviceSignalLog.h"
@@ -18,27 +19,6 @@ const char *kTable = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x1
                      "0xB55A4F09,0x0A1B2C3D,0x4E5F6071,0x8293A4B5,0xC6D7E8F9,0x13579BDF,0x2468ACE0,0xDEADBEEF";
 const char *kModulus = "97";
 
-QStringList sLogLines;
-QMutex sLogMutex;
-QtMessageHandler sPreviousHandler = nullptr;
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker locker(&sLogMutex);
-        sLogLines.append(text);
-    }
-    if (sPreviousHandler)
-        sPreviousHandler(type, context, text);
-}
-int logLinesContaining(const QString &part)
-{
-    QMutexLocker locker(&sLogMutex);
-    int n = 0;
-    for (const QString &line : qAsConst(sLogLines))
-        n += line.contains(part) ? 1 : 0;
-    return n;
-}
-
 QByteArray bytes32(const QByteArray &head)
 {
     return head + QByteArray(32 - head.size(), '\0');
@@ -53,6 +33,7 @@ class tst_DeviceManager : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase() { mCapture.reset(); }
     void init();
     void cleanup();
 
@@ -90,6 +71,7 @@ private:
     std::unique_ptr<SimulatedMouse> mMouse;
     std::unique_ptr<DeviceSignalLog> mLog;
     int mSettleValue = 0;
+    std::unique_ptr<LogCapture> mCapture;
 };
 
 void tst_DeviceManager::initTestCase()
@@ -98,7 +80,7 @@ void tst_DeviceManager::initTestCase()
     // No test here reaches for the system's Bluetooth.
     QVERIFY(fakeBleTransport());
     mDm = DeviceManager::getInstance();
-    sPreviousHandler = qInstallMessageHandler(captureMessages);
+    mCapture.reset(new LogCapture);
 }
 
 void tst_DeviceManager::init()
@@ -111,8 +93,7 @@ void tst_DeviceManager::init()
     QVERIFY(mDm->openHidDevice(mMouse->vid(), mMouse->pid()));
     QCoreApplication::processEvents();
     mLog.reset(new DeviceSignalLog(mDm));
-    QMutexLocker locker(&sLogMutex);
-    sLogLines.clear();
+    mCapture->clear();
 }
 
 void tst_DeviceManager::cleanup()
@@ -332,7 +313,7 @@ void tst_DeviceManager::authentication()
     QVERIFY(settle());
     QCOMPARE(mLog->lines(), emitted);
     QCOMPARE(mDm->isAuth(), auth);
-    QCOMPARE(logLinesContaining(logged), 1);
+    QCOMPARE(mCapture->count(logged), 1);
     // Over the receiver nothing follows the request.
     QCOMPARE(mMouse->received().size(), 1);
 
@@ -417,7 +398,7 @@ void tst_DeviceManager::challengeIsRandomAndCarriesSignedRemainder()
     QVERIFY(negativeSeen);
     // The challenge itself is never logged.
     for (const quint32 c : challenges)
-        QCOMPARE(logLinesContaining(QString::number(c)), 0);
+        QCOMPARE(mCapture->count(QString::number(c)), 0);
 }
 
 void tst_DeviceManager::missingTableSendsNothingAndLogsOncePerOpen()
@@ -429,12 +410,12 @@ void tst_DeviceManager::missingTableSendsNothingAndLogsOncePerOpen()
     QCOMPARE(mLog->lines(), (QStringList{"signalAuthResult(false)", "signalAuthResult(false)"}));
     QVERIFY(mMouse->received().isEmpty());
     QVERIFY(!mDm->isAuth());
-    QCOMPARE(logLinesContaining("not configured"), 1);
+    QCOMPARE(mCapture->count("not configured"), 1);
 
     mDm->close();
     QVERIFY(mDm->openHidDevice(mMouse->vid(), mMouse->pid()));
     mDm->deviceAuth();
-    QCOMPARE(logLinesContaining("not configured"), 2);
+    QCOMPARE(mCapture->count("not configured"), 2);
 
     // A voice key is still reported as a key, but nothing authenticates it.
     mMouse->sendKey(6, 1);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "VelmoraTest.h"
 
 #include "RecordJson.h"
@@ -434,19 +435,15 @@ private slots:
         }
         mHttp->setTimeout(150);
 
-        static QStringList lines;
-        lines.clear();
-        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            lines << text;
-        });
+        LogCapture log;
         Outcome o;
         invoke(call, &o);
         QTRY_VERIFY(!o.events.isEmpty());
         if (o.result.value("ok").toBool() && call != "feedback")
             QTRY_COMPARE(mServer->requests(kUploadPath).size(), 1);
         QTest::qWait(50);
-        qInstallMessageHandler(previous);
 
+        const QStringList lines = log.lines();
         QVERIFY(!lines.isEmpty());
         const QStringList forbidden{"你好", "世界", "Hello", "Title", "body #", "q=", "sign=", "title=", kSecret,
                                     "WrongSecret"};
@@ -523,12 +520,7 @@ private slots:
         QFETCH(QString, service);
         ServiceConfig::getInstance().setValue(key, QString());
 
-        static QStringList warnings;
-        warnings.clear();
-        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtWarningMsg)
-                warnings << text;
-        });
+        LogCapture log;
         QList<Outcome> outcomes;
         for (int i = 0; i < 3; ++i)
             outcomes.append(Outcome());
@@ -543,9 +535,8 @@ private slots:
                 QCOMPARE(o.error, QNetworkReply::HostNotFoundError);
             }
         }
-        qInstallMessageHandler(previous);
         // Said once per service, not once per call.
-        QCOMPARE(warnings.filter(service + " is not configured").size(), 1);
+        QCOMPARE(log.lines(QtWarningMsg).filter(service + " is not configured").size(), 1);
         QVERIFY(mServer->requests().isEmpty());
     }
 

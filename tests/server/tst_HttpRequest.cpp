@@ -72,6 +72,7 @@ private slots:
 
     void cleanup()
     {
+        mHttp->setDownloadStallInterval(HttpRequest::kDownloadStallMs);
         delete mServer;
         mServer = nullptr;
     }
@@ -389,6 +390,95 @@ private slots:
         QTRY_COMPARE(calls.events, QStringList{"error"});
         QTest::qWait(50);
         QVERIFY(mServer->requests().isEmpty());
+    }
+
+    void answersAreReadUpToTheLimit_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("ok");
+        const int limit = int(HttpRequest::kMaxAnswerBytes);
+        const int normal = int(FakeHttpServer::Mode::Normal);
+        for (const QString call : {"get", "post", "sync"}) {
+            const QByteArray c = call.toLatin1();
+            QTest::newRow(c + ", at the limit") << call << normal << limit << true;
+            QTest::newRow(c + ", one byte over") << call << normal << limit + 1 << false;
+        }
+        QTest::newRow("get, over without a length") << "get" << int(FakeHttpServer::Mode::NoLength) << limit + 1
+                                                    << false;
+        QTest::newRow("sync, chunked over") << "sync" << int(FakeHttpServer::Mode::Chunked) << 3 * limit << false;
+    }
+
+    void answersAreReadUpToTheLimit()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, mode);
+        QFETCH(int, size);
+        QFETCH(bool, ok);
+        FakeHttpServer::Route route;
+        route.body = bigBody(size);
+        route.mode = FakeHttpServer::Mode(mode);
+        route.intervalMs = 1;
+        mServer->setRoute("/big", route);
+        if (call == "sync") {
+            QByteArray out;
+            QCOMPARE(mHttp->syncGet(url("/big"), &out), ok);
+            QCOMPARE(out.size(), ok ? size : 0);
+            return;
+        }
+        Calls calls;
+        if (call == "post")
+            mHttp->post(url("/big"), "{}", calls.answer(), 20000, calls.timeout(), calls.failed());
+        else
+            mHttp->get(url("/big"), calls.answer(), 20000, calls.timeout(), calls.failed());
+        QTRY_VERIFY_WITH_TIMEOUT(!calls.events.isEmpty(), 20000);
+        QCOMPARE(calls.events, QStringList{ok ? "answer" : "error"});
+        if (ok)
+            QCOMPARE(calls.body.size(), size);
+        else
+            QCOMPARE(calls.error, QNetworkReply::UnknownContentError);
+    }
+
+    void stalledDownloadFails_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("no answer at all") << int(FakeHttpServer::Mode::Silent) << 1 << 0 << false;
+        QTest::newRow("stops after the headers") << int(FakeHttpServer::Mode::Slow) << 2 << 60000 << false;
+        // Longer than the stall interval in all, but never silent that long.
+        QTest::newRow("slow but steady") << int(FakeHttpServer::Mode::Slow) << 12 << 50 << true;
+    }
+
+    void stalledDownloadFails()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, pieces);
+        QFETCH(int, intervalMs);
+        QFETCH(bool, ok);
+        FakeHttpServer::Route route;
+        route.body = bigBody(50000);
+        route.mode = FakeHttpServer::Mode(mode);
+        route.pieces = pieces;
+        route.intervalMs = intervalMs;
+        mServer->setRoute("/file", route);
+        mHttp->setDownloadStallInterval(300);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("installer.dmg");
+        Calls calls;
+        mHttp->downloadFile(url("/file"), path, calls.progressed(), calls.result(), calls.failed());
+        QTRY_VERIFY_WITH_TIMEOUT(!calls.events.isEmpty(), 20000);
+        if (ok) {
+            QCOMPARE(calls.events, QStringList{QString("result 1 %1").arg(path)});
+            QCOMPARE(QFileInfo(path).size(), qint64(50000));
+        } else {
+            QCOMPARE(calls.events, QStringList{"error"});
+            QCOMPARE(calls.error, QNetworkReply::TimeoutError);
+            QVERIFY(QDir(dir.path()).isEmpty());
+        }
     }
 
     void loggableAddressHasNoQuery()

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "VelmoraTest.h"
 
 #include "RecordJson.h"
@@ -352,13 +353,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, dst);
-        static QStringList lines;
-        lines.clear();
-        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
-            lines << line;
-        });
+        LogCapture log;
         const BaiduTranslateMessage message = JsonUtils::jsonParse(text);
-        qInstallMessageHandler(previous);
+        const QStringList lines = log.lines();
         QCOMPARE(message.trans_result.isEmpty() ? QString() : message.trans_result.first().dst, dst);
         QVERIFY(!message.isError);
         // The translation is the user's text: the log names only its length.
@@ -387,6 +384,54 @@ private slots:
         const HttpResult result = JsonUtils::parseBaseMsg(body);
         QCOMPARE(result.code, code);
         QCOMPARE(result.msg, msg);
+    }
+
+    void peerTextInTheLogIsCut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("line");    // the log line that speaks of the answer
+        QTest::addColumn<QString>("hidden");  // text no line may carry
+        QTest::addColumn<int>("length");      // the length the line gives
+        const QByteArray padding(2 * 1024 * 1024, 'p');
+        const QByteArray list = "{\"code\":1,\"data\":[],\"x\":\"" + padding + "\"}";
+        const QByteArray delay = "{\"code\":1,\"x\":\"" + padding + "\"}";
+        QTest::newRow("applications list") << "directUIList" << list << "getDirectUIList:" << QString(2000, 'p')
+                                           << list.size();
+        QTest::newRow("device-open delay") << "openTime" << delay << "parseDeviceOpenTime:" << QString(2000, 'p')
+                                           << delay.size();
+        QTest::newRow("registration refused") << "device" << QByteArray("{\"code\":1,\"msg\":\"" + padding + "\"}")
+                                              << "error:" << QString(2000, 'p') << padding.size();
+        QTest::newRow("text record answer") << "textRecord"
+                                            << QByteArray(R"({"code":1,"msg":"已保存: 打开微信"})")
+                                            << "msg: 9 characters" << QString::fromUtf8("打开微信") << 0;
+    }
+
+    void peerTextInTheLogIsCut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, line);
+        QFETCH(QString, hidden);
+        QFETCH(int, length);
+        LogCapture log;
+        if (kind == "textRecord") {
+            JsonUtils::parseBaseMsg(body);
+        } else if (kind == "device") {
+            Device device;
+            JsonUtils::getDevice(body, &device);
+        } else {
+            QJsonValue record;
+            parseAs(kind, body, &record);
+        }
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.filter(line).size(), 1);
+        for (const QString &l : lines) {
+            QVERIFY2(l.size() < 1200, qPrintable(l.left(80)));
+            QVERIFY2(!l.contains(hidden), qPrintable(l.left(80)));
+        }
+        if (length > 0)
+            QVERIFY(lines.filter(line).first().contains(QString("(%1 bytes)").arg(length)));
     }
 
     void requestBodies_data()
