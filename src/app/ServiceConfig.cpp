@@ -2,6 +2,7 @@
 #include "app/Logging.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,6 +18,17 @@ const char *const kAllKeys[] = {
     ServiceConfig::SearchHost,
     ServiceConfig::GroupHost, ServiceConfig::GroupKey,
 };
+
+// The file holds secrets: say so when others may read it, naming the file only.
+void warnIfReadableByOthers(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return;
+    qCWarning(lcApp).noquote() << "ServiceConfig:" << path
+                               << "holds secrets and is readable by other users; make it readable by its owner only"
+                                  " (chmod 600)";
+}
 
 bool parseWord(QString text, quint32 *out)
 {
@@ -59,6 +71,7 @@ QString ServiceConfig::envName(const QString &key)
 void ServiceConfig::reload()
 {
     QHash<QString, QString> values;
+    warnIfReadableByOthers(filePath());
     QSettings file(filePath(), QSettings::IniFormat);
     for (const char *key : kAllKeys) {
         QVariant v = file.value(key);

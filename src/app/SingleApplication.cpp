@@ -10,9 +10,28 @@
 #include <QTextStream>
 #include <QWidget>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A folder only we may enter, as Qt's runtime location makes one: created 0700,
+// taken only when it is a real folder of our own, its mode set back to 0700.
+// Another user who planted the folder first cannot hold or watch our socket.
+bool privateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        qCWarning(lcApp).noquote() << "SingleApplication: not a private folder of ours:" << path;
+        return false;
+    }
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+}
 
 // Only a socket file of our own user is spoken to: another user must not receive our
 // arguments by planting the name first.
@@ -40,7 +59,13 @@ QString SingleApplication::serverName()
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     if (!runtimeDir.isEmpty() && QFileInfo(QFile::decodeName(runtimeDir)).isDir())
         return QDir(QFile::decodeName(runtimeDir)).filePath("Velmora");
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("Velmora-%1").arg(::getuid()));
+    const QStringList folders{QDir(QDir::tempPath()).filePath(QStringLiteral("Velmora-%1").arg(::getuid())),
+                              QDir::home().filePath(QStringLiteral(".velmora-runtime"))};
+    for (const QString &folder : folders) {
+        if (privateFolder(folder))
+            return QDir(folder).filePath("Velmora");
+    }
+    return QString();
 }
 
 bool SingleApplication::isRunning()
@@ -56,6 +81,10 @@ void SingleApplication::setActivationWindow(QWidget *window)
 void SingleApplication::initLocalConnection()
 {
     mIsRunning = false;
+    if (mServerName.isEmpty()) {
+        qCWarning(lcApp) << "SingleApplication: no private folder for the instance socket; not guarding";
+        return;
+    }
     if (ownedByAnotherUser(mServerName)) {
         qCWarning(lcApp) << "SingleApplication: the instance socket belongs to another user";
         return;

@@ -6,8 +6,7 @@
 #include <QCryptographicHash>
 #include <QMutex>
 #include <QMutexLocker>
-
-#include <cstdlib>
+#include <QRandomGenerator>
 
 std::atomic<BaiduTranslate *> BaiduTranslate::instance{nullptr};
 
@@ -34,7 +33,8 @@ QString BaiduTranslate::buildUrl(QString from, QString to, QString q)
     const QString appId = config.value(ServiceConfig::TranslateAppId);
     const QString secret = config.value(ServiceConfig::TranslateSecret);
 
-    const QString salt = QString::number(std::rand());
+    // Drawn from a seeded generator: an unseeded rand() gives every start the same salts.
+    const QString salt = QString::number(QRandomGenerator::global()->generate());
     const QString sign = MD5Encode(UrlEncode(appId) + q + UrlEncode(salt) + UrlEncode(secret));
     return base + Path + "?q=" + UrlEncode(q) + "&from=" + UrlEncode(from) + "&to=" + UrlEncode(to)
         + "&appid=" + UrlEncode(appId) + "&salt=" + UrlEncode(salt) + "&sign=" + UrlEncode(sign);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "VelmoraTest.h"
 
 #include "app/ServiceConfig.h"
@@ -17,6 +18,7 @@ private:
         QFile file(mDir.filePath("service.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
 private slots:
@@ -70,6 +72,31 @@ private slots:
         config.reload();
         QCOMPARE(config.serverUrl(), QString("http://example.invalid"));
         QVERIFY(config.require("Server", {ServiceConfig::ServerUrl}));
+    }
+
+    void fileReadableByOthersIsNamedOnce_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<int>("warnings");
+        const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTest::newRow("owner only") << owner << 0;
+        QTest::newRow("group may read") << (owner | int(QFileDevice::ReadGroup)) << 1;
+        QTest::newRow("anyone may read") << (owner | int(QFileDevice::ReadGroup | QFileDevice::ReadOther)) << 1;
+    }
+
+    void fileReadableByOthersIsNamedOnce()
+    {
+        QFETCH(int, permissions);
+        QFETCH(int, warnings);
+        writeFile("ifly_api_secret=S3cretValue\n");
+        QVERIFY(QFile::setPermissions(mDir.filePath("service.ini"), QFileDevice::Permissions(permissions)));
+        LogCapture log;
+        ServiceConfig::getInstance().reload();
+        const QStringList lines = log.lines(QtWarningMsg);
+        QCOMPARE(lines.filter(mDir.filePath("service.ini")).size(), warnings);
+        for (const QString &line : log.lines())
+            QVERIFY(!line.contains("S3cretValue"));
+        QCOMPARE(ServiceConfig::getInstance().value(ServiceConfig::IflyApiSecret), QString("S3cretValue"));
     }
 
     void malformedAuthTable_data()

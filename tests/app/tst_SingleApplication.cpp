@@ -7,10 +7,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +46,28 @@ bool waitForLine(QProcess *process, QByteArray *seen, const QByteArray &line)
     return seen->contains(line);
 }
 
+// Runs the test without XDG_RUNTIME_DIR and with its own temporary folder; puts
+// both back when it goes.
+struct NoRuntimeDir {
+    QTemporaryDir tmp;
+    QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray tmpDir = qgetenv("TMPDIR");
+    NoRuntimeDir()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    }
+    ~NoRuntimeDir()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtimeDir);
+        if (tmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpDir);
+    }
+    QString folder() const { return tmp.filePath(QStringLiteral("Velmora-%1").arg(::getuid())); }
+};
+
 void stopHelper(QProcess *process)
 {
     process->kill();
@@ -66,6 +91,65 @@ private slots:
         const QString runtimeDir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
         QVERIFY(!runtimeDir.isEmpty());
         QCOMPARE(SingleApplication::serverName(), runtimeDir + "/Velmora");
+    }
+
+    // Without a runtime folder the socket lives in a folder only we may enter;
+    // a folder someone else put in its place is not used.
+    void privateFolderWithoutRuntimeDir_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("inTemp");
+        QTest::newRow("nothing there yet") << "" << true;
+        QTest::newRow("our folder, open to others") << "open" << true;
+        QTest::newRow("a link in its place") << "link" << false;
+        QTest::newRow("a file in its place") << "file" << false;
+        QTest::newRow("another user's folder") << "foreign" << false;
+    }
+
+    void privateFolderWithoutRuntimeDir()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, inTemp);
+        NoRuntimeDir env;
+        QVERIFY(env.tmp.isValid());
+        const QByteArray folder = QFile::encodeName(env.folder());
+        if (planted == "open") {
+            QVERIFY(::mkdir(folder.constData(), 0777) == 0 && ::chmod(folder.constData(), 0777) == 0);
+        } else if (planted == "link") {
+            QVERIFY(QDir(env.tmp.path()).mkdir("elsewhere"));
+            QVERIFY(QFile::link(env.tmp.filePath("elsewhere"), env.folder()));
+        } else if (planted == "file") {
+            QFile file(env.folder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (planted == "foreign") {
+            if (::getuid() != 0)
+                QSKIP("needs root to hand the folder to another user");
+            QVERIFY(::mkdir(folder.constData(), 0700) == 0 && ::chown(folder.constData(), 65534, 65534) == 0);
+        }
+
+        const QString name = SingleApplication::serverName();
+        const QString expectedFolder = inTemp ? env.folder() : QDir::home().filePath(".velmora-runtime");
+        QCOMPARE(name, expectedFolder + "/Velmora");
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(expectedFolder).constData(), &st) == 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::getuid());
+        QCOMPARE(int(st.st_mode & 07777), 0700);
+    }
+
+    void guardWorksWithoutRuntimeDir()
+    {
+        NoRuntimeDir env;
+        auto first = startHelper({});
+        QByteArray firstOut;
+        QVERIFY(waitForLine(first.get(), &firstOut, "listening"));
+        QVERIFY(QFileInfo::exists(env.folder() + "/Velmora"));
+        auto second = startHelper({"x"});
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(!second->readAllStandardOutput().contains("listening"));
+        QVERIFY(waitForLine(first.get(), &firstOut, "raised"));
+        stopHelper(first.get());
     }
 
     // A second start hands its last argument to the running instance and ends with 0.

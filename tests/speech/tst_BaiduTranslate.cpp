@@ -8,6 +8,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <cstdlib>
+
 namespace {
 const QString kAppId = "20260101000000001";
 const QString kSecret = "TestSecretKey0123456";
@@ -110,6 +112,16 @@ private slots:
         const QString second = translate->buildUrl("en", "zh", "hello");
         QVERIFY(rawValue(first, "salt") != rawValue(second, "salt"));
         QVERIFY(rawValue(first, "sign") != rawValue(second, "sign"));
+    }
+
+    void saltsDifferFromStartToStart()
+    {
+        // The C library's generator as every start of the program finds it.
+        std::srand(1);
+        const QString first = rawValue(BaiduTranslate::getInstance()->buildUrl("en", "zh", "hello"), "salt");
+        std::srand(1);
+        const QString second = rawValue(BaiduTranslate::getInstance()->buildUrl("en", "zh", "hello"), "salt");
+        QVERIFY(first != second);
     }
 
     void unconfiguredGivesNoAddress()
