@@ -1,48 +1,25 @@
 #include "VelmoraTest.h"
 
-#include "device/DeviceManager.h"
 #include "platform/WinUtils.h"
 #include "speech/BaiduSpeech.h"
 #include "speech/IFlyWebSpeech.h"
-#include "voice/InputPresenter.h"
-#include "voice/RecordingInputView.h"
+#include "voice/PresenterHarness.h"
 #include "voice/VoiceRig.h"
 
 #include <QtTest>
 
 #include <memory>
 
-namespace {
-const char *kClickTimer = "mTimerCheckIsLongClick";
-const char *kSingleKeyTimer = "mTimerSingleKeyStop";
-const char *kGuard = "mTimerStartGuard";
-} // namespace
-
-// Voice keys and clicks as timelines over the recording view: each case is a
-// setup, a row of events in order, the view's actions and which recogniser
-// still runs at the end. Timers never run out by themselves here; "click",
-// "guard" and "single" fire the click timer, the start guard and the
-// single-key stop at that point of the timeline.
+// Voice keys and clicks as timelines over the recording view (the words are
+// those of PresenterHarness): each case lists what happens in order, ends
+// with which recogniser still runs, and gives the view's actions.
 class tst_InputPresenterKeys : public QObject
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<VoiceRig> mRig;
-    std::unique_ptr<RecordingInputView> mView;
-    std::unique_ptr<InputPresenter> mPresenter;
-
-    void makePresenter()
-    {
-        mView.reset(new RecordingInputView);
-        mView->volumeSample = 3600 * 1000;
-        mPresenter.reset(new InputPresenter(mView.get()));
-        mPresenter->setIntervals(VoiceRig::frozenIntervals());
-        mView->setPresenter(mPresenter.get());
-        mView->clear();
-    }
-    void setup(const QString &tokens);
-    void runEvents(const QString &events);
+    std::unique_ptr<PresenterHarness> mHarness;
 
 private slots:
     void initTestCase()
@@ -54,11 +31,12 @@ private slots:
         VoiceRig::resetPreferences();
         QVERIFY(mRig->connectMouse());
         WinUtils::getInstance()->setFocusSourceForTest({}, {});
+        mHarness.reset(new PresenterHarness(mRig.get()));
+        mHarness->make();
     }
     void cleanup()
     {
-        mPresenter.reset();
-        mView.reset();
+        mHarness.reset();
         BaiduSpeech::getInstance()->stop();
         IFlyWebSpeech::getInstance()->stop();
         WinUtils::getInstance()->setFocusSourceForTest({}, {});
@@ -76,82 +54,10 @@ private slots:
     void forceFinishKeys();
 };
 
-void tst_InputPresenterKeys::setup(const QString &tokens)
-{
-    for (const QString &token : tokens.split(' ', Qt::SkipEmptyParts)) {
-        const QString value = token.section('=', 1);
-        if (token == "single-key")
-            VoiceRig::setPreferences([](UserPreferences &p) { p.keyType = 1; });
-        else if (token == "key-type=2")
-            VoiceRig::setPreferences([](UserPreferences &p) { p.keyType = 2; });
-        else if (token == "click-mode")
-            VoiceRig::setPreferences([](UserPreferences &p) { p.isClickMode = 1; });
-        else if (token.startsWith("target="))
-            VoiceRig::setPreferences([&](UserPreferences &p) { p.voiceTranslateTargetLanguage = value.toInt(); });
-        else if (token == "unauth")
-            mRig->disconnectMouse();
-        else if (token == "noFoShown")
-            mView->noFocusHidden = false, mView->noFocusPage = 1;
-        else if (token == "foShown")
-            mView->focusHidden = false, mView->focusPage = 1;
-        else if (token == "overBar")
-            mView->pointerOverBar = true;
-        else if (token == "caret")
-            WinUtils::getInstance()->setFocusSourceForTest([] { return QPoint(300, 200); }, [] { return QString("Editor"); });
-        else
-            QFAIL(qPrintable("unknown setup " + token));
-    }
-}
-
-void tst_InputPresenterKeys::runEvents(const QString &events)
-{
-    for (const QString &event : events.split(' ', Qt::SkipEmptyParts)) {
-        if (QRegularExpression("^[pr][3-6]$").match(event).hasMatch()) {
-            mPresenter->onKeyEvent(event.mid(1).toInt(), event.startsWith('p') ? 1 : 0);
-        } else if (event == "click") {
-            QVERIFY2(VoiceRig::fire(mPresenter.get(), kClickTimer), "the click timer does not run");
-        } else if (event == "!click") {
-            QVERIFY(!VoiceRig::isRunning(mPresenter.get(), kClickTimer));
-        } else if (event == "guard") {
-            QVERIFY(VoiceRig::fire(mPresenter.get(), kGuard));
-        } else if (event == "single") {
-            QVERIFY2(VoiceRig::fire(mPresenter.get(), kSingleKeyTimer), "the single-key stop does not run");
-        } else if (event == "!single") {
-            QVERIFY(!VoiceRig::isRunning(mPresenter.get(), kSingleKeyTimer));
-        } else if (event == "error") {
-            mPresenter->onRecError(-1, "relay failure");
-        } else if (event == "long1" || event == "long0") {
-            mPresenter->onLongClickListener(6, event.endsWith('1') ? 1 : 0);
-        } else if (event == "dbl1" || event == "dbl0") {
-            mPresenter->onDoubleClickListener(6, event.endsWith('1') ? 1 : 0);
-        } else if (event == "ble") {
-            // The mouse now talks over Bluetooth LE; the click rule asks only the transport.
-            DeviceManager::getInstance()->openBLEDevice("{C8:47:8C:10:20:30}");
-        } else if (event.startsWith("lang=")) {
-            // The speech-language picker stores both rows together.
-            const int row = event.section('=', 1).toInt();
-            VoiceRig::setPreferences([row](UserPreferences &p) {
-                p.recognitionLanguage = row;
-                p.voiceTranslateSourceLanguage = row;
-            });
-        } else if (event == "ifly") {
-            // Nothing stores this switch; a broadcast record carries it.
-            VoiceRig::setPreferences([](UserPreferences &p) { p.useIFlySpeech = true; });
-        } else if (event == "pairPicker") {
-            mView->pairPickerHidden = false;
-        } else {
-            QFAIL(qPrintable("unknown event " + event));
-        }
-    }
-}
-
 void tst_InputPresenterKeys::timelines_data()
 {
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("timeline");
     QTest::addColumn<QStringList>("actions");
-    QTest::addColumn<bool>("relayRuns");
-    QTest::addColumn<bool>("iflyRuns");
 
     const QStringList dictation{"hideMainWindows", "setMicStatus(true)", "initNoFoDictationView"};
     const QStringList command{"hideMainWindows", "setMicStatus(true)", "clearContent", "setInitVoiceSearchView"};
@@ -159,91 +65,93 @@ void tst_InputPresenterKeys::timelines_data()
 
     // Two voice keys.
     QTest::newRow("click of key 6 stops the dictation at the click timer")
-        << "" << "p6 r6 click" << dictation + QStringList{"setMicStatus(false)", "toHideNoFocusView"} << false << false;
+        << "p6 r6 click !relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)", "toHideNoFocusView"};
     QTest::newRow("long press of key 6 stops at the release")
-        << "" << "p6 click r6" << dictation + QStringList{"setMicStatus(false)"} << false << false;
+        << "p6 click r6 !relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)"};
     QTest::newRow("click mode over the receiver: a click goes on")
-        << "click-mode" << "p6 r6 click" << dictation << true << false;
+        << "click-mode p6 r6 click ?relay !ifly"
+        << dictation;
     QTest::newRow("click mode over the receiver: a release after a long press goes on")
-        << "click-mode" << "p6 click r6" << dictation << true << false;
+        << "click-mode p6 click r6 ?relay !ifly"
+        << dictation;
     QTest::newRow("click mode over Bluetooth LE: a click stops")
-        << "click-mode" << "p6 r6 ble click" << dictation + QStringList{"setMicStatus(false)", "toHideNoFocusView"}
-        << false << false;
+        << "click-mode p6 r6 ble click !relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)", "toHideNoFocusView"};
     QTest::newRow("click of key 5 away from the bar stops the command")
-        << "" << "p5 r5 click" << command + QStringList{"toHide"} << false << false;
+        << "p5 r5 click !relay !ifly"
+        << command + QStringList{"toHide"};
     QTest::newRow("click of key 5 with the pointer over the bar goes on")
-        << "overBar" << "p5 r5 click" << command << true << false;
+        << "overBar p5 r5 click ?relay !ifly"
+        << command;
     QTest::newRow("long press of key 5 stops at the release")
-        << "" << "p5 click r5" << command << false << false;
+        << "p5 click r5 !relay !ifly"
+        << command;
     QTest::newRow("release with a picker shown stops through stopStatus")
-        << "" << "p6 click pairPicker r6" << dictation + QStringList{"setMuteVolume"} << false << false;
+        << "p6 click pairPicker r6 !relay !ifly"
+        << dictation + QStringList{"setMuteVolume"};
     QTest::newRow("an error inside the start guard does not stop")
-        << "" << "p6 error" << dictation + QStringList{"setMicStatus(false)"} << true << false;
+        << "p6 error ?relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)"};
     QTest::newRow("an error after the start guard stops")
-        << "" << "p6 guard error" << dictation + QStringList{"setMicStatus(false)", "setMicStatus(false)"} << false
-        << false;
-    QTest::newRow("an unauthenticated mouse's keys are ignored") << "unauth" << "p6 r6 !click p5 r5 !click"
-                                                                  << QStringList{} << false << false;
-    QTest::newRow("keys 3 and 4 are ignored") << "" << "p3 r3 p4 r4 !click" << QStringList{} << false << false;
+        << "p6 guard error !relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)", "setMicStatus(false)"};
+    QTest::newRow("an unauthenticated mouse's keys are ignored") << "unauth p6 r6 !click p5 r5 !click !relay !ifly"
+        << QStringList{};
+    QTest::newRow("keys 3 and 4 are ignored") << "p3 r3 p4 r4 !click !relay !ifly"
+        << QStringList{};
     QTest::newRow("a key type other than 1 has two voice keys")
-        << "key-type=2" << "p6 r6 click" << dictation + QStringList{"setMicStatus(false)", "toHideNoFocusView"} << false
-        << false;
+        << "key-type=2 p6 r6 click !relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)", "toHideNoFocusView"};
     QTest::newRow("translation start with the fixed popup shown prepares it again")
-        << "target=4 noFoShown" << "p6"
+        << "target=4 noFoShown p6 ?relay !ifly"
         << QStringList{"hideMainWindows",       "setMicStatus(true)", "clearTranslateContent", "toHideNoFocusView",
-                       "setMicStatus(false)",   "initNoFoTranslateView(false)", "setMicStatus(true)"}
-        << true << false;
+                       "setMicStatus(false)",   "initNoFoTranslateView(false)", "setMicStatus(true)"};
 
     // One voice key.
     QTest::newRow("single key: a click is dropped 800 ms after the release")
-        << "single-key" << "p6 r6 single" << micPage + QStringList{"toHideNoFocusView"} << false << false;
+        << "single-key p6 r6 single !relay !ifly"
+        << micPage + QStringList{"toHideNoFocusView"};
     QTest::newRow("single key: a new press within the 800 ms keeps recording")
-        << "single-key" << "p6 r6 p6 !single"
-        << micPage + QStringList{"toHideNoFocusView"} + micPage << true << false;
+        << "single-key p6 r6 p6 !single ?relay !ifly"
+        << micPage + QStringList{"toHideNoFocusView"} + micPage;
     QTest::newRow("single key: a long press dictates until its release")
-        << "single-key" << "p6 long1 click long0 r6 single"
-        << micPage + QStringList{"startNoFoDictationAnimation", "setMicStatus(false)"} << false << false;
+        << "single-key p6 long1 click long0 r6 single !relay !ifly"
+        << micPage + QStringList{"startNoFoDictationAnimation", "setMicStatus(false)"};
     QTest::newRow("single key: a double click starts a command that its release stops")
-        << "single-key" << "p6 r6 dbl1 p6 !single dbl0 r6 single"
-        << micPage + QStringList{"toHideNoFocusView", "clearContent", "setInitVoiceSearchView", "hideMainWindows"}
-        << false << false;
+        << "single-key p6 r6 dbl1 p6 !single dbl0 r6 single !relay !ifly"
+        << micPage + QStringList{"toHideNoFocusView", "clearContent", "setInitVoiceSearchView", "hideMainWindows"};
     QTest::newRow("single key: the popup is force-finished by a double click")
-        << "single-key noFoShown" << "dbl1"
-        << QStringList{"forceFinishNoFoView", "toHideNoFocusView", "clearContent", "setInitVoiceSearchView"} << false
-        << false;
+        << "single-key noFoShown dbl1 !relay !ifly"
+        << QStringList{"forceFinishNoFoView", "toHideNoFocusView", "clearContent", "setInitVoiceSearchView"};
 
     // The recogniser.
     QTest::newRow("iFlytek for Mandarin when it is switched on")
-        << "" << "ifly p6 click r6" << dictation + QStringList{"setMicStatus(false)"} << false << false;
+        << "ifly p6 click r6 !relay !ifly"
+        << dictation + QStringList{"changeVolume(0)", "setMicStatus(false)"};
     QTest::newRow("iFlytek keeps running until the release")
-        << "" << "ifly p6 click" << dictation << false << true;
+        << "ifly p6 click !relay ?ifly"
+        << dictation;
     QTest::newRow("iFlytek for English")
-        << "target=4" << "lang=3 ifly p6 click" << dictation << false << true;
+        << "target=4 lang=3 ifly p6 click !relay ?ifly"
+        << dictation;
     QTest::newRow("the relay for Cantonese even with iFlytek switched on")
-        << "target=2" << "lang=1 ifly p6 click" << dictation << true << false;
+        << "target=2 lang=1 ifly p6 click ?relay !ifly"
+        << dictation;
     QTest::newRow("the stop goes to iFlytek after a language change")
-        << "" << "ifly p6 click lang=2 r6" << dictation + QStringList{"setMicStatus(false)"} << false << false;
+        << "ifly p6 click lang=2 r6 !relay !ifly"
+        << dictation + QStringList{"changeVolume(0)", "setMicStatus(false)"};
 }
 
 void tst_InputPresenterKeys::timelines()
 {
-    QFETCH(QString, setup);
-    QFETCH(QString, events);
+    QFETCH(QString, timeline);
     QFETCH(QStringList, actions);
-    QFETCH(bool, relayRuns);
-    QFETCH(bool, iflyRuns);
 
-    makePresenter();
-    this->setup(setup);
-    if (QTest::currentTestFailed())
-        return;
-    mView->clear();
-    runEvents(events);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(mView->actions({"changeVolume", "setTextLanguageText"}), actions);
-    QCOMPARE(BaiduSpeech::getInstance()->isRunning(), relayRuns);
-    QCOMPARE(IFlyWebSpeech::getInstance()->isRunning(), iflyRuns);
+    const QString error = mHarness->apply(timeline);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mHarness->actions(), actions);
 }
 
 void tst_InputPresenterKeys::popupChoice_data()
@@ -281,13 +189,13 @@ void tst_InputPresenterKeys::popupChoice()
     QFETCH(int, caretY);
     QFETCH(QString, prepared);
 
+    InputPresenter *presenter = mHarness->presenter();
     const int screenHeight = WinUtils::getInstance()->getScreen().height();
     // -1: the caret sits so low that the popup's 160 pixels no longer fit below it.
     const int y = caretY >= 0 ? caretY : screenHeight - 100;
     const QPoint caret = caretKnown ? QPoint(300, y) : QPoint(0, 0);
     WinUtils::getInstance()->setFocusSourceForTest([caret] { return caret; }, [window] { return window; });
     VoiceRig::setPreferences([target](UserPreferences &p) { p.voiceTranslateTargetLanguage = target; });
-    makePresenter();
     QList<DirectUI> uis;
     for (const QString &entry : entries.split(',', Qt::SkipEmptyParts)) {
         DirectUI ui;
@@ -295,10 +203,10 @@ void tst_InputPresenterKeys::popupChoice()
         ui.edit = entry.section(':', 1).toInt();
         uis << ui;
     }
-    mPresenter->onGetDirectUIs(uis);
+    presenter->onGetDirectUIs(uis);
 
-    mPresenter->onKeyEvent(6, 1);
-    const QStringList actions = mView->actions();
+    presenter->onKeyEvent(6, 1);
+    const QStringList actions = mHarness->actions();
     QVERIFY2(actions.contains(prepared), qPrintable(actions.join(" ")));
     QCOMPARE(actions.filter(QRegularExpression("^init")).size(), 1);
 }
@@ -307,17 +215,13 @@ void tst_InputPresenterKeys::popupChoice()
 // close-view poll stops. Releases and other keys do nothing.
 void tst_InputPresenterKeys::forceFinishKeys()
 {
-    makePresenter();
-    mPresenter->startCloseViewTimer();
-    for (int key : {3, 6}) {
-        mPresenter->onForceFinshView(key, 1);
-    }
-    mPresenter->onForceFinshView(1, 0);
-    QCOMPARE(mView->actions(), QStringList{});
-    QVERIFY(VoiceRig::isRunning(mPresenter.get(), "mTimerCloseTranslateView"));
-    mPresenter->onForceFinshView(2, 1);
-    QCOMPARE(mView->actions(), QStringList{"forceFinish"});
-    QVERIFY(!VoiceRig::isRunning(mPresenter.get(), "mTimerCloseTranslateView"));
+    InputPresenter *presenter = mHarness->presenter();
+    presenter->startCloseViewTimer();
+    QVERIFY(mHarness->apply("force3 force6").isEmpty());
+    presenter->onForceFinshView(1, 0);
+    QCOMPARE(mHarness->actions(), QStringList{});
+    QVERIFY(mHarness->apply("?poll force2 !poll").isEmpty());
+    QCOMPARE(mHarness->actions(), QStringList{"forceFinish"});
 }
 
 VELMORA_TEST(tst_InputPresenterKeys)

@@ -1,0 +1,128 @@
+#include "VelmoraTest.h"
+
+#include "speech/BaiduSpeech.h"
+#include "voice/PresenterHarness.h"
+#include "voice/VoiceRig.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The microphone level (bar meter, speech animations, the silence rule after a
+// click) and the mouse's microphone gain, as timelines (words of PresenterHarness).
+class tst_InputPresenterLevel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VoiceRig> mRig;
+    std::unique_ptr<PresenterHarness> mHarness;
+
+private slots:
+    void initTestCase()
+    {
+        mRig.reset(new VoiceRig);
+    }
+    void init()
+    {
+        VoiceRig::resetPreferences();
+        QVERIFY(mRig->connectMouse());
+        mHarness.reset(new PresenterHarness(mRig.get()));
+        mHarness->make();
+    }
+    void cleanup()
+    {
+        mHarness.reset();
+        BaiduSpeech::getInstance()->stop();
+        mRig->disconnectMouse();
+    }
+    void cleanupTestCase()
+    {
+        mRig.reset();
+    }
+
+    void levels_data();
+    void levels();
+    void gain_data();
+    void gain();
+};
+
+void tst_InputPresenterLevel::levels_data()
+{
+    QTest::addColumn<QString>("timeline");
+    QTest::addColumn<QStringList>("actions");
+
+    const QStringList dictation{"hideMainWindows", "setMicStatus(true)", "initNoFoDictationView"};
+    const QStringList command{"hideMainWindows", "setMicStatus(true)", "clearContent", "setInitVoiceSearchView"};
+
+    QTest::newRow("a level of 20 is shown as 12")
+        << "p5 v20 tick" << command + QStringList{"startVoiceSearchAnimation", "changeVolume(12)"};
+    QTest::newRow("the speech animations start once per session")
+        << "p6 v3 v5 v12 click r6 p6 v4"
+        << dictation + QStringList{"startNoFoDictationAnimation", "setMicStatus(false)"} + dictation
+               + QStringList{"startNoFoDictationAnimation"};
+    QTest::newRow("a level of 2 is not speech") << "p6 v2" << dictation;
+    QTest::newRow("a translation starts the translation animation")
+        << "target=4 p6 v3"
+        << QStringList{"hideMainWindows", "setMicStatus(true)", "clearTranslateContent", "initNoFoTranslateView(false)",
+                       "startNoFoTranslateAnimation"};
+    QTest::newRow("a single-key mouse's popups are not animated")
+        << "single-key p6 v3"
+        << QStringList{"hideMainWindows", "setNoFoMicView(false)", "setMicStatus(true)", "clearContent"};
+    QTest::newRow("silence after a click ends the command")
+        << "overBar p5 r5 click awayBar guard v1*50 !relay" << command + QStringList{"setMicStatus(false)"};
+    QTest::newRow("silence after a long press ends nothing") << "p5 click guard v1*50 ?relay" << command;
+    QTest::newRow("a level of 2 starts the count again")
+        << "overBar p5 r5 click awayBar guard v1*49 v2 v1*49 ?relay v1 !relay"
+        << command + QStringList{"setMicStatus(false)"};
+    QTest::newRow("silence inside the start guard turns the microphone off only")
+        << "overBar p5 r5 click awayBar v1*50 ?relay" << command + QStringList{"setMicStatus(false)"};
+    QTest::newRow("the pointer over the bar holds the silence rule")
+        << "overBar p5 r5 click guard v1*50 ?relay" << command;
+    QTest::newRow("silence ends no dictation")
+        << "click-mode p6 r6 click guard v1*50 ?relay" << dictation;
+}
+
+void tst_InputPresenterLevel::levels()
+{
+    QFETCH(QString, timeline);
+    QFETCH(QStringList, actions);
+    const QString error = mHarness->apply(timeline);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mHarness->actions(), actions);
+}
+
+void tst_InputPresenterLevel::gain_data()
+{
+    QTest::addColumn<QString>("timeline");
+    QTest::addColumn<QStringList>("messages"); // the microphone-volume messages the mouse received
+    QTest::addColumn<int>("volume");           // the mouse's volume as the presenter knows it
+
+    QTest::newRow("the first report seeds the wanted volume; advice is sent once")
+        << "mouse=35 sync wait=35 +1 wait=36 sync sync" << QStringList{"get", "set 36"} << 36;
+    QTest::newRow("advice before any report sends nothing to the mouse")
+        << "+1 -1" << QStringList{} << 0;
+    QTest::newRow("without a range from the mouse, 40 is the most")
+        << "mouse=40 sync wait=40 +1 sync" << QStringList{"get", "set 40"} << 40;
+    QTest::newRow("without a range from the mouse, 28 is the least")
+        << "mouse=28 sync wait=28 -1" << QStringList{"get", "set 28"} << 28;
+    QTest::newRow("the mouse's range bounds the advice from above")
+        << "module mouse=50 sync wait=50 +1" << QStringList{"get", "set 50"} << 50;
+    QTest::newRow("the mouse's range bounds the advice from below")
+        << "module mouse=30 sync wait=30 -1 -1" << QStringList{"get", "set 30", "set 30"} << 30;
+    QTest::newRow("an unauthenticated mouse is not asked") << "unauth sync" << QStringList{} << 0;
+}
+
+void tst_InputPresenterLevel::gain()
+{
+    QFETCH(QString, timeline);
+    QFETCH(QStringList, messages);
+    QFETCH(int, volume);
+    const QString error = mHarness->apply(timeline);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mHarness->volumeMessages(), messages);
+    QCOMPARE(mHarness->presenter()->getCurVolume(), volume);
+}
+
+VELMORA_TEST(tst_InputPresenterLevel)
+#include "tst_InputPresenterLevel.moc"
