@@ -167,14 +167,14 @@ void LowbatDialog::animationHide()
 void LowbatDialog::onNoLongerRemind()
 {
     const int page = currentPage();
-    if (page == 0)
+    if (page == 0) {
         mPresenter->stopLowbatAnimation();
-    else if (page == 1)
-        mPresenter->stopMinLowbatAnimation();
-    if (page == 0)
         emit signalLowbatNoLongerRemind();
-    else if (page == 1)
+    } else if (page == 1) {
+        mPresenter->stopMinLowbatAnimation();
         emit signalMinLowbatNoLongerRemind();
+    }
+    // Hidden at once, without sinking.
     close();
 }
 

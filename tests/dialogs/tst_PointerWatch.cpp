@@ -3,7 +3,9 @@
 #include "dialogs/PointerWatch.h"
 #include "platform/CursorSource.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -32,6 +34,21 @@ private:
                 points << point;
         }
         return points;
+    }
+
+    // Runs events until the condition holds (at most 20 s). A loop of its own:
+    // the pauses of QTRY would stretch every 1 ms poll.
+    static void runUntil(const std::function<bool()> &done)
+    {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        check.start(1);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
 private slots:
@@ -70,7 +87,7 @@ private slots:
         QSignalSpy away(&watch, &PointerWatch::signalPointerAway);
         watch.start();
 
-        QTRY_VERIFY_WITH_TIMEOUT(polls >= points.size() || !away.isEmpty(), 20000);
+        runUntil([&] { return polls >= points.size() || !away.isEmpty(); });
         QCOMPARE(pollsAtAway, awayAfter);
         QCOMPARE(away.count(), awayAfter ? 1 : 0);
         if (awayAfter) {
@@ -94,7 +111,7 @@ private slots:
         watch.setInterval(1);
         QSignalSpy away(&watch, &PointerWatch::signalPointerAway);
         watch.start();
-        QTRY_VERIFY_WITH_TIMEOUT(watch.outsideCount() >= 30, 20000);
+        runUntil([&] { return watch.outsideCount() >= 30; });
         watch.stop();
         const int counted = watch.outsideCount();
         QVERIFY(counted < 50);
