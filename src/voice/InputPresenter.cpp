@@ -3,22 +3,35 @@
 #include "app/Constants.h"
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
+#include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
 #include "device/HookManager.h"
+#include "platform/DesktopApplications.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/WinUtils.h"
 #include "server/BaiduTranslateMessage.h"
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
+#include "speech/BaiduTranslate.h"
 #include "speech/IFlyWebSpeech.h"
+#include "voice/BuiltinCommands.h"
 #include "voice/InputView.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -1382,26 +1395,381 @@ void InputPresenter::onCloseViewTimeout()
 
 // ---- voice commands --------------------------------------------------------
 
+namespace {
+
+constexpr int kDeviceSettingsPage = 3;
+constexpr int kCategoryLocalFile = 19;
+constexpr int kCategoryLocalFolder = 20;
+constexpr int kCategoryHint = 21;
+constexpr int kCategoryTickets = 23;
+constexpr int kCategoryNotUnderstood = 0;
+constexpr int kCantoneseTraditionalRow = 3; // translate_languages "粤语繁体"
+enum ServiceModel { GeneralSearch = 1, SwitchTheme = 2, KeepTheme = 3 };
+
+const QString kPartSeparator = QStringLiteral("#,#");
+
+// Removed before an utterance is looked up as a command, in this order.
+QString removeCommandMarks(QString text)
+{
+    static const QStringList marks{QStringLiteral("。"), QStringLiteral("."), QStringLiteral("？"),
+                                   QStringLiteral("?"), QStringLiteral(","), QStringLiteral("，"),
+                                   QStringLiteral("!"), QStringLiteral("！")};
+    for (const QString &mark : marks)
+        text.remove(mark);
+    return text;
+}
+
+// Words put into an address pattern of the server: encoded, so "&", "#" or
+// "%" in them stay words and cannot change the request.
+QString encodedWords(const QString &words)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(words));
+}
+
+// Addresses from the server and from habits stored from its answers.
+bool openWebAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (address.isEmpty() || !url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qCWarning(lcVoice) << "address refused, scheme" << scheme << "length" << address.size();
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+bool openLocalPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        qCWarning(lcVoice) << "no such file or folder, path length" << path.size();
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
+void InputPresenter::showFailedRequest()
+{
+    mInputView->setContent(QString());
+    mInputView->setVoiceSearchViewStyle(1);
+    mInputView->showFace(1);
+}
+
+void InputPresenter::showOpened(bool opened, const QString &text)
+{
+    if (opened)
+        mInputView->setContent(text);
+    else
+        showFailedRequest();
+}
+
 void InputPresenter::runCommandPipeline(QString text)
 {
-    Q_UNUSED(text)
+    if (text.size() < 2) {
+        mInputView->setContent(QLatin1Char('"') + text + QStringLiteral("\" : 内容太短啦！"));
+        mStatus.active = false;
+        mInputView->toHide();
+        return;
+    }
+    const QString stripped = removeCommandMarks(text);
+    if (handleCommand(stripped)) {
+        mStatus.handled = true;
+        mStatus.active = false;
+        startDelayHide();
+        return;
+    }
+    if (checkedSpeechLanguageRow(mUserPreferences.recognitionLanguage) != 0) {
+        runWebSearch();
+        return;
+    }
+
+    mStatus.analyzing = true;
+    const quint64 session = mSessionSerial;
+    QPointer<InputPresenter> self(this);
+    // A time-out is followed by the cancelled request's error: the first outcome counts.
+    auto answered = std::make_shared<bool>(false);
+    mHttpManager->analyzeWord(
+        stripped, mServiceCategory, mIpId, APP_VERSION,
+        [self, session, stripped, answered](bool ok, SemanticParsingResult result) {
+            if (std::exchange(*answered, true))
+                return;
+            if (self)
+                self->onAnalyzeWordResult(session, stripped, ok, result);
+        },
+        [self, session, answered](QString url) {
+            if (std::exchange(*answered, true))
+                return;
+            qCWarning(lcVoice) << "semantic parsing timed out:" << HttpRequest::loggable(url);
+            if (self)
+                self->onAnalyzeWordFailure(session);
+        },
+        [self, session, answered](QString url, QNetworkReply::NetworkError error) {
+            if (std::exchange(*answered, true))
+                return;
+            qCWarning(lcVoice) << "semantic parsing failed:" << error << HttpRequest::loggable(url);
+            if (self)
+                self->onAnalyzeWordFailure(session);
+        });
+}
+
+// Other dictation languages than Mandarin: a web search of the words as recognised.
+void InputPresenter::runWebSearch()
+{
+    const quint64 session = mSessionSerial;
+    QString words = joinedResults();
+    const TranslateLanguage &target = translateLanguageAt(mUserPreferences.voiceTranslateTargetLanguage,
+                                                          PreferenceDefaults::voiceTranslateTargetLanguage);
+    if (target.name.contains(QStringLiteral("繁体"))) {
+        // A failed conversion searches for the words as recognised.
+        const QString converted = convertToTraditional(words);
+        if (!converted.isEmpty())
+            words = converted;
+        if (session != mSessionSerial) {
+            qCDebug(lcVoice) << "web search dropped: a new session started during the conversion";
+            releaseHeldRecEvents();
+            return;
+        }
+    }
+
+    bool opened = false;
+    const QString host = ServiceConfig::getInstance().value(ServiceConfig::SearchHost);
+    if (ServiceConfig::getInstance().require(QStringLiteral("web search"), {ServiceConfig::SearchHost})) {
+        QUrl url;
+        url.setScheme(QStringLiteral("https"));
+        url.setAuthority(host);
+        url.setPath(QStringLiteral("/s"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("wd"), encodedWords(words));
+        url.setQuery(query);
+        opened = url.isValid() && QDesktopServices::openUrl(url);
+        qCDebug(lcVoice) << "web search, words length" << words.size() << "opened" << opened;
+    }
+    if (!opened)
+        showFailedRequest();
+    mStatus.active = false;
+    startDelayHide();
+    releaseHeldRecEvents();
+}
+
+void InputPresenter::onAnalyzeWordResult(quint64 session, const QString &text, bool ok,
+                                         const SemanticParsingResult &result)
+{
+    if (session != mSessionSerial) {
+        qCDebug(lcVoice) << "semantic answer of an earlier session dropped";
+        return;
+    }
+    if (!ok) {
+        mInputView->setContent(QLatin1Char('"') + text + QStringLiteral("\" : 没听懂您说的。"));
+    } else if (mStatus.active && mStatus.analyzing) {
+        handleIntent(result);
+    } else {
+        return;
+    }
+    mStatus.active = false;
+    mStatus.analyzing = false;
+    startDelayHide();
+}
+
+void InputPresenter::onAnalyzeWordFailure(quint64 session)
+{
+    if (session != mSessionSerial) {
+        qCDebug(lcVoice) << "semantic failure of an earlier session dropped";
+        return;
+    }
+    showFailedRequest();
+    mStatus.active = false;
+    mStatus.analyzing = false;
+    startDelayHide();
 }
 
 bool InputPresenter::handleCommand(QString text)
 {
-    Q_UNUSED(text)
-    return false;
+    if (text.size() < 2) {
+        showFailedRequest();
+        return true;
+    }
+    const BuiltinCommand *command = findBuiltinCommand(text);
+    if (!command)
+        return checkLocalCommand(text);
+
+    WinUtils *winUtils = WinUtils::getInstance();
+    switch (command->action) {
+    case BuiltinAction::BackDesktop:
+        mInputView->setContent(command->barText);
+        winUtils->backDesktop();
+        break;
+    case BuiltinAction::SelectAll:
+        mInputView->setContent(command->barText);
+        winUtils->selectAll();
+        break;
+    case BuiltinAction::Backspace:
+        mInputView->setContent(command->barText);
+        winUtils->backspace();
+        break;
+    case BuiltinAction::DeleteFile:
+        mInputView->setContent(command->barText);
+        winUtils->deleteFile();
+        break;
+    case BuiltinAction::ShowDeviceSettings:
+        mInputView->showMainView(kDeviceSettingsPage);
+        break;
+    case BuiltinAction::ShowExplain:
+        mInputView->showExplain();
+        break;
+    case BuiltinAction::OpenApplication: {
+        const DesktopApplication *application = desktopApplication(command->application);
+        showOpened(application && DesktopLauncher::launch(*application), QStringLiteral("正在打开") + text);
+        break;
+    }
+    }
+    return true;
 }
 
 bool InputPresenter::checkLocalCommand(QString text)
 {
-    Q_UNUSED(text)
+    for (const CommandWord &word : qAsConst(mCommandWords)) {
+        if (word.keyword.compare(text, Qt::CaseInsensitive) != 0)
+            continue;
+        switch (word.type) {
+        case 0: {
+            const QUrl url(word.target, QUrl::TolerantMode);
+            showOpened(!word.target.isEmpty() && url.isValid() && QDesktopServices::openUrl(url),
+                       QStringLiteral("正在打开网站"));
+            return true;
+        }
+        case 1:
+            showOpened(openLocalPath(word.target), QStringLiteral("正在打开文件..."));
+            return true;
+        case 2:
+            showOpened(openLocalPath(word.target), QStringLiteral("正在打开文件夹..."));
+            return true;
+        case 3:
+            pressCommandKeys(word.pro);
+            return true;
+        default:
+            break; // a type of a later edition: the next word may still match
+        }
+    }
     return false;
+}
+
+// Key-down of each code in order, then key-up in reverse; the modifiers are
+// keys of their own. Parts that are no number are skipped: reading them as
+// code 0 would type an "a" into the user's document.
+void InputPresenter::pressCommandKeys(const QString &pro)
+{
+    QVector<quint16> codes;
+    for (const QString &part : pro.split(kPartSeparator, Qt::KeepEmptyParts)) {
+        bool ok = false;
+        const int code = part.toInt(&ok, 10);
+        if (ok)
+            codes << quint16(code & 0xFFFF);
+    }
+    qCDebug(lcVoice) << "command word shortcut:" << codes.size() << "keys";
+    WinUtils *winUtils = WinUtils::getInstance();
+    for (const quint16 code : qAsConst(codes))
+        winUtils->sendKeyboard(code, true);
+    for (auto it = codes.crbegin(); it != codes.crend(); ++it)
+        winUtils->sendKeyboard(*it, false);
 }
 
 void InputPresenter::handleIntent(SemanticParsingResult result)
 {
-    Q_UNUSED(result)
+    // The words are the user's: their lengths only; addresses without their query.
+    qCDebug(lcVoice) << "handleIntent structure length:" << result.structure.size()
+                     << "serviceCategory:" << result.serviceCategory << "serviceModel:" << result.serviceModel
+                     << "saveService:" << result.saveService << "isSearch:" << result.isSearch
+                     << "enableUrl:" << result.enableUrl << "website:" << HttpRequest::loggable(result.website)
+                     << "searchUrl:" << HttpRequest::loggable(result.searchUrl)
+                     << "searchWord length:" << result.searchWord.size()
+                     << "hintContent length:" << result.hintContent.size();
+
+    if (result.saveService != 0 && !result.searchUrl.isEmpty())
+        mUserHabits = PreferencesUtils::getInstance()->updateUserHabit(result.serviceCategory, result.website,
+                                                                       result.searchUrl);
+
+    switch (result.serviceCategory) {
+    case kCategoryLocalFile:
+    case kCategoryLocalFolder:
+        showOpened(openLocalPath(result.website), QStringLiteral("正在打开..."));
+        return;
+    case kCategoryHint:
+        mInputView->setContent(QStringLiteral("正在打开..."));
+        return;
+    case kCategoryTickets: {
+        const QStringList parts = result.searchWord.split(kPartSeparator, Qt::KeepEmptyParts);
+        const QString from = parts.value(0);
+        const QString to = parts.value(1);
+        bool opened = true;
+        if (parts.size() == 3) {
+            QString address = result.searchUrl;
+            address.replace(QStringLiteral("*from*"), encodedWords(from));
+            address.replace(QStringLiteral("*to*"), encodedWords(to));
+            address.replace(QStringLiteral("*date*"), encodedWords(parts.at(2)));
+            opened = openWebAddress(address);
+        }
+        showOpened(opened, QStringLiteral("正在查询：从%1到%2的票").arg(from, to));
+        return;
+    }
+    case kCategoryNotUnderstood:
+        mInputView->setContent(QString());
+        mInputView->setVoiceSearchViewStyle(1);
+        mInputView->showFace(0);
+        return;
+    default:
+        handleIntentByModel(result);
+        return;
+    }
+}
+
+void InputPresenter::handleIntentByModel(const SemanticParsingResult &result)
+{
+    const bool hasHabit = mUserHabits.contains(result.serviceCategory);
+    const UserHabit habit = mUserHabits.value(result.serviceCategory);
+    const bool search = result.isSearch != 0;
+    bool fill = search;
+
+    // A search address is a pattern whose "*" take the words; a site is opened as it is.
+    QString pattern;
+    const char *label = nullptr;
+    switch (result.serviceModel) {
+    case GeneralSearch:
+        if (search)
+            pattern = hasHabit ? habit.searchUrl : result.searchUrl;
+        else
+            pattern = hasHabit ? habit.website : result.website;
+        label = "通用搜索主题url:";
+        break;
+    case SwitchTheme:
+        mServiceCategory = result.serviceCategory;
+        if (search)
+            pattern = result.enableUrl == 0 && hasHabit ? habit.searchUrl : result.searchUrl;
+        else
+            pattern = result.enableUrl == 0 && hasHabit ? habit.website : result.website;
+        label = "切换对应主题url:";
+        break;
+    case KeepTheme:
+        if (search && result.searchWord.isEmpty()) {
+            pattern = result.website;
+            fill = false;
+        } else if (search) {
+            pattern = hasHabit && !habit.searchUrl.isEmpty() ? habit.searchUrl : result.searchUrl;
+        } else {
+            pattern = hasHabit ? habit.website : result.website;
+        }
+        label = "保留当前主题url:";
+        break;
+    default:
+        return;
+    }
+    // The pattern, not the filled address: the words are the user's.
+    qCDebug(lcVoice) << label << HttpRequest::loggable(pattern);
+    const QString address =
+        fill ? QString(pattern).replace(QLatin1Char('*'), encodedWords(result.searchWord)) : pattern;
+    showOpened(openWebAddress(address), search ? QStringLiteral("正在搜索:") + result.searchWord
+                                               : QStringLiteral("正在打开网站..."));
 }
 
 // ---- selected text ---------------------------------------------------------
@@ -1455,37 +1823,102 @@ void InputPresenter::onToStartTextReading(int pronPerson)
 
 void InputPresenter::onToTextTranslate(QString text)
 {
-    Q_UNUSED(text)
+    const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
+                                           PreferenceDefaults::textTranslateLanguage)
+                           .code;
+    mTextRecord.from = QStringLiteral("auto");
+    mTextRecord.to = to;
+    mTextRecord.src = text;
+    mTextRecord.ip = mIpId;
+    mTextRecord.type = 2;
+    baiduTextTranslate(BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text));
 }
 
 void InputPresenter::onTextTranslateViewChangeLanguage()
 {
+    const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
+                                           PreferenceDefaults::textTranslateLanguage)
+                           .code;
+    mTextRecord.from = QStringLiteral("auto");
+    mTextRecord.to = to;
+    mTextRecord.src = mSelectedText;
+    mTextRecord.ip = mIpId;
+    mTextRecord.type = 2;
+    QThread::msleep(50);
+    const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, mSelectedText);
+    QThread::msleep(50);
+    baiduTextTranslate(url);
 }
 
 void InputPresenter::baiduTextTranslate(QString url)
 {
-    Q_UNUSED(url)
+    if (url.isEmpty())
+        return; // the translation service is not configured; buildUrl has said so
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &InputPresenter::onTextBaiduTranslateFinish);
+    manager->get(QNetworkRequest(QUrl(url)));
 }
 
 void InputPresenter::onTextBaiduTranslateFinish(QNetworkReply *reply)
 {
-    Q_UNUSED(reply)
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcVoice) << "翻译错误:" << reply->error() << HttpRequest::loggable(reply->url());
+        return;
+    }
+    const BaiduTranslateMessage message = JsonUtils::jsonParse(QString::fromUtf8(reply->readAll()));
+    if (message.isError) {
+        qCWarning(lcVoice).noquote() << "翻译错误:"
+                                     << QStringLiteral("error_code:%1, error_msg:%2")
+                                            .arg(message.error_code, message.error_msg);
+        return;
+    }
+    QString target;
+    for (const BaiduTranslateResult &pair : message.trans_result)
+        target += pair.dst + QLatin1Char('\n');
+    mInputView->setTextTranslateSourceText(mSelectedText);
+    if (mUserPreferences.textTranslateLanguage == kCantoneseTraditionalRow) {
+        // A failed conversion shows the translation unconverted.
+        const QString converted = convertToTraditional(target);
+        if (!converted.isEmpty())
+            target = converted;
+        releaseHeldRecEvents();
+    }
+    mInputView->setTextTranslateTargetText(target);
+    mTextRecord.dst = target;
+    uploadTextRecord(mTextRecord);
 }
 
 void InputPresenter::uploadTextRecord(TextRecord record)
 {
-    Q_UNUSED(record)
+    ServiceConfig &config = ServiceConfig::getInstance();
+    if (!config.require(QStringLiteral("text record upload"), {ServiceConfig::ServerUrl}))
+        return;
+    QNetworkRequest request(QUrl(config.serverUrl() + QStringLiteral("/DravikVelmoraV2Mac/textrecord/upload")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &InputPresenter::onUploadTextRecordResult);
+    manager->post(request, JsonUtils::toJson(record));
 }
 
 void InputPresenter::onUploadTextRecordResult(QNetworkReply *reply)
 {
-    Q_UNUSED(reply)
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    const HttpResult result = JsonUtils::parseBaseMsg(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError && result.code == 1)
+        qCDebug(lcVoice) << "上传成功";
+    else
+        qCWarning(lcVoice) << "上传失败";
 }
 
 void InputPresenter::onToShowReviseSignView(int x, int y)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
+    if (mSelectedText.isEmpty())
+        return;
+    qCDebug(lcVoice) << "onToShowReviseSignView:" << x << y;
+    mInputView->setReviseSignViewText(x, y, mSelectedText);
 }
 
 void InputPresenter::baiduVoiceTranslate(QString text)

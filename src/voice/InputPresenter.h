@@ -217,6 +217,16 @@ private:
 
     // Voice commands.
     void runCommandPipeline(QString text);
+    void runWebSearch();
+    // The answers of the semantic parser, for the session that asked.
+    void onAnalyzeWordResult(quint64 session, const QString &text, bool ok, const SemanticParsingResult &result);
+    void onAnalyzeWordFailure(quint64 session);
+    void handleIntentByModel(const SemanticParsingResult &result);
+    void pressCommandKeys(const QString &pro);
+    // The failed-request look: empty bar text, orange style, face 1.
+    void showFailedRequest();
+    // Shows the text when the opening worked, the failed-request look otherwise.
+    void showOpened(bool opened, const QString &text);
 
     // Selected text, through the global input hook.
     void onHookPaddleWords(int status);

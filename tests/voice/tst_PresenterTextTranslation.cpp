@@ -1,0 +1,167 @@
+#include "VelmoraTest.h"
+
+#include "CommandTestKit.h"
+#include "app/ServiceConfig.h"
+#include "http/FakeHttpServer.h"
+#include "speech/BaiduTranslate.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+namespace {
+const QString kAppId = QStringLiteral("app-2");
+const QString kSecret = QStringLiteral("secret-2");
+const QString kUploadPath = QStringLiteral("/DravikVelmoraV2Mac/textrecord/upload");
+
+QByteArray pairs(const QStringList &targets)
+{
+    QJsonArray list;
+    for (const QString &target : targets)
+        list.append(QJsonObject{{"src", "x"}, {"dst", target}});
+    return QJsonDocument(QJsonObject{{"from", "en"}, {"to", "yue"}, {"trans_result", list}}).toJson();
+}
+
+// Answers by the text asked for; the conversion into traditional script asks with "cht".
+QByteArray translationAnswer(const FakeHttpServer::Request &request)
+{
+    const QString q = request.queryValue("q");
+    const bool toTraditional = request.queryValue("to") == "cht";
+    if (q == "hello world" && !toTraditional)
+        return pairs({"你好", "世界"});
+    if (q == QStringLiteral("你好\n世界\n") && toTraditional)
+        return pairs({"妳好", "世界"});
+    if (q == "good night" && !toTraditional)
+        return pairs({"晚安"});
+    return QByteArray("{\"error_code\":\"54003\",\"error_msg\":\"Invalid Access Limit\"}");
+}
+} // namespace
+
+// The presenter's own text translation and record upload, through its slots.
+class tst_PresenterTextTranslation : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer mServer;
+
+    QList<QJsonObject> uploads(int type) const
+    {
+        QList<QJsonObject> out;
+        for (const FakeHttpServer::Request &request : mServer.requests(kUploadPath)) {
+            const QJsonObject record = QJsonDocument::fromJson(request.body).object();
+            if (record.value("type").toInt() == type)
+                out << record;
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mServer.listen());
+        mServer.setRoute(kUploadPath, 200, "{\"code\":1,\"msg\":\"ok\"}");
+        ServiceConfig &config = ServiceConfig::getInstance();
+        config.setValue(ServiceConfig::ServerUrl, mServer.baseUrl());
+        config.setValue(ServiceConfig::TranslateUrl, mServer.baseUrl());
+        config.setValue(ServiceConfig::TranslateAppId, kAppId);
+        config.setValue(ServiceConfig::TranslateSecret, kSecret);
+    }
+
+    void init() { mServer.clearRequests(); }
+
+    void translate_data()
+    {
+        QTest::addColumn<int>("language"); // textTranslateLanguage
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("closeConnection");
+        QTest::addColumn<QString>("target"); // empty: nothing shown, nothing uploaded
+
+        QTest::newRow("each segment followed by a line end") << 2 << "hello world" << false
+                                                             << QStringLiteral("你好\n世界\n");
+        QTest::newRow("traditional Cantonese: converted, lines joined") << 3 << "hello world" << false
+                                                                        << QStringLiteral("妳好\n世界");
+        QTest::newRow("failed conversion keeps the translation") << 3 << "good night" << false
+                                                                 << QStringLiteral("晚安\n");
+        QTest::newRow("error answer") << 2 << "unknown" << false << QString();
+        QTest::newRow("network error") << 2 << "hello world" << true << QString();
+    }
+
+    void translate()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        QFETCH(bool, closeConnection);
+        QFETCH(QString, target);
+
+        FakeHttpServer::Route route = FakeHttpServer::translateRoute(kAppId, kSecret, translationAnswer);
+        if (closeConnection)
+            route.mode = FakeHttpServer::Mode::Close;
+        mServer.setRoute(BaiduTranslate::Path, route);
+        changePreferences([&](UserPreferences &p) {
+            p.textTranslateLanguage = language;
+            p.voiceTranslateSourceLanguage = 0;
+        });
+        RecordingInputView view;
+        InputPresenter presenter(&view);
+        presenter.onLocalIpId(7);
+        view.clear();
+
+        presenter.onToTextTranslate(text);
+        if (target.isEmpty()) {
+            // Each request has its own manager, released once its answer is handled.
+            QTRY_VERIFY(!mServer.requests(BaiduTranslate::Path).isEmpty());
+            QTRY_VERIFY(presenter.findChildren<QNetworkAccessManager *>().isEmpty());
+            QCOMPARE(barCalls(view.actions()), QStringList{});
+            QVERIFY(mServer.requests(kUploadPath).isEmpty());
+            return;
+        }
+        QTRY_COMPARE(uploads(2).size(), 1);
+        // The source shown is the selected text, none here, whatever was translated.
+        QCOMPARE(barCalls(view.actions()),
+                 (QStringList{"setTextTranslateSourceText()", "setTextTranslateTargetText(" + target + ")"}));
+        const QString code = "yue"; // rows 2 and 3 alike
+        QCOMPARE(uploads(2).first(), (QJsonObject{{"ip", 7}, {"from", "auto"}, {"to", code}, {"src", text},
+                                                  {"dst", target}, {"type", 2}}));
+        const FakeHttpServer::Request first = mServer.requests(BaiduTranslate::Path).first();
+        QCOMPARE(first.queryValue("from"), QString("auto"));
+        QCOMPARE(first.queryValue("to"), code);
+    }
+
+    void uploadBody()
+    {
+        RecordingInputView view;
+        InputPresenter presenter(&view);
+        TextRecord record;
+        record.ip = 3;
+        record.from = "auto";
+        record.to = "en";
+        record.src = "你好 & \"引号\"";
+        record.dst = "hello";
+        record.type = 2;
+        presenter.uploadTextRecord(record);
+        QTRY_COMPARE(mServer.requests(kUploadPath).size(), 1);
+        const FakeHttpServer::Request request = mServer.requests(kUploadPath).first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(QJsonDocument::fromJson(request.body).object(),
+                 (QJsonObject{{"ip", 3}, {"from", "auto"}, {"to", "en"}, {"src", record.src}, {"dst", "hello"},
+                              {"type", 2}}));
+        QVERIFY(request.body.contains("\n    \"")); // written indented
+    }
+
+    void reviseSignViewNeedsSelectedText()
+    {
+        RecordingInputView view;
+        InputPresenter presenter(&view);
+        view.clear();
+        presenter.onToShowReviseSignView(10, 20);
+        presenter.baiduVoiceTranslate("x");
+        QCOMPARE(view.actions(), QStringList{});
+    }
+};
+
+VELMORA_TEST(tst_PresenterTextTranslation)
+#include "tst_PresenterTextTranslation.moc"

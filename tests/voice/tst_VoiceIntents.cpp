@@ -1,0 +1,345 @@
+#include "VelmoraTest.h"
+
+#include "CommandTestKit.h"
+#include "app/Constants.h"
+#include "app/ServiceConfig.h"
+#include "http/FakeHttpServer.h"
+#include "server/HttpManager.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QtTest>
+
+namespace {
+const QString kSemanticPath = QStringLiteral("/DravikVelmoraV2Mac/semanticParsing/semanticParsing");
+const QString kUtterance = QStringLiteral("我要看新闻");
+const int kHabitCategory = 30;
+const QStringList kFailedLook{"setContent()", "setVoiceSearchViewStyle(1)", "showFace(1)"};
+
+QString encoded(const QString &words)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(words));
+}
+
+QByteArray answer(const QJsonObject &data, int code = 1)
+{
+    return QJsonDocument(QJsonObject{{"code", code}, {"msg", "ok"}, {"data", data}}).toJson();
+}
+
+QJsonObject intent(int category, int model, int isSearch, const QString &website, const QString &searchUrl,
+                   const QString &searchWord, int enableUrl = 0)
+{
+    return QJsonObject{{"structure", "s"},       {"serviceCategory", category}, {"serviceModel", model},
+                       {"saveService", 0},       {"isSearch", isSearch},        {"enableUrl", enableUrl},
+                       {"website", website},     {"searchUrl", searchUrl},      {"searchWord", searchWord},
+                       {"hintContent", "hint"}};
+}
+
+QMutex sLogMutex;
+QStringList sLog;
+QtMessageHandler sPreviousHandler = nullptr;
+
+void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&sLogMutex);
+        sLog << message;
+    }
+    sPreviousHandler(type, context, message);
+}
+
+int logged(const QString &text)
+{
+    QMutexLocker lock(&sLogMutex);
+    return sLog.filter(text).size();
+}
+} // namespace
+
+// The semantic parser's answers for Mandarin voice commands, against the fake server.
+class tst_VoiceIntents : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer mServer;
+    QTemporaryDir mFiles;
+
+    struct Session {
+        RecordingInputView view;
+        std::unique_ptr<InputPresenter> presenter;
+        Session()
+        {
+            presenter = std::make_unique<InputPresenter>(&view);
+            view.setPresenter(presenter.get());
+            InputPresenter::Intervals intervals;
+            intervals.delayHideCommand = 30;
+            presenter->setIntervals(intervals);
+        }
+    };
+
+    void answerWith(const QByteArray &body) { mServer.setRoute(kSemanticPath, 200, body); }
+
+    QJsonObject lastRequest() const
+    {
+        const QList<FakeHttpServer::Request> requests = mServer.requests(kSemanticPath);
+        return requests.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(requests.last().body).object();
+    }
+
+    // Speaks the utterance and waits until the session has ended with its delayed hide.
+    static void speakAndWait(Session &session, const QString &text = kUtterance)
+    {
+        speakCommand(*session.presenter, session.view, {text + "。"});
+        QTRY_COMPARE_WITH_TIMEOUT(session.view.actions().filter("toHide").size(), 1, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mServer.listen());
+        mServer.setRoute("/DravikVelmoraV2Mac/textrecord/upload", 200, "{\"code\":1}");
+        ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, mServer.baseUrl());
+        changePreferences([](UserPreferences &p) {
+            p.keyType = 1;
+            p.recognitionLanguage = 0;
+        });
+        QVERIFY(mFiles.isValid());
+        QFile file(mFiles.filePath("notes #1.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(QDir().mkpath(mFiles.filePath("music")));
+        sPreviousHandler = qInstallMessageHandler(keepLog);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(sPreviousHandler); }
+
+    void init()
+    {
+        QFile::remove(PreferencesUtils::userHabitFilePath());
+        mServer.clearRequests();
+    }
+
+    void intents_data()
+    {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QStringList>("habit"); // website and searchUrl of the habit; empty: none
+        QTest::addColumn<QStringList>("bar");
+        QTest::addColumn<QStringList>("opened");
+
+        const QString file = mFiles.filePath("notes #1.txt");
+        const QString folder = mFiles.filePath("music");
+        const QStringList none;
+        const QStringList habit{"https://habit.example.com/", "https://habit.example.com/find?q=*"};
+        const QString answerSearch = "https://answer.example.com/s?k=*";
+        const QString answerSite = "https://answer.example.com/";
+        const QString words = "红烧肉 & 米饭";
+        const QStringList searching{"setContent(正在搜索:" + words + ")"};
+        const QStringList opening{"setContent(正在打开网站...)"};
+        const QString habitFound = "https://habit.example.com/find?q=" + encoded(words);
+        const QString answerFound = "https://answer.example.com/s?k=" + encoded(words);
+
+        QTest::newRow("19: a file") << intent(19, 0, 0, file, "", "") << none
+                                    << QStringList{"setContent(正在打开...)"}
+                                    << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)};
+        QTest::newRow("20: a folder") << intent(20, 0, 0, folder, "", "") << none
+                                      << QStringList{"setContent(正在打开...)"}
+                                      << QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)};
+        QTest::newRow("20: missing folder") << intent(20, 0, 0, mFiles.filePath("gone"), "", "") << none
+                                            << kFailedLook << none;
+        QTest::newRow("21: hint only") << intent(21, 1, 1, answerSite, answerSearch, words) << none
+                                       << QStringList{"setContent(正在打开...)"} << none;
+        QTest::newRow("23: three parts")
+            << intent(23, 1, 1, "", "https://trains.example.com/q?from=*from*&to=*to*&date=*date*",
+                      "北京#,#上海#,#2024-05-01")
+            << none << QStringList{"setContent(正在查询：从北京到上海的票)"}
+            << QStringList{"https://trains.example.com/q?from=" + encoded("北京") + "&to=" + encoded("上海")
+                           + "&date=2024-05-01"};
+        QTest::newRow("23: words stay words")
+            << intent(23, 1, 1, "", "https://trains.example.com/q?from=*from*&to=*to*&date=*date*",
+                      "A&B#,#C#D#,#1%")
+            << none << QStringList{"setContent(正在查询：从A&B到C#D的票)"}
+            << QStringList{"https://trains.example.com/q?from=A%26B&to=C%23D&date=1%25"};
+        QTest::newRow("23: two parts") << intent(23, 1, 1, "", "https://trains.example.com/q?f=*from*", "北京#,#上海")
+                                       << none << QStringList{"setContent(正在查询：从北京到上海的票)"} << none;
+        QTest::newRow("23: one part") << intent(23, 1, 1, "", "https://trains.example.com/q?f=*from*", "北京")
+                                      << none << QStringList{"setContent(正在查询：从北京到的票)"} << none;
+        QTest::newRow("0: not understood") << intent(0, 1, 1, answerSite, answerSearch, words) << none
+                                           << QStringList{"setContent()", "setVoiceSearchViewStyle(1)", "showFace(0)"}
+                                           << none;
+
+        QTest::newRow("general search, habit") << intent(kHabitCategory, 1, 1, answerSite, answerSearch, words)
+                                               << habit << searching << QStringList{habitFound};
+        QTest::newRow("general search, no habit") << intent(kHabitCategory, 1, 1, answerSite, answerSearch, words)
+                                                  << none << searching << QStringList{answerFound};
+        QTest::newRow("general site, habit") << intent(kHabitCategory, 1, 0, answerSite, answerSearch, words)
+                                             << habit << opening << QStringList{"https://habit.example.com/"};
+        QTest::newRow("general site, no habit") << intent(kHabitCategory, 1, 0, answerSite, answerSearch, words)
+                                                << none << opening << QStringList{answerSite};
+        QTest::newRow("general site, habit without site")
+            << intent(kHabitCategory, 1, 0, answerSite, answerSearch, words) << QStringList{"", habit.at(1)}
+            << kFailedLook << none;
+        QTest::newRow("keep search, no words") << intent(kHabitCategory, 3, 1, answerSite, answerSearch, "") << habit
+                                               << QStringList{"setContent(正在搜索:)"} << QStringList{answerSite};
+        QTest::newRow("keep search, habit") << intent(kHabitCategory, 3, 1, answerSite, answerSearch, words) << habit
+                                            << searching << QStringList{habitFound};
+        QTest::newRow("keep search, habit without search")
+            << intent(kHabitCategory, 3, 1, answerSite, answerSearch, words) << QStringList{habit.at(0), ""}
+            << searching << QStringList{answerFound};
+        QTest::newRow("keep site, habit") << intent(kHabitCategory, 3, 0, answerSite, answerSearch, words) << habit
+                                          << opening << QStringList{"https://habit.example.com/"};
+        QTest::newRow("switch search, enableUrl") << intent(kHabitCategory, 2, 1, answerSite, answerSearch, words, 1)
+                                                  << habit << searching << QStringList{answerFound};
+        QTest::newRow("switch search, habit") << intent(kHabitCategory, 2, 1, answerSite, answerSearch, words, 0)
+                                              << habit << searching << QStringList{habitFound};
+        QTest::newRow("switch site, enableUrl") << intent(kHabitCategory, 2, 0, answerSite, answerSearch, words, 1)
+                                                << habit << opening << QStringList{answerSite};
+        QTest::newRow("switch site, habit without site")
+            << intent(kHabitCategory, 2, 0, answerSite, answerSearch, words, 0) << QStringList{"", habit.at(1)}
+            << kFailedLook << none;
+        QTest::newRow("plain http") << intent(kHabitCategory, 1, 0, "http://plain.example.com/a", "", "") << none
+                                    << opening << QStringList{"http://plain.example.com/a"};
+        QTest::newRow("file scheme refused") << intent(kHabitCategory, 1, 0, "file:///etc/passwd", "", "") << none
+                                             << kFailedLook << none;
+        QTest::newRow("custom scheme refused") << intent(kHabitCategory, 1, 0, "myapp://open/x", "", "") << none
+                                               << kFailedLook << none;
+        QTest::newRow("habit with a custom scheme refused")
+            << intent(kHabitCategory, 1, 1, answerSite, answerSearch, words)
+            << QStringList{"", "javascript:alert(*)"} << kFailedLook << none;
+        QTest::newRow("other model") << intent(kHabitCategory, 7, 1, answerSite, answerSearch, words) << habit
+                                     << QStringList{} << none;
+    }
+
+    void intents()
+    {
+        QFETCH(QJsonObject, data);
+        QFETCH(QStringList, habit);
+        QFETCH(QStringList, bar);
+        QFETCH(QStringList, opened);
+
+        if (!habit.isEmpty())
+            PreferencesUtils::getInstance()->updateUserHabit(kHabitCategory, habit.at(0), habit.at(1));
+        answerWith(answer(data));
+        UrlCatcher urls({"http", "https", "file", "myapp", "javascript"});
+        Session session;
+        session.presenter->onLocalIpId(42);
+        speakAndWait(session);
+
+        QCOMPARE(barCalls(session.view.actions()), bar + QStringList{"toHide"});
+        QCOMPARE(urls.addresses(), opened);
+        const QJsonObject request = lastRequest();
+        QCOMPARE(request.value("content").toString(), kUtterance);
+        QCOMPARE(request.value("serviceCategory").toInt(), 18);
+        QCOMPARE(request.value("ip").toInt(), 42);
+        QCOMPARE(request.value("version").toString(), APP_VERSION);
+    }
+
+    void habitStored()
+    {
+        QJsonObject save = intent(33, 1, 1, "https://saved.example.com/", "https://saved.example.com/s?w=*", "鱼");
+        save["saveService"] = 1;
+        answerWith(answer(save));
+        UrlCatcher urls;
+        Session session;
+        speakAndWait(session);
+        QCOMPARE(urls.addresses(), QStringList{"https://saved.example.com/s?w=" + encoded("鱼")});
+        const UserHabit stored = PreferencesUtils::getInstance()->getUserHabitList().value(33);
+        QCOMPARE(stored.website, QString("https://saved.example.com/"));
+        QCOMPARE(stored.searchUrl, QString("https://saved.example.com/s?w=*"));
+
+        // The next answer of that category finds the habit.
+        answerWith(answer(intent(33, 1, 1, "", "https://other.example.com/?q=*", "虾")));
+        session.view.clear();
+        speakAndWait(session);
+        QCOMPARE(urls.addresses().last(), "https://saved.example.com/s?w=" + encoded("虾"));
+    }
+
+    void switchThemeChangesTheNextCategory()
+    {
+        UrlCatcher urls;
+        Session session;
+        const QList<QPair<QJsonObject, int>> steps{
+            {intent(40, 1, 1, "", "https://a.example.com/?q=*", "x"), 18}, // general search keeps 18
+            {intent(41, 3, 1, "", "https://a.example.com/?q=*", "x"), 18}, // so does keep theme
+            {intent(42, 2, 1, "", "https://a.example.com/?q=*", "x"), 18}, // switch theme: from now on 42
+            {intent(43, 1, 1, "", "https://a.example.com/?q=*", "x"), 42},
+        };
+        for (const auto &step : steps) {
+            answerWith(answer(step.first));
+            session.view.clear();
+            speakAndWait(session);
+            QCOMPARE(lastRequest().value("serviceCategory").toInt(), step.second);
+        }
+        session.view.clear();
+        speakAndWait(session);
+        QCOMPARE(lastRequest().value("serviceCategory").toInt(), 42);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("mode"); // FakeHttpServer::Mode
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("bar");
+
+        QTest::newRow("failed answer") << int(FakeHttpServer::Mode::Normal)
+                                       << QByteArray("{\"code\":0,\"msg\":\"no\"}")
+                                       << QStringList{"setContent(\"" + kUtterance + "\" : 没听懂您说的。)"};
+        QTest::newRow("unreadable answer") << int(FakeHttpServer::Mode::Normal) << QByteArray("<html>")
+                                           << QStringList{"setContent(\"" + kUtterance + "\" : 没听懂您说的。)"};
+        QTest::newRow("time-out") << int(FakeHttpServer::Mode::Silent) << QByteArray() << kFailedLook;
+        QTest::newRow("network error") << int(FakeHttpServer::Mode::Close) << QByteArray() << kFailedLook;
+    }
+
+    void failures()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, bar);
+
+        FakeHttpServer::Route route;
+        route.mode = FakeHttpServer::Mode(mode);
+        route.body = body;
+        mServer.setRoute(kSemanticPath, route);
+        HttpManager::getInstance()->setTimeout(300);
+        UrlCatcher urls;
+        Session session;
+        speakAndWait(session);
+        HttpManager::getInstance()->setTimeout(5000);
+
+        // Ended once: the cancelled request after a time-out adds nothing.
+        QCOMPARE(barCalls(session.view.actions()), bar + QStringList{"toHide"});
+        QVERIFY(urls.urls.isEmpty());
+    }
+
+    void answerOfAnEarlierSessionDropped_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("success") << answer(intent(kHabitCategory, 1, 0, "https://late.example.com/", "", ""));
+        QTest::newRow("failure") << QByteArray("{\"code\":0,\"msg\":\"no\"}");
+    }
+
+    void answerOfAnEarlierSessionDropped()
+    {
+        QFETCH(QByteArray, body);
+        FakeHttpServer::Route route;
+        route.mode = FakeHttpServer::Mode::Slow;
+        route.body = body;
+        route.pieces = 3;
+        route.intervalMs = 150;
+        mServer.setRoute(kSemanticPath, route);
+        UrlCatcher urls;
+        Session session;
+        const int dropped = logged("semantic answer of an earlier session dropped");
+
+        speakCommand(*session.presenter, session.view, {kUtterance});
+        QTRY_COMPARE(mServer.requests(kSemanticPath).size(), 1);
+        // The next voice command starts before the answer is in.
+        session.presenter->clearStatus();
+        session.presenter->startVoiceCommand();
+        session.view.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(logged("semantic answer of an earlier session dropped"), dropped + 1, 10000);
+        QCOMPARE(barCalls(session.view.actions()), QStringList{});
+        QVERIFY(urls.urls.isEmpty());
+    }
+};
+
+VELMORA_TEST(tst_VoiceIntents)
+#include "tst_VoiceIntents.moc"
