@@ -1823,6 +1823,18 @@ void InputPresenter::onToStartTextReading(int pronPerson)
 
 void InputPresenter::onToTextTranslate(QString text)
 {
+    translateText(text, 0);
+}
+
+void InputPresenter::onTextTranslateViewChangeLanguage()
+{
+    translateText(mSelectedText, 50);
+}
+
+// Fills the type-2 record and sends the signed request; waitMs blocks before
+// and after the address is built.
+void InputPresenter::translateText(const QString &text, int waitMs)
+{
     const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
                                            PreferenceDefaults::textTranslateLanguage)
                            .code;
@@ -1831,22 +1843,11 @@ void InputPresenter::onToTextTranslate(QString text)
     mTextRecord.src = text;
     mTextRecord.ip = mIpId;
     mTextRecord.type = 2;
-    baiduTextTranslate(BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text));
-}
-
-void InputPresenter::onTextTranslateViewChangeLanguage()
-{
-    const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
-                                           PreferenceDefaults::textTranslateLanguage)
-                           .code;
-    mTextRecord.from = QStringLiteral("auto");
-    mTextRecord.to = to;
-    mTextRecord.src = mSelectedText;
-    mTextRecord.ip = mIpId;
-    mTextRecord.type = 2;
-    QThread::msleep(50);
-    const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, mSelectedText);
-    QThread::msleep(50);
+    if (waitMs > 0)
+        QThread::msleep(waitMs);
+    const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text);
+    if (waitMs > 0)
+        QThread::msleep(waitMs);
     baiduTextTranslate(url);
 }
 

@@ -227,6 +227,7 @@ private:
     void showFailedRequest();
     // Shows the text when the opening worked, the failed-request look otherwise.
     void showOpened(bool opened, const QString &text);
+    void translateText(const QString &text, int waitMs);
 
     // Selected text, through the global input hook.
     void onHookPaddleWords(int status);

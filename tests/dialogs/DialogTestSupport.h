@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "desktop/UrlCatcher.h"
+
 // Presses at a point of the window, moves the pointer by delta in two steps and
 // releases, as the window system would deliver it.
 inline void dragWindowBy(QWidget *window, const QPoint &delta)
@@ -59,27 +61,3 @@ private:
     QtMessageHandler mPrevious;
 };
 
-// Receives the addresses that QDesktopServices::openUrl hands to a scheme.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    explicit UrlCatcher(const QStringList &schemes)
-        : mSchemes(schemes)
-    {
-        for (const QString &scheme : mSchemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const QString &scheme : mSchemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-private:
-    QStringList mSchemes;
-};

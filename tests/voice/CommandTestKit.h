@@ -4,7 +4,7 @@
 // backend installed in WinUtils, and a voice command spoken to a presenter.
 
 #include "app/CommandWord.h"
-#include "app/PreferencesUtils.h"
+#include "desktop/UrlCatcher.h"
 #include "platform/InputKeyEvent.h"
 #include "platform/RecordingInputBackend.h"
 #include "platform/WinUtils.h"
@@ -20,42 +20,7 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
-
-// Takes every address of the given schemes that the program opens; an address
-// of another scheme reaches the platform, which refuses it under offscreen.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    explicit UrlCatcher(const QStringList &schemes = {"http", "https", "file"}) : mSchemes(schemes)
-    {
-        for (const QString &scheme : mSchemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const QString &scheme : mSchemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-
-    QList<QUrl> urls;
-
-    QStringList addresses() const
-    {
-        QStringList out;
-        for (const QUrl &url : urls)
-            out << url.toString(QUrl::FullyEncoded);
-        return out;
-    }
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-private:
-    QStringList mSchemes;
-};
 
 // The XDG data and config folders point at empty temporary folders while it
 // lives, so no application of the machine is ever started.
@@ -147,14 +112,6 @@ inline CommandWord commandWord(const QString &keyword, int type, const QString &
     return word;
 }
 
-inline void changePreferences(const std::function<void(UserPreferences &)> &change)
-{
-    PreferencesUtils *store = PreferencesUtils::getInstance();
-    UserPreferences preferences = store->getUserPreferences();
-    change(preferences);
-    store->setUserPreferences(preferences);
-}
-
 // The calls of these names, in order: what the bar shows and does.
 inline QStringList barCalls(const QStringList &calls)
 {
@@ -168,6 +125,21 @@ inline QStringList barCalls(const QStringList &calls)
     }
     return out;
 }
+
+// A presenter with its recording view; the delayed hide after a command is short.
+struct CommandSession
+{
+    RecordingInputView view;
+    std::unique_ptr<InputPresenter> presenter;
+    CommandSession()
+    {
+        presenter = std::make_unique<InputPresenter>(&view);
+        view.setPresenter(presenter.get());
+        InputPresenter::Intervals intervals;
+        intervals.delayHideCommand = 30;
+        presenter->setIntervals(intervals);
+    }
+};
 
 // One voice command on a single-key mouse (keyType 1), which needs no device
 // to start: the recogniser's results, then its end. The view is cleared

@@ -1,9 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "CommandTestKit.h"
-#include "app/ServiceConfig.h"
-#include "http/FakeHttpServer.h"
-#include "speech/BaiduTranslate.h"
+#include "voice/VoiceRig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,9 +10,6 @@
 #include <QtTest>
 
 namespace {
-const QString kAppId = QStringLiteral("app-2");
-const QString kSecret = QStringLiteral("secret-2");
-const QString kUploadPath = QStringLiteral("/DravikVelmoraV2Mac/textrecord/upload");
 
 QByteArray pairs(const QStringList &targets)
 {
@@ -45,12 +40,12 @@ class tst_PresenterTextTranslation : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer mServer;
+    std::unique_ptr<VoiceRig> mRig;
 
     QList<QJsonObject> uploads(int type) const
     {
         QList<QJsonObject> out;
-        for (const FakeHttpServer::Request &request : mServer.requests(kUploadPath)) {
+        for (const FakeHttpServer::Request &request : mRig->server.requests(VoiceRig::TextRecordPath)) {
             const QJsonObject record = QJsonDocument::fromJson(request.body).object();
             if (record.value("type").toInt() == type)
                 out << record;
@@ -61,16 +56,12 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(mServer.listen());
-        mServer.setRoute(kUploadPath, 200, "{\"code\":1,\"msg\":\"ok\"}");
-        ServiceConfig &config = ServiceConfig::getInstance();
-        config.setValue(ServiceConfig::ServerUrl, mServer.baseUrl());
-        config.setValue(ServiceConfig::TranslateUrl, mServer.baseUrl());
-        config.setValue(ServiceConfig::TranslateAppId, kAppId);
-        config.setValue(ServiceConfig::TranslateSecret, kSecret);
+        mRig = std::make_unique<VoiceRig>();
     }
 
-    void init() { mServer.clearRequests(); }
+    void cleanupTestCase() { mRig.reset(); }
+
+    void init() { mRig->server.clearRequests(); }
 
     void translate_data()
     {
@@ -96,11 +87,11 @@ private slots:
         QFETCH(bool, closeConnection);
         QFETCH(QString, target);
 
-        FakeHttpServer::Route route = FakeHttpServer::translateRoute(kAppId, kSecret, translationAnswer);
+        FakeHttpServer::Route route = FakeHttpServer::translateRoute(VoiceRig::TranslateAppId, VoiceRig::TranslateSecret, translationAnswer);
         if (closeConnection)
             route.mode = FakeHttpServer::Mode::Close;
-        mServer.setRoute(BaiduTranslate::Path, route);
-        changePreferences([&](UserPreferences &p) {
+        mRig->server.setRoute(VoiceRig::TranslatePath, route);
+        VoiceRig::setPreferences([&](UserPreferences &p) {
             p.textTranslateLanguage = language;
             p.voiceTranslateSourceLanguage = 0;
         });
@@ -112,10 +103,10 @@ private slots:
         presenter.onToTextTranslate(text);
         if (target.isEmpty()) {
             // Each request has its own manager, released once its answer is handled.
-            QTRY_VERIFY(!mServer.requests(BaiduTranslate::Path).isEmpty());
+            QTRY_VERIFY(!mRig->server.requests(VoiceRig::TranslatePath).isEmpty());
             QTRY_VERIFY(presenter.findChildren<QNetworkAccessManager *>().isEmpty());
             QCOMPARE(barCalls(view.actions()), QStringList{});
-            QVERIFY(mServer.requests(kUploadPath).isEmpty());
+            QVERIFY(mRig->server.requests(VoiceRig::TextRecordPath).isEmpty());
             return;
         }
         QTRY_COMPARE(uploads(2).size(), 1);
@@ -125,7 +116,7 @@ private slots:
         const QString code = "yue"; // rows 2 and 3 alike
         QCOMPARE(uploads(2).first(), (QJsonObject{{"ip", 7}, {"from", "auto"}, {"to", code}, {"src", text},
                                                   {"dst", target}, {"type", 2}}));
-        const FakeHttpServer::Request first = mServer.requests(BaiduTranslate::Path).first();
+        const FakeHttpServer::Request first = mRig->server.requests(VoiceRig::TranslatePath).first();
         QCOMPARE(first.queryValue("from"), QString("auto"));
         QCOMPARE(first.queryValue("to"), code);
     }
@@ -142,8 +133,8 @@ private slots:
         record.dst = "hello";
         record.type = 2;
         presenter.uploadTextRecord(record);
-        QTRY_COMPARE(mServer.requests(kUploadPath).size(), 1);
-        const FakeHttpServer::Request request = mServer.requests(kUploadPath).first();
+        QTRY_COMPARE(mRig->server.requests(VoiceRig::TextRecordPath).size(), 1);
+        const FakeHttpServer::Request request = mRig->server.requests(VoiceRig::TextRecordPath).first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json"));
         QCOMPARE(QJsonDocument::fromJson(request.body).object(),

@@ -2,9 +2,7 @@
 
 #include "CommandTestKit.h"
 #include "app/ServiceConfig.h"
-#include "http/FakeHttpServer.h"
-#include "server/HttpManager.h"
-#include "speech/BaiduTranslate.h"
+#include "voice/VoiceRig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +11,6 @@
 
 
 namespace {
-const QString kAppId = QStringLiteral("app-1");
-const QString kSecret = QStringLiteral("secret-1");
 const QString kSearchHost = QStringLiteral("search.test");
 
 const QStringList kFailedLook{"setContent()", "setVoiceSearchViewStyle(1)", "showFace(1)"};
@@ -46,40 +42,26 @@ class tst_VoiceCommands : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer mServer;
+    std::unique_ptr<VoiceRig> mRig;
     QTemporaryDir mFiles;
 
-    struct Session {
-        RecordingInputView view;
-        std::unique_ptr<InputPresenter> presenter;
-        Session()
-        {
-            presenter = std::make_unique<InputPresenter>(&view);
-            view.setPresenter(presenter.get());
-            InputPresenter::Intervals intervals;
-            intervals.delayHideCommand = 30;
-            presenter->setIntervals(intervals);
-        }
-    };
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(mServer.listen());
-        mServer.setRoute(BaiduTranslate::Path, FakeHttpServer::translateRoute(kAppId, kSecret, translationAnswer));
-        mServer.setRoute("/DravikVelmoraV2Mac/textrecord/upload", 200, "{\"code\":1,\"msg\":\"ok\"}");
-        ServiceConfig &config = ServiceConfig::getInstance();
-        config.setValue(ServiceConfig::ServerUrl, mServer.baseUrl());
-        config.setValue(ServiceConfig::TranslateUrl, mServer.baseUrl());
-        config.setValue(ServiceConfig::TranslateAppId, kAppId);
-        config.setValue(ServiceConfig::TranslateSecret, kSecret);
-        changePreferences([](UserPreferences &p) { p.keyType = 1; });
+        mRig = std::make_unique<VoiceRig>();
+        mRig->server.setRoute(VoiceRig::TranslatePath,
+                              FakeHttpServer::translateRoute(VoiceRig::TranslateAppId, VoiceRig::TranslateSecret,
+                                                             translationAnswer));
+        VoiceRig::setPreferences([](UserPreferences &p) { p.keyType = 1; });
 
         QVERIFY(mFiles.isValid());
         QFile report(mFiles.filePath("a#b?.txt"));
         QVERIFY(report.open(QIODevice::WriteOnly));
         QVERIFY(QDir().mkpath(mFiles.filePath("dir #2")));
     }
+
+    void cleanupTestCase() { mRig.reset(); }
 
     void init()
     {
@@ -150,7 +132,7 @@ private slots:
             desktop.installTouchEntry("org.gnome.Calculator.desktop", "calculator");
         RecordedKeys recorded;
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         session.presenter->onGetUserCommandWord(words);
         session.view.clear();
 
@@ -261,7 +243,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(bool, hidesAtOnce);
 
-        changePreferences([&](UserPreferences &p) {
+        VoiceRig::setPreferences([&](UserPreferences &p) {
             p.recognitionLanguage = language;
             p.voiceTranslateSourceLanguage = language;
             p.voiceTranslateTargetLanguage = target;
@@ -269,16 +251,16 @@ private slots:
         DesktopFixture desktop;
         RecordedKeys recorded;
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         session.presenter->onGetUserCommandWord(words);
-        const int translations = mServer.requests(BaiduTranslate::Path).size();
+        const int translations = mRig->server.requests(VoiceRig::TranslatePath).size();
 
         speakCommand(*session.presenter, session.view, finals, partials);
         QCOMPARE(barCalls(session.view.actions()), bar);
         QCOMPARE(urls.addresses(), opened);
         QCOMPARE(recorded.take(), keys);
         // Only a traditional target asks the translation service.
-        QCOMPARE(mServer.requests(BaiduTranslate::Path).size() - translations, target == 1 || target == 3 ? 1 : 0);
+        QCOMPARE(mRig->server.requests(VoiceRig::TranslatePath).size() - translations, target == 1 || target == 3 ? 1 : 0);
         if (!hidesAtOnce)
             QTRY_COMPARE(session.view.actions().filter("toHide").size(), 1);
         QCOMPARE(urls.addresses(), opened);
@@ -287,9 +269,9 @@ private slots:
     void webSearchUnconfigured()
     {
         ServiceConfig::getInstance().setValue(ServiceConfig::SearchHost, QString());
-        changePreferences([](UserPreferences &p) { p.recognitionLanguage = 3; p.voiceTranslateTargetLanguage = 0; });
+        VoiceRig::setPreferences([](UserPreferences &p) { p.recognitionLanguage = 3; p.voiceTranslateTargetLanguage = 0; });
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         speakCommand(*session.presenter, session.view, {"weather today"});
         QCOMPARE(barCalls(session.view.actions()), kFailedLook);
         QVERIFY(urls.urls.isEmpty());

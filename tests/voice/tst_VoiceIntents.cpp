@@ -2,9 +2,10 @@
 
 #include "CommandTestKit.h"
 #include "app/Constants.h"
+#include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
-#include "http/FakeHttpServer.h"
 #include "server/HttpManager.h"
+#include "voice/VoiceRig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,32 +63,20 @@ class tst_VoiceIntents : public QObject
     Q_OBJECT
 
 private:
-    FakeHttpServer mServer;
+    std::unique_ptr<VoiceRig> mRig;
     QTemporaryDir mFiles;
 
-    struct Session {
-        RecordingInputView view;
-        std::unique_ptr<InputPresenter> presenter;
-        Session()
-        {
-            presenter = std::make_unique<InputPresenter>(&view);
-            view.setPresenter(presenter.get());
-            InputPresenter::Intervals intervals;
-            intervals.delayHideCommand = 30;
-            presenter->setIntervals(intervals);
-        }
-    };
 
-    void answerWith(const QByteArray &body) { mServer.setRoute(kSemanticPath, 200, body); }
+    void answerWith(const QByteArray &body) { mRig->server.setRoute(kSemanticPath, 200, body); }
 
     QJsonObject lastRequest() const
     {
-        const QList<FakeHttpServer::Request> requests = mServer.requests(kSemanticPath);
+        const QList<FakeHttpServer::Request> requests = mRig->server.requests(kSemanticPath);
         return requests.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(requests.last().body).object();
     }
 
     // Speaks the utterance and waits until the session has ended with its delayed hide.
-    static void speakAndWait(Session &session, const QString &text = kUtterance)
+    static void speakAndWait(CommandSession &session, const QString &text = kUtterance)
     {
         speakCommand(*session.presenter, session.view, {text + "。"});
         QTRY_COMPARE_WITH_TIMEOUT(session.view.actions().filter("toHide").size(), 1, 10000);
@@ -96,13 +85,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(mServer.listen());
-        mServer.setRoute("/DravikVelmoraV2Mac/textrecord/upload", 200, "{\"code\":1}");
-        ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, mServer.baseUrl());
-        changePreferences([](UserPreferences &p) {
-            p.keyType = 1;
-            p.recognitionLanguage = 0;
-        });
+        mRig = std::make_unique<VoiceRig>();
+        VoiceRig::setPreferences([](UserPreferences &p) { p.keyType = 1; });
         QVERIFY(mFiles.isValid());
         QFile file(mFiles.filePath("notes #1.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -110,12 +94,16 @@ private slots:
         sPreviousHandler = qInstallMessageHandler(keepLog);
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(sPreviousHandler); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(sPreviousHandler);
+        mRig.reset();
+    }
 
     void init()
     {
         QFile::remove(PreferencesUtils::userHabitFilePath());
-        mServer.clearRequests();
+        mRig->server.clearRequests();
     }
 
     void intents_data()
@@ -219,7 +207,7 @@ private slots:
             PreferencesUtils::getInstance()->updateUserHabit(kHabitCategory, habit.at(0), habit.at(1));
         answerWith(answer(data));
         UrlCatcher urls({"http", "https", "file", "myapp", "javascript"});
-        Session session;
+        CommandSession session;
         session.presenter->onLocalIpId(42);
         speakAndWait(session);
 
@@ -238,7 +226,7 @@ private slots:
         save["saveService"] = 1;
         answerWith(answer(save));
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         speakAndWait(session);
         QCOMPARE(urls.addresses(), QStringList{"https://saved.example.com/s?w=" + encoded("鱼")});
         const UserHabit stored = PreferencesUtils::getInstance()->getUserHabitList().value(33);
@@ -255,7 +243,7 @@ private slots:
     void switchThemeChangesTheNextCategory()
     {
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         const QList<QPair<QJsonObject, int>> steps{
             {intent(40, 1, 1, "", "https://a.example.com/?q=*", "x"), 18}, // general search keeps 18
             {intent(41, 3, 1, "", "https://a.example.com/?q=*", "x"), 18}, // so does keep theme
@@ -297,10 +285,10 @@ private slots:
         FakeHttpServer::Route route;
         route.mode = FakeHttpServer::Mode(mode);
         route.body = body;
-        mServer.setRoute(kSemanticPath, route);
+        mRig->server.setRoute(kSemanticPath, route);
         HttpManager::getInstance()->setTimeout(300);
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         speakAndWait(session);
         HttpManager::getInstance()->setTimeout(5000);
 
@@ -324,13 +312,13 @@ private slots:
         route.body = body;
         route.pieces = 3;
         route.intervalMs = 150;
-        mServer.setRoute(kSemanticPath, route);
+        mRig->server.setRoute(kSemanticPath, route);
         UrlCatcher urls;
-        Session session;
+        CommandSession session;
         const int dropped = logged("semantic answer of an earlier session dropped");
 
         speakCommand(*session.presenter, session.view, {kUtterance});
-        QTRY_COMPARE(mServer.requests(kSemanticPath).size(), 1);
+        QTRY_COMPARE(mRig->server.requests(kSemanticPath).size(), 1);
         // The next voice command starts before the answer is in.
         session.presenter->clearStatus();
         session.presenter->startVoiceCommand();
