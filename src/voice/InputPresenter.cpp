@@ -272,6 +272,7 @@ void InputPresenter::setDelSign(int on)
 {
     UserPreferences preferences = mUserPreferences;
     preferences.isDelAllSign = on;
+    // The store broadcasts the record back, and onPreferencesChange takes it.
     PreferencesUtils::getInstance()->setUserPreferences(preferences);
 }
 
@@ -390,10 +391,7 @@ void InputPresenter::startRecogniserCommand()
         mBaiduSpeech->stop();
         mBaiduSpeech->start(speechLanguageAt(mUserPreferences.recognitionLanguage).languageId);
     }
-    mSessionRecogniser = selectedRecogniser();
-    mSessionRecogniserKnown = true;
-    mStatus.silenceCount = 0;
-    mStatus.engineStarted = true;
+    recogniserStarted(selectedRecogniser());
 }
 
 void InputPresenter::startRecogniserInput()
@@ -402,7 +400,12 @@ void InputPresenter::startRecogniserInput()
         startIFly();
     else
         mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
-    mSessionRecogniser = selectedRecogniser();
+    recogniserStarted(selectedRecogniser());
+}
+
+void InputPresenter::recogniserStarted(Recogniser recogniser)
+{
+    mSessionRecogniser = recogniser;
     mSessionRecogniserKnown = true;
     mStatus.silenceCount = 0;
     mStatus.engineStarted = true;
@@ -571,9 +574,7 @@ void InputPresenter::startEditingTranslate()
     clearStatus();
     mResultList.clear();
     mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
-    mSessionRecogniser = Recogniser::Relay;
-    mSessionRecogniserKnown = true;
-    mStatus.engineStarted = true;
+    recogniserStarted(Recogniser::Relay);
     mStatus.active = true;
     mStatus.mode = SessionStatus::Translate;
     mStatus.listening = true;
@@ -581,30 +582,30 @@ void InputPresenter::startEditingTranslate()
 
 // ---- stops -----------------------------------------------------------------
 
+bool InputPresenter::stopUnlessGuarded(const char *operation)
+{
+    qCDebug(lcVoice) << operation << mTimerStartGuard->isActive();
+    if (mTimerStartGuard->isActive())
+        return false;
+    stopEngine();
+    return true;
+}
+
 void InputPresenter::stopVoiceCommand()
 {
-    qCDebug(lcVoice) << "InputPresenter::stopVoiceCommand():" << mTimerStartGuard->isActive();
-    if (mTimerStartGuard->isActive())
-        return;
-    stopEngine();
+    stopUnlessGuarded("InputPresenter::stopVoiceCommand():");
 }
 
 void InputPresenter::stopDictation()
 {
-    qCDebug(lcVoice) << "InputPresenter::stopDictation():" << mTimerStartGuard->isActive();
-    if (mTimerStartGuard->isActive())
-        return;
-    stopEngine();
-    mInputView->setMicStatus(false);
+    if (stopUnlessGuarded("InputPresenter::stopDictation():"))
+        mInputView->setMicStatus(false);
 }
 
 void InputPresenter::stopTranslate()
 {
-    qCDebug(lcVoice) << "InputPresenter::stopTranslate():" << mTimerStartGuard->isActive();
-    if (mTimerStartGuard->isActive())
-        return;
-    stopEngine();
-    mInputView->setMicStatus(false);
+    if (stopUnlessGuarded("InputPresenter::stopTranslate():"))
+        mInputView->setMicStatus(false);
 }
 
 void InputPresenter::stopLongVoiceCommand()
@@ -615,16 +616,13 @@ void InputPresenter::stopLongVoiceCommand()
 
 void InputPresenter::stopLongDictation()
 {
-    mTimerStartGuard->stop();
-    stopEngine();
+    stopLongVoiceCommand();
     mInputView->setMicStatus(false);
 }
 
 void InputPresenter::stopLongTranslate()
 {
-    mTimerStartGuard->stop();
-    stopEngine();
-    mInputView->setMicStatus(false);
+    stopLongDictation();
 }
 
 void InputPresenter::stopStatus()

@@ -183,9 +183,12 @@ private:
     void startRecogniserCommand();
     void startRecogniserInput();
     void stopRecogniser();
+    void recogniserStarted(Recogniser recogniser);
     bool isRecogniserRunning();
     bool isSingleKey() const;
     void stopEngine();
+    // The stop of a session unless the start guard runs; true when it stopped.
+    bool stopUnlessGuarded(const char *operation);
 
     // Results.
     bool holdRecEvent(HeldRecEvent::Kind kind, const QString &text = QString(), int code = 0);

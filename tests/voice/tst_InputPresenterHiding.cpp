@@ -1,47 +1,17 @@
 #include "VelmoraTest.h"
 
-#include "speech/BaiduSpeech.h"
-#include "voice/PresenterHarness.h"
-#include "voice/VoiceRig.h"
+#include "voice/PresenterTestCase.h"
 
 #include <QtTest>
-
-#include <memory>
 
 // How the voice windows hide after a session: the delayed hide right after
 // its end ("delay") and the close-view poll ("poll"), as timelines (words of
 // PresenterHarness); the actions are those after "|".
-class tst_InputPresenterHiding : public QObject
+class tst_InputPresenterHiding : public PresenterTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<VoiceRig> mRig;
-    std::unique_ptr<PresenterHarness> mHarness;
-
 private slots:
-    void initTestCase()
-    {
-        mRig.reset(new VoiceRig);
-    }
-    void init()
-    {
-        VoiceRig::resetPreferences();
-        QVERIFY(mRig->connectMouse());
-        mHarness.reset(new PresenterHarness(mRig.get()));
-        mHarness->make();
-    }
-    void cleanup()
-    {
-        mHarness.reset();
-        BaiduSpeech::getInstance()->stop();
-        mRig->disconnectMouse();
-    }
-    void cleanupTestCase()
-    {
-        mRig.reset();
-    }
-
     void hiding_data();
     void hiding();
     void delayFollowsTheMode();
@@ -110,21 +80,21 @@ void tst_InputPresenterHiding::hiding()
 {
     QFETCH(QString, timeline);
     QFETCH(QStringList, actions);
-    const QString error = mHarness->apply(timeline);
+    const QString error = harness()->apply(timeline);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     if (timeline.contains('|'))
-        QCOMPARE(mHarness->actions(), actions);
+        QCOMPARE(harness()->actions(), actions);
 }
 
 // 2000 ms after a voice command, 200 ms after dictation or translation.
 void tst_InputPresenterHiding::delayFollowsTheMode()
 {
-    InputPresenter *presenter = mHarness->presenter();
+    InputPresenter *presenter = harness()->presenter();
     presenter->setIntervals(InputPresenter::Intervals());
     QTimer *delay = presenter->findChild<QTimer *>("mTimerDelayHide");
-    QVERIFY(mHarness->apply("p5 click r5 end ?delay").isEmpty());
+    QVERIFY(harness()->apply("p5 click r5 end ?delay").isEmpty());
     QCOMPARE(delay->interval(), 2000);
-    QVERIFY(mHarness->apply("p6 click r6 end ?delay").isEmpty());
+    QVERIFY(harness()->apply("p6 click r6 end ?delay").isEmpty());
     QCOMPARE(delay->interval(), 200);
 }
 

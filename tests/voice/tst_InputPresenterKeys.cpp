@@ -1,52 +1,18 @@
 #include "VelmoraTest.h"
 
 #include "platform/WinUtils.h"
-#include "speech/BaiduSpeech.h"
-#include "speech/IFlyWebSpeech.h"
-#include "voice/PresenterHarness.h"
-#include "voice/VoiceRig.h"
+#include "voice/PresenterTestCase.h"
 
 #include <QtTest>
-
-#include <memory>
 
 // Voice keys and clicks as timelines over the recording view (the words are
 // those of PresenterHarness): each case lists what happens in order, ends
 // with which recogniser still runs, and gives the view's actions.
-class tst_InputPresenterKeys : public QObject
+class tst_InputPresenterKeys : public PresenterTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<VoiceRig> mRig;
-    std::unique_ptr<PresenterHarness> mHarness;
-
 private slots:
-    void initTestCase()
-    {
-        mRig.reset(new VoiceRig);
-    }
-    void init()
-    {
-        VoiceRig::resetPreferences();
-        QVERIFY(mRig->connectMouse());
-        WinUtils::getInstance()->setFocusSourceForTest({}, {});
-        mHarness.reset(new PresenterHarness(mRig.get()));
-        mHarness->make();
-    }
-    void cleanup()
-    {
-        mHarness.reset();
-        BaiduSpeech::getInstance()->stop();
-        IFlyWebSpeech::getInstance()->stop();
-        WinUtils::getInstance()->setFocusSourceForTest({}, {});
-        mRig->disconnectMouse();
-    }
-    void cleanupTestCase()
-    {
-        mRig.reset();
-    }
-
     void timelines_data();
     void timelines();
     void popupChoice_data();
@@ -149,9 +115,7 @@ void tst_InputPresenterKeys::timelines()
     QFETCH(QString, timeline);
     QFETCH(QStringList, actions);
 
-    const QString error = mHarness->apply(timeline);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(mHarness->actions(), actions);
+    checkTimeline(timeline, actions);
 }
 
 void tst_InputPresenterKeys::popupChoice_data()
@@ -189,7 +153,7 @@ void tst_InputPresenterKeys::popupChoice()
     QFETCH(int, caretY);
     QFETCH(QString, prepared);
 
-    InputPresenter *presenter = mHarness->presenter();
+    InputPresenter *presenter = harness()->presenter();
     const int screenHeight = WinUtils::getInstance()->getScreen().height();
     // -1: the caret sits so low that the popup's 160 pixels no longer fit below it.
     const int y = caretY >= 0 ? caretY : screenHeight - 100;
@@ -206,7 +170,7 @@ void tst_InputPresenterKeys::popupChoice()
     presenter->onGetDirectUIs(uis);
 
     presenter->onKeyEvent(6, 1);
-    const QStringList actions = mHarness->actions();
+    const QStringList actions = harness()->actions();
     QVERIFY2(actions.contains(prepared), qPrintable(actions.join(" ")));
     QCOMPARE(actions.filter(QRegularExpression("^init")).size(), 1);
 }
@@ -215,13 +179,13 @@ void tst_InputPresenterKeys::popupChoice()
 // close-view poll stops. Releases and other keys do nothing.
 void tst_InputPresenterKeys::forceFinishKeys()
 {
-    InputPresenter *presenter = mHarness->presenter();
+    InputPresenter *presenter = harness()->presenter();
     presenter->startCloseViewTimer();
-    QVERIFY(mHarness->apply("force3 force6").isEmpty());
+    QVERIFY(harness()->apply("force3 force6").isEmpty());
     presenter->onForceFinshView(1, 0);
-    QCOMPARE(mHarness->actions(), QStringList{});
-    QVERIFY(mHarness->apply("?poll force2 !poll").isEmpty());
-    QCOMPARE(mHarness->actions(), QStringList{"forceFinish"});
+    QCOMPARE(harness()->actions(), QStringList{});
+    QVERIFY(harness()->apply("?poll force2 !poll").isEmpty());
+    QCOMPARE(harness()->actions(), QStringList{"forceFinish"});
 }
 
 VELMORA_TEST(tst_InputPresenterKeys)

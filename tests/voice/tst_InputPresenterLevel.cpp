@@ -1,46 +1,16 @@
 #include "VelmoraTest.h"
 
-#include "speech/BaiduSpeech.h"
-#include "voice/PresenterHarness.h"
-#include "voice/VoiceRig.h"
+#include "voice/PresenterTestCase.h"
 
 #include <QtTest>
 
-#include <memory>
-
 // The microphone level (bar meter, speech animations, the silence rule after a
 // click) and the mouse's microphone gain, as timelines (words of PresenterHarness).
-class tst_InputPresenterLevel : public QObject
+class tst_InputPresenterLevel : public PresenterTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<VoiceRig> mRig;
-    std::unique_ptr<PresenterHarness> mHarness;
-
 private slots:
-    void initTestCase()
-    {
-        mRig.reset(new VoiceRig);
-    }
-    void init()
-    {
-        VoiceRig::resetPreferences();
-        QVERIFY(mRig->connectMouse());
-        mHarness.reset(new PresenterHarness(mRig.get()));
-        mHarness->make();
-    }
-    void cleanup()
-    {
-        mHarness.reset();
-        BaiduSpeech::getInstance()->stop();
-        mRig->disconnectMouse();
-    }
-    void cleanupTestCase()
-    {
-        mRig.reset();
-    }
-
     void levels_data();
     void levels();
     void gain_data();
@@ -87,9 +57,7 @@ void tst_InputPresenterLevel::levels()
 {
     QFETCH(QString, timeline);
     QFETCH(QStringList, actions);
-    const QString error = mHarness->apply(timeline);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(mHarness->actions(), actions);
+    checkTimeline(timeline, actions);
 }
 
 void tst_InputPresenterLevel::gain_data()
@@ -118,10 +86,10 @@ void tst_InputPresenterLevel::gain()
     QFETCH(QString, timeline);
     QFETCH(QStringList, messages);
     QFETCH(int, volume);
-    const QString error = mHarness->apply(timeline);
+    const QString error = harness()->apply(timeline);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(mHarness->volumeMessages(), messages);
-    QCOMPARE(mHarness->presenter()->getCurVolume(), volume);
+    QCOMPARE(harness()->volumeMessages(), messages);
+    QCOMPARE(harness()->presenter()->getCurVolume(), volume);
 }
 
 VELMORA_TEST(tst_InputPresenterLevel)
