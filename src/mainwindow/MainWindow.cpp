@@ -1,11 +1,10 @@
 #include "MainWindow.h"
+#include "ui_MainWindow.h"
+
 #include "app/Logging.h"
 #include "app/Singleton.h"
 
-#include <QAtomicPointer>
-#include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
+#include <atomic>
 
 MainWindow *MainWindow::getInstance(QWidget *parent)
 {
@@ -14,14 +13,19 @@ MainWindow *MainWindow::getInstance(QWidget *parent)
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
 {
+    ui->setupUi(this);
+    // Frameless: the form's title strip is the title bar.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle("Velmora");
-    resize(960, 640);
+    setAttribute(Qt::WA_TranslucentBackground);
+    ui->stackedWidget->setCurrentIndex(0);
 }
 
 void MainWindow::show()
 {
     qCDebug(lcMainWindow) << "MainWindow::show";
-    QWidget::show();
+    QMainWindow::show();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QMainWindow>
+
+namespace Ui {
+class MainWindow;
+}
 
 // The program's main window (a single instance, never destroyed before exit).
-class MainWindow : public QWidget
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -12,4 +16,6 @@ public:
 
 private:
     explicit MainWindow(QWidget *parent = nullptr);
+
+    Ui::MainWindow *ui;
 };
