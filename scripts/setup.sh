@@ -13,6 +13,7 @@ velmora_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libhidapi-dev libx11-dev libxtst-dev
   libsbc-dev libbenchmark-dev xvfb x11-utils libqt5svg5 dbus-daemon fonts-wqy-microhei
+  libxcb1-dev python3-gi gir1.2-gtk-3.0 xdotool
 )
 
 velmora_install_missing() {

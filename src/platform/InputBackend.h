@@ -7,8 +7,10 @@
 
 // Where WinUtils' logical key events go. WinUtils decides which events an
 // operation consists of; a backend either carries them out (X11) or keeps
-// them (tests). Show-desktop and delete-file are operations of their own
-// because their key codes do not mean the same thing everywhere.
+// them (tests). A backend may carry an operation out after the call has
+// returned, but always in call order. Show-desktop and delete-file are
+// operations of their own because their key codes do not mean the same thing
+// everywhere.
 class InputBackend
 {
 public:

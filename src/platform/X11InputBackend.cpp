@@ -1,11 +1,19 @@
 #include "platform/X11InputBackend.h"
 #include "app/Logging.h"
+#include "platform/X11ClientSync.h"
+#include "platform/X11Keymap.h"
+#include "platform/X11TypingPlanner.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
-#include <QTimer>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
 
 // X headers last: they define macros (None, Bool, KeyPress...) that clash with Qt's.
 #include <X11/XKBlib.h>
@@ -16,12 +24,10 @@
 
 namespace {
 
-// A spare keycode is not re-used for another symbol sooner than this after
-// its last press, so that clients still reading the older keymap see the
-// symbol that was meant when they handle that press.
-constexpr qint64 kReuseGapMs = 150;
 // Borrowed keycodes are put back after typing has been idle this long.
 constexpr int kRestoreDelayMs = 2000;
+// How long quitting waits for queued typing and the give-back.
+constexpr int kQuitWaitMs = 5000;
 constexpr int kMaxSpareKeycodes = 64;
 
 int nonFatalXError(Display *display, XErrorEvent *error)
@@ -31,6 +37,31 @@ int nonFatalXError(Display *display, XErrorEvent *error)
     qCWarning(lcPlatform) << "X error:" << text << "request" << int(error->request_code);
     return 0;
 }
+
+// Xlib's default error handler ends the process; a refused request must not.
+// Ours is in force only while the backend talks to the server, so it does not
+// replace another library's handler for the rest of the process.
+class ErrorHandlerScope
+{
+public:
+    explicit ErrorHandlerScope(Display *display)
+        : mDisplay(display)
+        , mPrevious(XSetErrorHandler(nonFatalXError))
+    {
+    }
+    ~ErrorHandlerScope()
+    {
+        // Errors of our requests arrive by now, while our handler is still set.
+        XSync(mDisplay, False);
+        XSetErrorHandler(mPrevious);
+    }
+    ErrorHandlerScope(const ErrorHandlerScope &) = delete;
+    ErrorHandlerScope &operator=(const ErrorHandlerScope &) = delete;
+
+private:
+    Display *mDisplay;
+    XErrorHandler mPrevious;
+};
 
 struct MacKey
 {
@@ -61,170 +92,296 @@ const MacKey kMacKeys[] = {
     {124, XK_Right}, {125, XK_Down}, {126, XK_Up},
 };
 
+struct Operation
+{
+    enum Kind { Keys, Text, ShowDesktop, DeleteFile, GiveBack, Stop };
+    Kind kind = Keys;
+    QVector<InputKeyEvent> events;
+};
+
 } // namespace
 
 struct X11InputBackend::Private
 {
-    struct Slot
-    {
-        KeyCode keycode = 0;
-        KeySym keysym = NoSymbol;
-        qint64 lastUse = -1;
-        int held = 0;
-    };
+    // Shared between the callers and the thread, under mutex.
+    QMutex mutex;
+    QWaitCondition wake;
+    QWaitCondition done;
+    std::deque<Operation> queue;
+    quint64 queued = 0;
+    quint64 finished = 0;
+    Counters counters;
+    std::atomic<int> borrowed{0};
+    std::atomic<int> xlibQueue{0};
+    int spareCount = 0;
+    QThread *thread = nullptr;
+    QObject quitContext;
 
+    // The thread's own from here on.
     Display *display = nullptr;
-    QVector<Slot> spares;
-    QElapsedTimer clock;
-    QTimer restoreTimer;
+    std::unique_ptr<X11Keymap> keymap;
+    std::unique_ptr<X11ClientSync> clientSync;
+    X11TypingPlanner planner;
+    QDeadlineTimer restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
 
     ~Private()
     {
+        clientSync.reset();
+        keymap.reset();
         if (display)
             XCloseDisplay(display);
     }
 
-    void findSpareKeycodes()
+    void enqueue(Operation::Kind kind, const QVector<InputKeyEvent> &events = {})
     {
-        int minCode = 0;
-        int maxCode = 0;
-        XDisplayKeycodes(display, &minCode, &maxCode);
-        int perCode = 0;
-        KeySym *map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-        if (!map)
-            return;
-        // From the top down: the high keycodes are the ones no keyboard uses.
-        for (int code = maxCode; code >= minCode && spares.size() < kMaxSpareKeycodes; --code) {
-            const KeySym *syms = map + (code - minCode) * perCode;
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i)
-                empty = empty && syms[i] == NoSymbol;
-            if (empty) {
-                Slot slot;
-                slot.keycode = KeyCode(code);
-                spares.append(slot);
+        QMutexLocker lock(&mutex);
+        Operation operation;
+        operation.kind = kind;
+        operation.events = events;
+        queue.push_back(std::move(operation));
+        ++queued;
+        wake.wakeOne();
+    }
+
+    bool waitUntilDone(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        QMutexLocker lock(&mutex);
+        const quint64 target = queued;
+        while (finished < target) {
+            if (!done.wait(&mutex, deadline))
+                return finished >= target;
+        }
+        return true;
+    }
+
+    void run()
+    {
+        QMutexLocker lock(&mutex);
+        for (;;) {
+            while (queue.empty()) {
+                if (planner.borrowed() == 0) {
+                    wake.wait(&mutex);
+                } else if (restoreAt.hasExpired()) {
+                    lock.unlock();
+                    {
+                        ErrorHandlerScope errors(display);
+                        giveBack();
+                    }
+                    finishOperation();
+                    lock.relock();
+                } else {
+                    wake.wait(&mutex, restoreAt);
+                }
             }
-        }
-        XFree(map);
-    }
-
-    bool isSpare(KeyCode keycode) const
-    {
-        for (const Slot &slot : spares) {
-            if (slot.keycode == keycode)
-                return true;
-        }
-        return false;
-    }
-
-    void remap(Slot &slot, KeySym keysym)
-    {
-        KeySym syms[2] = {keysym, keysym};
-        XChangeKeyboardMapping(display, slot.keycode, 2, syms, 1);
-        slot.keysym = keysym;
-    }
-
-    // A keycode that produces keysym: one of the keyboard's own when it has one
-    // (for keys pressed by code), otherwise a spare keycode mapped to it.
-    KeyCode keycodeFor(KeySym keysym, bool preferOwn)
-    {
-        if (preferOwn) {
-            const KeyCode own = XKeysymToKeycode(display, keysym);
-            if (own != 0 && !isSpare(own))
-                return own;
-        }
-        for (Slot &slot : spares) {
-            if (slot.keysym == keysym)
-                return slot.keycode;
-        }
-        Slot *chosen = nullptr;
-        for (Slot &slot : spares) {
-            if (slot.held > 0)
-                continue;
-            if (!chosen || slot.lastUse < chosen->lastUse)
-                chosen = &slot;
-        }
-        if (!chosen) {
-            qCWarning(lcPlatform) << "X11 input: no spare keycode free";
-            return 0;
-        }
-        if (chosen->lastUse >= 0) {
-            const qint64 wait = chosen->lastUse + kReuseGapMs - clock.elapsed();
-            if (wait > 0) {
-                XSync(display, False);
-                QThread::msleep(static_cast<unsigned long>(wait));
+            const Operation operation = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            {
+                ErrorHandlerScope errors(display);
+                execute(operation);
             }
-        }
-        remap(*chosen, keysym);
-        return chosen->keycode;
-    }
-
-    Slot *slotOf(KeyCode keycode)
-    {
-        for (Slot &slot : spares) {
-            if (slot.keycode == keycode)
-                return &slot;
-        }
-        return nullptr;
-    }
-
-    void press(KeyCode keycode, bool down)
-    {
-        if (keycode == 0)
-            return;
-        XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
-        if (Slot *slot = slotOf(keycode)) {
-            slot->lastUse = clock.elapsed();
-            slot->held = down ? slot->held + 1 : qMax(0, slot->held - 1);
+            finishOperation();
+            restoreAt = QDeadlineTimer(kRestoreDelayMs);
+            lock.relock();
+            ++finished;
+            done.wakeAll();
+            if (operation.kind == Operation::Stop)
+                return;
         }
     }
 
-    void pressKeysym(KeySym keysym, bool down)
+    void execute(const Operation &operation)
     {
-        press(keycodeFor(keysym, true), down);
-    }
-
-    void tap(KeyCode keycode)
-    {
-        press(keycode, true);
-        press(keycode, false);
+        switch (operation.kind) {
+        case Operation::Keys:
+            for (const InputKeyEvent &event : operation.events)
+                postKey(event);
+            break;
+        case Operation::Text:
+            typeText(operation.events);
+            break;
+        case Operation::ShowDesktop:
+            showDesktop();
+            break;
+        case Operation::DeleteFile:
+            // File managers here move the selection to the trash on a plain Delete.
+            pressKeysym(XK_Delete, true);
+            pressKeysym(XK_Delete, false);
+            break;
+        case Operation::GiveBack:
+        case Operation::Stop:
+            giveBack();
+            break;
+        }
+        XFlush(display);
     }
 
     // Every keymap change sends this connection a few notifications that
     // nothing asks for; read them off so Xlib's queue does not grow with
     // every character typed, and keep Xlib's own keymap copy current.
-    void drainEvents()
+    void handleEvent(XEvent *event)
+    {
+        if (event->type == MappingNotify)
+            XRefreshKeyboardMapping(&event->xmapping);
+    }
+
+    void finishOperation()
     {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MappingNotify)
-                XRefreshKeyboardMapping(&event.xmapping);
+            handleEvent(&event);
+        }
+        borrowed = planner.borrowed();
+        xlibQueue = XQLength(display);
+        QMutexLocker lock(&mutex);
+        counters.pingsAnswered = clientSync->answered();
+        counters.pingsUnanswered = clientSync->unanswered();
+        counters.guardWaits = clientSync->guarded();
+    }
+
+    // The focused client must have decoded every key sent so far before the
+    // keymap changes under it.
+    void changeKeymap(const QVector<X11TypingPlanner::SpareChange> &changes)
+    {
+        clientSync->sync();
+        if (keymap->apply(changes)) {
+            QMutexLocker lock(&mutex);
+            ++counters.keymapChanges;
         }
     }
 
-    void finish()
+    void giveBack()
     {
-        XFlush(display);
-        drainEvents();
-        restoreTimer.start(kRestoreDelayMs);
+        const QVector<X11TypingPlanner::SpareChange> changes = planner.giveBack();
+        if (!changes.isEmpty())
+            changeKeymap(changes);
+        restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
     }
 
-    void restore()
+    void fakeKey(int keycode, bool down)
     {
-        restoreTimer.stop();
-        bool changed = false;
-        for (Slot &slot : spares) {
-            if (slot.keysym == NoSymbol || slot.held > 0)
+        XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), down ? True : False, CurrentTime);
+    }
+
+    // A key pressed by code: the keyboard's own key for the symbol when it
+    // has one, otherwise a spare keycode carrying it on both levels.
+    void pressKeysym(KeySym keysym, bool down)
+    {
+        keymap->refresh();
+        int keycode = keymap->keycodeOf(quint32(keysym));
+        if (keycode == 0) {
+            X11TypingPlanner::SpareChange change;
+            keycode = planner.keycodeForKey(quint32(keysym), &change);
+            if (change.keycode != 0)
+                changeKeymap({change});
+            if (keycode == 0) {
+                qCWarning(lcPlatform) << "X11 input: no spare keycode free";
+                return;
+            }
+            planner.press(keycode, down);
+        }
+        fakeKey(keycode, down);
+        clientSync->sent(1);
+    }
+
+    void postKey(const InputKeyEvent &event)
+    {
+        const KeySym keysym = keysymForMacKeyCode(event.keyCode);
+        if (keysym == 0) {
+            qCDebug(lcPlatform) << "X11 input: no X key for key code" << event.keyCode;
+            return;
+        }
+        const bool command = event.flags & InputKeyEvent::CommandFlag;
+        if (event.keyDown) {
+            if (command)
+                pressKeysym(XK_Control_L, true);
+            pressKeysym(keysym, true);
+        } else {
+            pressKeysym(keysym, false);
+            if (command)
+                pressKeysym(XK_Control_L, false);
+        }
+    }
+
+    void typeText(const QVector<InputKeyEvent> &events)
+    {
+        const QVector<char32_t> points = codePoints(events);
+        if (points.isEmpty())
+            return;
+        keymap->refresh();
+
+        XkbStateRec state{};
+        XkbGetState(display, XkbUseCoreKbd, &state);
+        // Modifier keys held down (by the user or by an earlier key event)
+        // would change what the keys type: up for the text, down again after.
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        QVector<int> heldKeys;
+        QVector<int> heldModifiers;
+        for (int code = 8; code < 256; ++code) {
+            if (!(keys[code / 8] & (1 << (code % 8))))
                 continue;
-            KeySym none[2] = {NoSymbol, NoSymbol};
-            XChangeKeyboardMapping(display, slot.keycode, 2, none, 1);
-            slot.keysym = NoSymbol;
-            changed = true;
+            heldKeys.append(code);
+            if (keymap->modifiersOf(code) & ~unsigned(LockMask))
+                heldModifiers.append(code);
         }
-        if (changed)
-            XSync(display, False);
-        drainEvents();
+        for (const int code : heldModifiers)
+            fakeKey(code, false);
+        // Caps Lock would turn letters into capitals: off for the text.
+        const bool capsLocked = state.locked_mods & LockMask;
+        if (capsLocked)
+            XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+
+        const int shiftKey = keymap->shiftKeycode();
+        planner.setShiftAvailable(shiftKey != 0);
+        planner.setOwnKeys(keymap->ownKeys(state.group, state.locked_mods & ~unsigned(LockMask), heldKeys));
+        QVector<quint32> symbols;
+        symbols.reserve(points.size());
+        for (const char32_t point : points)
+            symbols.append(keysymForCodePoint(point));
+        int dropped = 0;
+        const QVector<X11TypingPlanner::Segment> segments = planner.plan(symbols, &dropped);
+
+        for (const X11TypingPlanner::Segment &segment : segments) {
+            if (!segment.changes.isEmpty())
+                changeKeymap(segment.changes);
+            bool shifted = false;
+            for (const X11TypingPlanner::Stroke &stroke : segment.strokes) {
+                if (stroke.shift != shifted) {
+                    fakeKey(shiftKey, stroke.shift);
+                    shifted = stroke.shift;
+                }
+                fakeKey(stroke.keycode, true);
+                fakeKey(stroke.keycode, false);
+            }
+            if (shifted)
+                fakeKey(shiftKey, false);
+            clientSync->sent(segment.strokes.size());
+            XFlush(display);
+        }
+
+        if (capsLocked)
+            XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
+        for (const int code : heldModifiers)
+            fakeKey(code, true);
+        qCDebug(lcPlatform) << "X11 input: typed characters:" << points.size() << "segments:" << segments.size();
+        if (dropped > 0)
+            qCWarning(lcPlatform) << "X11 input: characters left out, no spare keycode free:" << dropped;
+    }
+
+    void showDesktop()
+    {
+        const Window root = DefaultRootWindow(display);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = root;
+        event.xclient.message_type = XInternAtom(display, "_NET_SHOWING_DESKTOP", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        qCDebug(lcPlatform) << "X11 input: show desktop requested";
     }
 };
 
@@ -241,25 +398,35 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
         XCloseDisplay(display);
         return nullptr;
     }
-    // Xlib's default error handler ends the process; a refused request must not.
-    XSetErrorHandler(nonFatalXError);
-    // Our fake events must not be held up by another client's grab of the server.
-    XTestGrabControl(display, True);
 
     auto d = std::make_unique<Private>();
     d->display = display;
-    d->clock.start();
-    d->findSpareKeycodes();
-    if (d->spares.isEmpty())
-        qCWarning(lcPlatform) << "X11 input: no spare keycode, text cannot be typed";
-    d->restoreTimer.setSingleShot(true);
+    {
+        ErrorHandlerScope errors(display);
+        // Our fake events must not be held up by another client's grab of the server.
+        XTestGrabControl(display, True);
+        d->keymap = std::make_unique<X11Keymap>(display);
+        const QVector<int> spares = d->keymap->findSpareKeycodes(kMaxSpareKeycodes);
+        d->keymap->setSpareKeycodes(spares);
+        d->planner = X11TypingPlanner(spares);
+        d->spareCount = spares.size();
+        d->clientSync = std::make_unique<X11ClientSync>(display);
+    }
+    if (d->spareCount == 0)
+        qCWarning(lcPlatform) << "X11 input: no spare keycode, characters missing from the keyboard map cannot be typed";
     Private *raw = d.get();
-    QObject::connect(&d->restoreTimer, &QTimer::timeout, [raw] { raw->restore(); });
+    d->clientSync->setEventHandler([raw](void *event) { raw->handleEvent(static_cast<XEvent *>(event)); });
+    d->thread = QThread::create([raw] { raw->run(); });
+    d->thread->setObjectName(QStringLiteral("X11 input"));
+    d->thread->start();
+    std::unique_ptr<X11InputBackend> backend(new X11InputBackend(std::move(d)));
     // The backend usually lives as long as the process: give the keycodes back
     // when the application quits, not only after the idle delay.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, &d->restoreTimer, [raw] { raw->restore(); });
-    return std::unique_ptr<X11InputBackend>(new X11InputBackend(std::move(d)));
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        X11InputBackend *self = backend.get();
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &raw->quitContext, [self] { self->restoreKeymap(); });
+    }
+    return backend;
 }
 
 X11InputBackend::X11InputBackend(std::unique_ptr<Private> p)
@@ -269,7 +436,9 @@ X11InputBackend::X11InputBackend(std::unique_ptr<Private> p)
 
 X11InputBackend::~X11InputBackend()
 {
-    d->restore();
+    d->enqueue(Operation::Stop);
+    d->thread->wait();
+    delete d->thread;
 }
 
 QString X11InputBackend::name() const
@@ -284,106 +453,67 @@ bool X11InputBackend::isAvailable() const
 
 void X11InputBackend::postKeys(const QVector<InputKeyEvent> &events)
 {
-    for (const InputKeyEvent &event : events) {
-        const KeySym keysym = keysymForMacKeyCode(event.keyCode);
-        if (keysym == 0) {
-            qCDebug(lcPlatform) << "X11 input: no X key for key code" << event.keyCode;
-            continue;
-        }
-        const bool command = event.flags & InputKeyEvent::CommandFlag;
-        if (event.keyDown) {
-            if (command)
-                d->pressKeysym(XK_Control_L, true);
-            d->pressKeysym(keysym, true);
-        } else {
-            d->pressKeysym(keysym, false);
-            if (command)
-                d->pressKeysym(XK_Control_L, false);
-        }
-    }
-    d->finish();
+    d->enqueue(Operation::Keys, events);
 }
 
 void X11InputBackend::typeText(const QVector<InputKeyEvent> &events)
 {
-    const QVector<char32_t> points = codePoints(events);
-    qCDebug(lcPlatform) << "X11 input: typing characters:" << points.size();
-    if (points.isEmpty())
-        return;
-
-    // Caps Lock would turn typed letters into capitals: release it while typing.
-    XkbStateRec state{};
-    XkbGetState(d->display, XkbUseCoreKbd, &state);
-    const bool capsLocked = state.locked_mods & LockMask;
-    if (capsLocked)
-        XkbLockModifiers(d->display, XkbUseCoreKbd, LockMask, 0);
-
-    for (const char32_t point : points) {
-        const KeyCode keycode = d->keycodeFor(keysymForCodePoint(point), false);
-        d->tap(keycode);
-        XFlush(d->display);
-    }
-
-    if (capsLocked)
-        XkbLockModifiers(d->display, XkbUseCoreKbd, LockMask, LockMask);
-    d->finish();
+    d->enqueue(Operation::Text, events);
 }
 
 void X11InputBackend::postShortcut(const InputKeyEvent &keyDown)
 {
-    const KeySym keysym = keysymForMacKeyCode(keyDown.keyCode);
-    if (keysym == 0) {
+    if (keysymForMacKeyCode(keyDown.keyCode) == 0) {
         qCDebug(lcPlatform) << "X11 input: no X key for key code" << keyDown.keyCode;
         return;
     }
     // Given as a key-down only; the key-up follows so no key stays held.
     InputKeyEvent keyUp = keyDown;
     keyUp.keyDown = false;
-    postKeys({keyDown, keyUp});
+    d->enqueue(Operation::Keys, {keyDown, keyUp});
 }
 
 void X11InputBackend::showDesktop(const QVector<InputKeyEvent> &)
 {
-    const Window root = DefaultRootWindow(d->display);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = root;
-    event.xclient.message_type = XInternAtom(d->display, "_NET_SHOWING_DESKTOP", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;
-    XSendEvent(d->display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(d->display);
-    qCDebug(lcPlatform) << "X11 input: show desktop requested";
+    d->enqueue(Operation::ShowDesktop);
 }
 
 void X11InputBackend::deleteFile(const InputKeyEvent &)
 {
-    // File managers here move the selection to the trash on a plain Delete.
-    d->tap(d->keycodeFor(XK_Delete, true));
-    d->finish();
+    d->enqueue(Operation::DeleteFile);
 }
 
 void X11InputBackend::restoreKeymap()
 {
-    d->restore();
+    d->enqueue(Operation::GiveBack);
+    if (!d->waitUntilDone(kQuitWaitMs))
+        qCWarning(lcPlatform) << "X11 input: typing still under way, spare keycodes not given back yet";
+}
+
+bool X11InputBackend::waitUntilIdle(int timeoutMs)
+{
+    return d->waitUntilDone(timeoutMs);
 }
 
 int X11InputBackend::borrowedKeycodes() const
 {
-    int count = 0;
-    for (const Private::Slot &slot : d->spares)
-        count += slot.keysym != NoSymbol ? 1 : 0;
-    return count;
+    return d->borrowed;
 }
 
 int X11InputBackend::spareKeycodes() const
 {
-    return d->spares.size();
+    return d->spareCount;
 }
 
 int X11InputBackend::queuedEvents() const
 {
-    return XQLength(d->display);
+    return d->xlibQueue;
+}
+
+X11InputBackend::Counters X11InputBackend::counters() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->counters;
 }
 
 quint32 X11InputBackend::keysymForMacKeyCode(quint16 keyCode)

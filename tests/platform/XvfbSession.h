@@ -1,12 +1,14 @@
 #pragma once
-// A private X server and a small X client with a focused line edit, for tests
+// A private X server and small X clients with a focused text box, for tests
 // and the typing benchmark that need a real display. Header-only so the
 // benchmark can use it without the test libraries.
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QLineEdit>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
@@ -15,11 +17,17 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 namespace velmora_x11 {
 
-// Xvfb on a display number it picks itself (-displayfd), so parallel runs never collide.
+// Xvfb on a display number it picks itself (-displayfd), so parallel runs never
+// collide. -noreset: a server that resets when its last client leaves restores
+// the keymap and clears Caps Lock by itself, which would hide faults.
 class XvfbServer
 {
 public:
@@ -30,7 +38,7 @@ public:
     bool start(QString *error)
     {
         mProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        mProcess.start(executable(), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+        mProcess.start(executable(), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
         if (!mProcess.waitForStarted(10000)) {
             *error = QStringLiteral("Xvfb did not start: ") + mProcess.errorString();
             return false;
@@ -69,22 +77,59 @@ private:
     QByteArray mDisplay;
 };
 
-// The client side, started as its own process: a focused line edit that
-// prints "ready" once it has the keyboard focus and answers "text" on stdin
-// with "text:<Base64 of the UTF-8 text>".
+// Drops every _NET_WM_PING before Qt sees it: a client that never answers pings.
+class PingSwallower : public QAbstractNativeEventFilter
+{
+public:
+    explicit PingSwallower(unsigned long pingAtom)
+        : mPing(pingAtom)
+    {
+    }
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<xcb_client_message_event_t *>(message);
+        return client->format == 32 && client->data.data32[0] == mPing;
+    }
+
+private:
+    unsigned long mPing;
+};
+
+// The client side, started as its own process: a focused text box that prints
+// "ready" once it has the keyboard focus and answers on stdin "text" with
+// "text:<Base64 of the UTF-8 text>", "clear" with "cleared" once empty, and
+// "quit" with the text before it quits. --no-ping: it never answers pings.
 inline int runTypingTarget(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLineEdit edit;
+    std::unique_ptr<PingSwallower> swallower;
+    if (app.arguments().contains(QStringLiteral("--no-ping"))) {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        const char name[] = "_NET_WM_PING";
+        xcb_intern_atom_reply_t *atom
+            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (atom) {
+            swallower = std::make_unique<PingSwallower>(atom->atom);
+            app.installNativeEventFilter(swallower.get());
+            std::free(atom);
+        }
+        xcb_disconnect(connection);
+    }
+    QPlainTextEdit edit;
     edit.setWindowTitle(QStringLiteral("typing target"));
-    edit.resize(600, 40);
+    edit.resize(600, 300);
     edit.show();
     edit.raise();
     edit.activateWindow();
     edit.setFocus();
 
     auto reply = [&edit] {
-        std::printf("text:%s\n", edit.text().toUtf8().toBase64().constData());
+        std::printf("text:%s\n", edit.toPlainText().toUtf8().toBase64().constData());
         std::fflush(stdout);
     };
 
@@ -120,9 +165,13 @@ inline int runTypingTarget(int argc, char **argv)
         while ((end = input.indexOf('\n')) >= 0) {
             const QByteArray line = input.left(end).trimmed();
             input.remove(0, end + 1);
-            if (line == "text")
+            if (line == "text") {
                 reply();
-            else if (line == "quit") {
+            } else if (line == "clear") {
+                edit.clear();
+                std::printf("cleared\n");
+                std::fflush(stdout);
+            } else if (line == "quit") {
                 reply();
                 app.quit();
             }
@@ -142,6 +191,12 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+        // No input method between the keys and the text box, no accessibility bus.
+        env.insert(QStringLiteral("GTK_IM_MODULE"), QStringLiteral("gtk-im-context-simple"));
+        env.remove(QStringLiteral("QT_IM_MODULE"));
+        env.remove(QStringLiteral("XMODIFIERS"));
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         mProcess.setProcessEnvironment(env);
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -150,12 +205,29 @@ public:
             *error = QStringLiteral("typing target did not start: ") + mProcess.errorString();
             return false;
         }
-        if (readLine(30000) != "ready") {
-            *error = QStringLiteral("typing target never got the keyboard focus");
+        const QByteArray first = readLine(30000);
+        if (first != "ready") {
+            mUnavailable = first.startsWith("unavailable");
+            *error = mUnavailable ? QString::fromUtf8(first)
+                                  : QStringLiteral("typing target never got the keyboard focus");
+            stop();
             return false;
         }
         return true;
     }
+
+    // True when the last start failed because the client's toolkit is not installed.
+    bool unavailable() const { return mUnavailable; }
+
+    // Empties the text box; false when the client did not confirm.
+    bool clear(int timeoutMs = 10000)
+    {
+        mProcess.write("clear\n");
+        mProcess.waitForBytesWritten(timeoutMs);
+        return readLine(timeoutMs) == "cleared";
+    }
+
+    bool isRunning() const { return mProcess.state() == QProcess::Running; }
 
     // The line edit's text as the client sees it now; a null text on failure.
     QString text(int timeoutMs = 10000)
@@ -193,6 +265,23 @@ private:
     }
 
     QProcess mProcess;
+    bool mUnavailable = false;
 };
+
+// The GTK 3 clients (typing_target/gtk_target.py): a text view, and with
+// "--slow" one long unwrapped line laid out again on every insertion.
+inline QString gtkTargetScript(const QString &sourceDir)
+{
+    return sourceDir + QStringLiteral("/tests/platform/typing_target/gtk_target.py");
+}
+
+// The system's Python, where Debian's python3-gi lives; a Python installed
+// for the user may come first on PATH without it.
+inline QString gtkPython()
+{
+    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
+        return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
 
 } // namespace velmora_x11

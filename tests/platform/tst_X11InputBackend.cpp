@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "TypingTexts.h"
 #include "XvfbSession.h"
 #include "platform/WinUtils.h"
 #include "platform/X11InputBackend.h"
@@ -8,29 +9,31 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
 
-// Keycodes without any symbol on a display: the spare ones the backend borrows.
-int emptyKeycodes(const QByteArray &display)
+// The whole core keyboard map and the modifier map of a display, to compare
+// before and after typing.
+QVector<qulonglong> keyboardMap(const QByteArray &display)
 {
+    QVector<qulonglong> all;
     Display *dpy = XOpenDisplay(display.constData());
     if (!dpy)
-        return -1;
+        return all;
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(dpy, &minCode, &maxCode);
     KeySym *map = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-    int empty = 0;
-    for (int code = 0; code <= maxCode - minCode; ++code) {
-        bool none = true;
-        for (int i = 0; i < perCode; ++i)
-            none = none && map[code * perCode + i] == NoSymbol;
-        empty += none ? 1 : 0;
-    }
+    for (int i = 0; i < (maxCode - minCode + 1) * perCode; ++i)
+        all << map[i];
     XFree(map);
+    XModifierKeymap *mods = XGetModifierMapping(dpy);
+    for (int i = 0; i < 8 * mods->max_keypermod; ++i)
+        all << mods->modifiermap[i];
+    XFreeModifiermap(mods);
     XCloseDisplay(dpy);
-    return empty;
+    return all;
 }
 
 bool capsLocked(const QByteArray &display, int set = -1)
@@ -64,6 +67,17 @@ QVector<int> heldKeys(const QByteArray &display)
     return held;
 }
 
+// Presses (down true) or releases a key of the display's own, as a user would.
+void pressOwnKey(const QByteArray &display, KeySym keysym, bool down)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return;
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, keysym), down ? True : False, CurrentTime);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
 InputKeyEvent down(const QString &unit)
 {
     InputKeyEvent e;
@@ -73,7 +87,35 @@ InputKeyEvent down(const QString &unit)
     return e;
 }
 
+QString showDifference(const QString &actual, const QString &expected)
+{
+    int same = 0;
+    while (same < actual.size() && same < expected.size() && actual.at(same) == expected.at(same))
+        ++same;
+    return QStringLiteral("received %1 of %2 characters; first difference at %3")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(same);
+}
+
 } // namespace
+
+// Skips with a clear message when Xvfb is missing; otherwise a display, the
+// backend (installed in WinUtils) and the Qt text box must come up.
+#define REQUIRE_DISPLAY()                                                                              \
+    do {                                                                                               \
+        if (velmora_x11::XvfbServer::executable().isEmpty())                                           \
+            QSKIP("Xvfb is not installed: the end-to-end typing tests need it (package xvfb)");        \
+        QVERIFY2(setUpDisplay(), qPrintable(mError));                                                  \
+    } while (false)
+
+#define REQUIRE_CLIENT(kind)                                                                           \
+    do {                                                                                               \
+        REQUIRE_DISPLAY();                                                                             \
+        if (!useClient(kind) && mTarget.unavailable())                                                 \
+            QSKIP(qPrintable(mError));                                                                 \
+        QVERIFY2(mTarget.isRunning(), qPrintable(mError));                                             \
+    } while (false)
 
 class tst_X11InputBackend : public QObject
 {
@@ -82,9 +124,54 @@ class tst_X11InputBackend : public QObject
 private:
     velmora_x11::XvfbServer mXvfb;
     velmora_x11::TypingTarget mTarget;
+    QString mClient;
+    QString mError;
     std::unique_ptr<InputBackend> mPrevious;
     X11InputBackend *mBackend = nullptr;
-    int mEmptyBefore = -1;
+    QVector<qulonglong> mMapAtStart;
+
+    bool setUpDisplay()
+    {
+        if (mBackend)
+            return true;
+        if (!mXvfb.start(&mError))
+            return false;
+        mMapAtStart = keyboardMap(mXvfb.display());
+        std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(mXvfb.display());
+        if (!backend) {
+            mError = QStringLiteral("the backend did not open the display");
+            return false;
+        }
+        if (backend->spareKeycodes() == 0) {
+            mError = QStringLiteral("the display has no spare keycode");
+            return false;
+        }
+        mBackend = backend.get();
+        mPrevious = WinUtils::getInstance()->setInputBackend(std::move(backend));
+        return true;
+    }
+
+    // One client at a time has the focus: "qt" (a text box), "qt no ping"
+    // (the same, never answering pings), "gtk" (a text view), "gtk slow".
+    bool useClient(const QString &kind)
+    {
+        if (mClient == kind && mTarget.isRunning())
+            return mTarget.clear();
+        mTarget.stop();
+        mClient = kind;
+        const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
+        QString program = binDir + "/velmora_typing_target";
+        QStringList arguments;
+        if (kind == "qt no ping") {
+            arguments << "--no-ping";
+        } else if (kind.startsWith("gtk")) {
+            program = velmora_x11::gtkPython();
+            arguments << velmora_x11::gtkTargetScript(QStringLiteral(VELMORA_SOURCE_DIR));
+            if (kind == "gtk slow")
+                arguments << "--slow";
+        }
+        return mTarget.start(program, arguments, mXvfb.display(), &mError);
+    }
 
     QString targetText()
     {
@@ -154,71 +241,172 @@ private slots:
         QVERIFY(!X11InputBackend::open("unix:/nonexistent/display:7"));
     }
 
-    // The real thing: Xvfb, a separate Qt client with a focused line edit, and
-    // WinUtils typing into it through the X11 backend.
-    void typesIntoARealClient()
+    // The real thing: Xvfb, a separate client with a focused text box, and
+    // WinUtils typing into it through the X11 backend. Caps Lock is on
+    // before each text and must still be on after it; once the keycodes are
+    // given back the keyboard map must be exactly what it was at the start.
+    void typesExactlyIntoEveryClient_data()
     {
-        if (velmora_x11::XvfbServer::executable().isEmpty())
-            QSKIP("Xvfb is not installed: the end-to-end typing test needs it (package xvfb)");
-        QString error;
-        QVERIFY2(mXvfb.start(&error), qPrintable(error));
-        const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
-        const QString target = binDir + "/velmora_typing_target";
-        QVERIFY2(mTarget.start(target, {}, mXvfb.display(), &error), qPrintable(error));
-        mEmptyBefore = emptyKeycodes(mXvfb.display());
-        QVERIFY(mEmptyBefore > 0);
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("text");
+        const QStringList clients = {"qt", "gtk", "gtk slow"};
+        for (const QString &client : clients) {
+            QTest::addRow("%s, mixed", qPrintable(client)) << client << velmora_x11::mixedText(400);
+            QTest::addRow("%s, ascii", qPrintable(client)) << client << velmora_x11::asciiText(400);
+            QTest::addRow("%s, special", qPrintable(client)) << client << velmora_x11::specialText();
+            QTest::addRow("%s, wide", qPrintable(client)) << client << velmora_x11::wideText(300, 120);
+        }
+    }
 
-        std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(mXvfb.display());
-        QVERIFY(backend);
-        mBackend = backend.get();
-        mPrevious = WinUtils::getInstance()->setInputBackend(std::move(backend));
+    void typesExactlyIntoEveryClient()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, text);
+        REQUIRE_CLIENT(client);
+        QVERIFY(capsLocked(mXvfb.display(), 1));
+
+        WinUtils::getInstance()->sendInput(text);
+        QString received;
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+                                  60000);
+
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QVERIFY(capsLocked(mXvfb.display()));
+        capsLocked(mXvfb.display(), 0);
+        mBackend->restoreKeymap();
+        QCOMPARE(mBackend->borrowedKeycodes(), 0);
+        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+        QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
+    }
+
+    // Characters on the keyboard's own keys, Shift level included, need no
+    // keymap change; only characters it lacks borrow spare keycodes.
+    void ownKeysNeedNoKeymapChange()
+    {
+        REQUIRE_CLIENT("qt");
+        const int before = mBackend->counters().keymapChanges;
+        WinUtils::getInstance()->sendInput(velmora_x11::asciiText(200));
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QCOMPARE(mBackend->counters().keymapChanges, before);
+        QCOMPARE(mBackend->borrowedKeycodes(), 0);
+
+        WinUtils::getInstance()->sendInput(QString::fromUtf8("中"));
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QCOMPARE(mBackend->counters().keymapChanges, before + 1);
+        QCOMPARE(mBackend->borrowedKeycodes(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), velmora_x11::asciiText(200) + QString::fromUtf8("中"), 30000);
+    }
+
+    // A Shift held down by the user must not turn the text into capitals, and
+    // is held again afterwards.
+    void heldShiftIsReleasedAroundText()
+    {
+        REQUIRE_CLIENT("qt");
+        pressOwnKey(mXvfb.display(), XK_Shift_L, true);
+        WinUtils::getInstance()->sendInput(QStringLiteral("abc"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QStringLiteral("abc"), 30000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        Display *dpy = XOpenDisplay(mXvfb.display().constData());
+        QVERIFY(dpy);
+        const int shift = XKeysymToKeycode(dpy, XK_Shift_L);
+        XCloseDisplay(dpy);
+        QCOMPARE(heldKeys(mXvfb.display()), QVector<int>{shift});
+        pressOwnKey(mXvfb.display(), XK_Shift_L, false);
+    }
+
+    // A client that takes part in pings but never answers: after one
+    // unanswered ping the backend times the keymap changes by a guard, and
+    // the text still arrives exactly.
+    void clientThatNeverAnswersPingsGetsTheText()
+    {
+        REQUIRE_CLIENT("qt no ping");
+        const X11InputBackend::Counters before = mBackend->counters();
+        const QString text = velmora_x11::wideText(200, 100);
+        WinUtils::getInstance()->sendInput(text);
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), text, 60000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        const X11InputBackend::Counters after = mBackend->counters();
+        QCOMPARE(after.pingsUnanswered, before.pingsUnanswered + 1);
+        QCOMPARE(after.pingsAnswered, before.pingsAnswered);
+        QVERIFY(after.guardWaits >= before.guardWaits + 2);
+        mBackend->restoreKeymap();
+        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+    }
+
+    // Operations from several calls, issued without waiting, arrive in call
+    // order: own keys, borrowed characters and keys by code interleaved.
+    void operationsArriveInCallOrder()
+    {
+        REQUIRE_CLIENT("qt");
         WinUtils *w = WinUtils::getInstance();
-
-        w->sendInput(QString::fromUtf8("ab中文😀"));
+        w->sendInput(QStringLiteral("xy"));
+        w->sendKeyboard(123, true); // Left
+        w->sendKeyboard(123, false);
+        w->sendInput(QString::fromUtf8("中"));
+        w->sendKeyboard(124, true); // Right
+        w->sendKeyboard(124, false);
+        w->sendInput(QString::fromUtf8("😀"));
         w->backspace();
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("ab中文"), 15000);
+        w->sendInput(QString::fromUtf8("z文"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("x中yz文"), 30000);
+    }
 
-        // Select all, then type over it: Control must have been released, or the
-        // replacement would arrive as shortcuts instead of text.
-        w->selectAll();
-        w->sendInput(QString::fromUtf8("替换 Text!"));
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("替换 Text!"), 15000);
+    // The GUI thread hands the text over and goes on: a timer on it keeps
+    // firing while 2,000 characters are typed.
+    void guiThreadIsNotBlocked()
+    {
+        REQUIRE_CLIENT("qt");
+        const QString text = velmora_x11::wideText(2000, 400);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(5);
+        WinUtils::getInstance()->sendInput(text);
+        QVERIFY(!mBackend->waitUntilIdle(0));
+        QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 60000);
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), text, 60000);
     }
 
     void userShortcutPassesThrough()
     {
-        if (!mBackend)
-            QSKIP("needs the display of typesIntoARealClient");
+        REQUIRE_CLIENT("qt");
         WinUtils *w = WinUtils::getInstance();
+        w->sendInput(QStringLiteral("abc"));
         // Control+A as a user shortcut: downs in order, ups in reverse; then Delete.
         w->sendKeyboard(59, true);
         w->sendKeyboard(0, true);
         w->sendKeyboard(0, false);
         w->sendKeyboard(59, false);
         w->backspace();
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString(""), 15000);
+        w->sendInput(QStringLiteral("d"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString("d"), 15000);
     }
 
-    void capsLockDoesNotChangeTypedLetters()
+    // Select all, then type over it: Control must have been released, or the
+    // replacement would arrive as shortcuts instead of text.
+    void selectAllThenTypeReplaces()
     {
-        if (!mBackend)
-            QSKIP("needs the display of typesIntoARealClient");
-        QVERIFY(capsLocked(mXvfb.display(), 1));
-        WinUtils::getInstance()->sendInput(QStringLiteral("aB1"));
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QStringLiteral("aB1"), 15000);
-        QVERIFY(capsLocked(mXvfb.display()));
-        capsLocked(mXvfb.display(), 0);
+        REQUIRE_CLIENT("qt");
+        WinUtils *w = WinUtils::getInstance();
+        w->sendInput(QString::fromUtf8("ab中文😀"));
+        w->backspace();
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("ab中文"), 15000);
+        w->selectAll();
+        w->sendInput(QString::fromUtf8("替换 Text!"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("替换 Text!"), 15000);
     }
 
-    void spareKeycodesAreGivenBack()
+    void spareKeycodesAreGivenBackWhenIdle()
     {
-        if (!mBackend)
-            QSKIP("needs the display of typesIntoARealClient");
+        REQUIRE_CLIENT("qt");
+        WinUtils::getInstance()->sendInput(QString::fromUtf8("空闲"));
+        QVERIFY(mBackend->waitUntilIdle(30000));
         QVERIFY(mBackend->borrowedKeycodes() > 0);
-        QVERIFY(emptyKeycodes(mXvfb.display()) < mEmptyBefore);
+        QVERIFY(keyboardMap(mXvfb.display()) != mMapAtStart);
         // Given back on its own once typing has been idle.
         QTRY_COMPARE_WITH_TIMEOUT(mBackend->borrowedKeycodes(), 0, 15000);
-        QCOMPARE(emptyKeycodes(mXvfb.display()), mEmptyBefore);
+        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
         // The keymap notifications of all that typing did not pile up unread.
         QCOMPARE(mBackend->queuedEvents(), 0);
     }
@@ -241,12 +429,10 @@ private slots:
 
     void operationsReleaseTheirKeys()
     {
-        if (!mBackend)
-            QSKIP("needs the display of typesIntoARealClient");
+        REQUIRE_CLIENT("qt");
         QFETCH(QString, operation);
         QFETCH(QString, expected);
         WinUtils *w = WinUtils::getInstance();
-        w->selectAll();
         w->sendInput(QStringLiteral("xy"));
         w->sendKeyboard(123, true); // Left
         w->sendKeyboard(123, false);
@@ -266,14 +452,14 @@ private slots:
             w->backDesktop();
         w->sendInput(QStringLiteral("z"));
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), expected, 15000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
         QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
     }
 
     // Show the desktop is a request to the window manager, not a key.
     void backDesktopAsksTheWindowManager()
     {
-        if (!mBackend)
-            QSKIP("needs the display of typesIntoARealClient");
+        REQUIRE_DISPLAY();
         Display *dpy = XOpenDisplay(mXvfb.display().constData());
         QVERIFY(dpy);
         const Window root = DefaultRootWindow(dpy);
@@ -294,16 +480,15 @@ private slots:
     }
 
     // The backend normally lives until the process ends: quitting gives the
-    // keycodes back at once, whatever the idle delay.
+    // keycodes back at once, after what is still queued, whatever the idle delay.
     void quittingGivesKeycodesBack()
     {
-        if (!mBackend)
-            QSKIP("needs the display of typesIntoARealClient");
+        REQUIRE_CLIENT("qt");
         WinUtils::getInstance()->sendInput(QString::fromUtf8("退出"));
-        QVERIFY(mBackend->borrowedKeycodes() > 0);
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
         QCOMPARE(mBackend->borrowedKeycodes(), 0);
-        QCOMPARE(emptyKeycodes(mXvfb.display()), mEmptyBefore);
+        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("退出"), 15000);
     }
 
     void cleanupTestCase()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/X11TypingPlanner.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <memory>
+
+struct _XDisplay;
+
+// The keyboard map of one X connection as XKB describes it: which keycodes
+// are spare (no symbol at all), which symbol each of the others gives on its
+// plain and Shift level, and the writing of the spare keycodes' symbols.
+// Not thread-safe: used by the thread that owns the connection.
+class X11Keymap
+{
+public:
+    explicit X11Keymap(_XDisplay *display);
+    ~X11Keymap();
+
+    // False when the server answered no XKB map.
+    bool isValid() const;
+    // Reads the map again: the user or another client may have changed it.
+    bool refresh();
+
+    // Keycodes without any symbol, highest first (no keyboard uses those), at most max.
+    QVector<int> findSpareKeycodes(int max) const;
+    // The spare keycodes the backend borrows; they never count as own keys.
+    void setSpareKeycodes(const QVector<int> &keycodes);
+
+    // Symbol -> key that types it in group with lockedModifiers in force, on
+    // the plain level or with Shift only. Modifier keys and keys held down are left out.
+    QHash<quint32, X11TypingPlanner::Stroke> ownKeys(int group, unsigned lockedModifiers,
+                                                     const QVector<int> &heldKeycodes) const;
+    // A key (not a spare one) with symbol on any level, plain level of the first group preferred; 0 for none.
+    int keycodeOf(quint32 symbol) const;
+    // A key that sets the Shift modifier; 0 when there is none.
+    int shiftKeycode() const;
+    // Modifier bits a key sets (the modifier map).
+    unsigned modifiersOf(int keycode) const;
+
+    // Gives the spare keycodes their new symbols in one keymap change; a
+    // keycode whose symbols are both 0 gets back what it had at the start.
+    bool apply(const QVector<X11TypingPlanner::SpareChange> &changes);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
