@@ -11,6 +11,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+// How long an answer may take: a second, and more the more characters the
+// client still has to handle (a slow client reads a few hundred a second).
+constexpr int kPingBaseMs = 1000;
+constexpr int kPingPerCharacterMs = 5;
+// The guard for a client that does not answer, counted from the last key event.
+constexpr int kGuardBaseMs = 150;
+constexpr int kGuardPerCharacterMs = 2;
+} // namespace
+
 X11ClientSync::X11ClientSync(Display *display)
     : mDisplay(display)
 {
@@ -20,11 +30,6 @@ X11ClientSync::X11ClientSync(Display *display)
     // masks, GTK as its version does; selecting both structure masks sees either.
     XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
     mSinceSent.start();
-}
-
-void X11ClientSync::setIntervals(const Intervals &intervals)
-{
-    mIntervals = intervals;
 }
 
 void X11ClientSync::setEventHandler(std::function<void(void *)> handler)
@@ -39,11 +44,6 @@ void X11ClientSync::sent(int characters)
     mSinceSent.restart();
 }
 
-bool X11ClientSync::pending() const
-{
-    return mPending;
-}
-
 X11ClientSync::Outcome X11ClientSync::sync()
 {
     if (!mPending)
@@ -54,7 +54,7 @@ X11ClientSync::Outcome X11ClientSync::sync()
 
     const Window target = pingTarget();
     if (target && !mSilent.contains(target)) {
-        if (ping(target, mIntervals.pingBaseMs + mIntervals.pingPerCharacterMs * characters)) {
+        if (ping(target, kPingBaseMs + kPingPerCharacterMs * characters)) {
             ++mAnswered;
             return Answered;
         }
@@ -64,7 +64,7 @@ X11ClientSync::Outcome X11ClientSync::sync()
     }
     // No way to know when the client has read the keys: give it time.
     XSync(mDisplay, False);
-    const qint64 wait = mIntervals.guardBaseMs + qint64(mIntervals.guardPerCharacterMs) * characters
+    const qint64 wait = kGuardBaseMs + qint64(kGuardPerCharacterMs) * characters
         - mSinceSent.elapsed();
     if (wait > 0)
         QThread::msleep(static_cast<unsigned long>(wait));

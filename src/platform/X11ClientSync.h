@@ -19,28 +19,15 @@ class X11ClientSync
 public:
     enum Outcome { Answered, Guarded };
 
-    struct Intervals
-    {
-        // How long an answer may take: the base plus so much per character sent since the last sync.
-        int pingBaseMs = 1000;
-        int pingPerCharacterMs = 5;
-        // The fallback guard after the last key event, the same way.
-        int guardBaseMs = 150;
-        int guardPerCharacterMs = 2;
-    };
-
     // Selects on the root window what the clients' answers need (both structure
     // masks: Qt and GTK send them with different masks).
     explicit X11ClientSync(_XDisplay *display);
 
-    void setIntervals(const Intervals &intervals);
     // Every event read while waiting that is not an answer goes here.
     void setEventHandler(std::function<void(void *xevent)> handler);
 
-    // Notes that key events went out (characters: how many texts' characters they carry).
+    // Notes that key events went out (characters: how many characters they type).
     void sent(int characters);
-    // True when keys went out since the last sync.
-    bool pending() const;
     // Waits as above; does nothing when no key went out since the last sync.
     Outcome sync();
 
@@ -53,7 +40,6 @@ private:
     bool ping(unsigned long window, int timeoutMs);
 
     _XDisplay *mDisplay;
-    Intervals mIntervals;
     std::function<void(void *)> mHandler;
     unsigned long mProtocols = 0;
     unsigned long mPing = 0;

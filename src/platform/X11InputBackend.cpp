@@ -398,6 +398,12 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
         XCloseDisplay(display);
         return nullptr;
     }
+    int xkbOpcode = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &xkbOpcode, &eventBase, &errorBase, &xkbMajor, &xkbMinor)) {
+        qCDebug(lcPlatform) << "X11 input: the display has no XKB extension";
+        XCloseDisplay(display);
+        return nullptr;
+    }
 
     auto d = std::make_unique<Private>();
     d->display = display;

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,6 +274,36 @@ private:
 inline QString gtkTargetScript(const QString &sourceDir)
 {
     return sourceDir + QStringLiteral("/tests/platform/typing_target/gtk_target.py");
+}
+
+// The core keyboard map and modifier map of a display, to tell whether typing
+// left the map as it found it; empty when the display cannot be opened.
+inline QVector<quint32> keyboardMap(const QByteArray &display)
+{
+    QVector<quint32> all;
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        const quint8 count = quint8(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+        if (map) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+            for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(map); ++i)
+                all << syms[i];
+            std::free(map);
+        }
+        xcb_get_modifier_mapping_reply_t *mods
+            = xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
+        if (mods) {
+            const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mods);
+            for (int i = 0; i < xcb_get_modifier_mapping_keycodes_length(mods); ++i)
+                all << codes[i];
+            std::free(mods);
+        }
+    }
+    xcb_disconnect(connection);
+    return all;
 }
 
 // The system's Python, where Debian's python3-gi lives; a Python installed

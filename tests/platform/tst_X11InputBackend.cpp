@@ -14,28 +14,6 @@
 
 namespace {
 
-// The whole core keyboard map and the modifier map of a display, to compare
-// before and after typing.
-QVector<qulonglong> keyboardMap(const QByteArray &display)
-{
-    QVector<qulonglong> all;
-    Display *dpy = XOpenDisplay(display.constData());
-    if (!dpy)
-        return all;
-    int minCode = 0, maxCode = 0, perCode = 0;
-    XDisplayKeycodes(dpy, &minCode, &maxCode);
-    KeySym *map = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-    for (int i = 0; i < (maxCode - minCode + 1) * perCode; ++i)
-        all << map[i];
-    XFree(map);
-    XModifierKeymap *mods = XGetModifierMapping(dpy);
-    for (int i = 0; i < 8 * mods->max_keypermod; ++i)
-        all << mods->modifiermap[i];
-    XFreeModifiermap(mods);
-    XCloseDisplay(dpy);
-    return all;
-}
-
 bool capsLocked(const QByteArray &display, int set = -1)
 {
     Display *dpy = XOpenDisplay(display.constData());
@@ -128,7 +106,7 @@ private:
     QString mError;
     std::unique_ptr<InputBackend> mPrevious;
     X11InputBackend *mBackend = nullptr;
-    QVector<qulonglong> mMapAtStart;
+    QVector<quint32> mMapAtStart;
 
     bool setUpDisplay()
     {
@@ -136,7 +114,7 @@ private:
             return true;
         if (!mXvfb.start(&mError))
             return false;
-        mMapAtStart = keyboardMap(mXvfb.display());
+        mMapAtStart = velmora_x11::keyboardMap(mXvfb.display());
         std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(mXvfb.display());
         if (!backend) {
             mError = QStringLiteral("the backend did not open the display");
@@ -275,7 +253,7 @@ private slots:
         capsLocked(mXvfb.display(), 0);
         mBackend->restoreKeymap();
         QCOMPARE(mBackend->borrowedKeycodes(), 0);
-        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+        QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
         QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
     }
 
@@ -330,7 +308,7 @@ private slots:
         QCOMPARE(after.pingsAnswered, before.pingsAnswered);
         QVERIFY(after.guardWaits >= before.guardWaits + 2);
         mBackend->restoreKeymap();
-        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+        QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
     }
 
     // Operations from several calls, issued without waiting, arrive in call
@@ -403,10 +381,10 @@ private slots:
         WinUtils::getInstance()->sendInput(QString::fromUtf8("空闲"));
         QVERIFY(mBackend->waitUntilIdle(30000));
         QVERIFY(mBackend->borrowedKeycodes() > 0);
-        QVERIFY(keyboardMap(mXvfb.display()) != mMapAtStart);
+        QVERIFY(velmora_x11::keyboardMap(mXvfb.display()) != mMapAtStart);
         // Given back on its own once typing has been idle.
         QTRY_COMPARE_WITH_TIMEOUT(mBackend->borrowedKeycodes(), 0, 15000);
-        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+        QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
         // The keymap notifications of all that typing did not pile up unread.
         QCOMPARE(mBackend->queuedEvents(), 0);
     }
@@ -487,7 +465,7 @@ private slots:
         WinUtils::getInstance()->sendInput(QString::fromUtf8("退出"));
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
         QCOMPARE(mBackend->borrowedKeycodes(), 0);
-        QCOMPARE(keyboardMap(mXvfb.display()), mMapAtStart);
+        QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("退出"), 15000);
     }
 
