@@ -1,0 +1,152 @@
+#pragma once
+
+#include "NoFocusFollowView.h"
+#include "ProgressBar.h"
+#include "TranslateViewGrowth.h"
+#include "WidgetAnimation.h"
+#include "dialogs/WindowDragger.h"
+
+#include <QDialog>
+#include <QPoint>
+
+#include <memory>
+
+namespace Ui {
+class NoFocusFollowDialog;
+}
+class ChangeTranLanguageDialog;
+class ChangeTranMoreLanguageDialog;
+class NoFocusFollowPresenter;
+class PopupReadAloud;
+class QAction;
+class QMenu;
+class QTimer;
+
+// The fixed dictation and voice-translation popup: a frameless window that
+// never takes the keyboard focus, first shown near the bottom right of the
+// screen and dragged by any point. Pages: 0 dictation, 1 translation result,
+// 2 translation start, 3 microphone only. Its logic is NoFocusFollowPresenter;
+// the voice input bar drives it with the public operations below.
+class NoFocusFollowDialog : public QDialog, private NoFocusFollowView
+{
+    Q_OBJECT
+public:
+    using ProgressBar = ::ProgressBar;
+    using WidgetAnimation = ::WidgetAnimation;
+
+    static NoFocusFollowDialog *getInstance(QWidget *parent = nullptr);
+    ~NoFocusFollowDialog() override;
+
+    // NoFocusFollowView, public for the voice input bar.
+    void onUpdateVolume() override;
+    void setDictationTextLanguageName(QString name) override;
+    void setTranslateTextSourceLanguageName(QString name) override;
+    void setTranslateTextTargetLanguageName(QString name) override;
+    void setInitTranslateSrcLanguage(QString text) override;
+    void setInitTranslateDstLanguage(QString text) override;
+    bool IsHidden() override;
+    void toHide() override;
+    void toWaitingHide() override;
+    int getVolumeSample() override;
+    void setVoiceTranslateSourceText(QString text) override;
+    void setVoiceTranslateTargetText(QString text) override;
+    bool isVoiceTranslateTextNull() override;
+    void clearText() override;
+    void setInitDictationView() override;
+    void startDictationAnimation() override;
+    void setInitTranslateView(bool resultPage) override;
+    void startTranslateAnimation() override;
+    int getCurrentViewStatus() override;
+    void changeView(int page) override;
+    void setMicStatus(bool on) override;
+    void setTranslateStatus(int status) override;
+    void changeMenuEnterStatus(int on) override;
+    void changeMenuSpaceStatus(int on) override;
+    void changeMenuAutoSendStatus(int on) override;
+    void setCurrentIpId(int id) override;
+    void hideMainWindows() override;
+    void showMicView(bool translation) override;
+
+    void toShow();
+    void setInitAutoSendModeTranslateView();
+    void setInitNoAutoSendModeTranslateView();
+    bool isOnEditing() const;
+    bool isOnMouseEnter() const;
+    bool isMouseOnSetSendModeMenuView() const;
+    bool isMouseOnRightClickMenuView() const;
+    bool isMouseOnTargetMenuView() const;
+    bool isPlaying() const;
+    void changeVoiceTranslateLang();
+    void clearTranslateResult();
+    void forceFinishView();
+    void insertVoiceTranslateOnEditingSourceText(QString text);
+    void setCurrentIndex(int page);
+    bool isMouseOnView() const;
+    void createSendModeMenu();
+    void hoverAnimation(int state);
+    void moveChangeTranLanguageDialog(int x, int y);
+
+signals:
+    void signalsShowChangeTranLanguageView();
+
+public slots:
+    void onRecVolume(int value);
+    void textChange();
+    void onEditView();
+    void onShortMenu(QPoint point);
+    void onSetSendModeMenu(QPoint point);
+    void onTargetMenu(QPoint point);
+    void onShowMenu();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    explicit NoFocusFollowDialog(QWidget *parent);
+    void initMenu();
+    void initDatas();
+    void initViews();
+    void setListener();
+    void placeAtBottomRight();
+    void showLater(bool checkPointer);
+    void onPointerPoll();
+    void onLanguageViewCheck();
+    void onPageChanged(int page);
+    void sendNow();
+    void finishEditing(bool keySends);
+    void toggleSendMode(QAction *action, int on, void (NoFocusFollowPresenter::*setter)(int));
+    void openPairPicker(int x, int y);
+    void onChangeLanguagePress(bool fromStartPage);
+
+    Ui::NoFocusFollowDialog *ui;
+    NoFocusFollowPresenter *mPresenter = nullptr;
+    ProgressBar mDictationProgressBar;
+    ProgressBar mTranslateProgressBar;
+    ProgressBar mSingleKeyProgressBar;
+    ChangeTranLanguageDialog *mChangeTranLanguageDialog = nullptr;
+    ChangeTranMoreLanguageDialog *mChangeTranMoreLanguageDialog = nullptr;
+    bool isEditState = false;
+    QTimer *mTimerMouseCheck = nullptr;
+    bool mIsMouseEnter = false;
+    QTimer *mTimerTranslate = nullptr;
+    QMenu *mSendModeMenu = nullptr;
+    QMenu *mRightClickMenu = nullptr;
+    QMenu *mTargetMenu = nullptr;
+    QAction *mActionEnterSend = nullptr;
+    QAction *mActionSpaceSend = nullptr;
+    QAction *mActionAutoSend = nullptr;
+    QTimer *mTimerLanguageViewCheck = nullptr;
+    int mLanguageViewHideCount = 0;
+    WindowDragger mDragger;
+    int mCurrentPage = 0;
+    bool mIsButtonSendPress = false;
+    bool mIsButtonEditPress = false;
+    PopupReadAloud *mReadAloud = nullptr;
+    std::unique_ptr<TranslateViewGrowth> mGrowth;
+    // Counts the shows, so a waiting-hide check scheduled in one session
+    // does nothing in the next.
+    int mShowCount = 0;
+};

@@ -1,0 +1,164 @@
+#include "PopupControls.h"
+
+#include "PopupPresenter.h"
+#include "platform/CursorSource.h"
+#include "speech/SpeechSynthesisUtils.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+namespace PopupControls {
+
+namespace {
+constexpr int kSpeechPiece = 1024;
+constexpr int kPageSwitchPauseMs = 20;
+} // namespace
+
+void showTranslateStatus(QLabel *hint, int status)
+{
+    switch (status) {
+    case 0:
+        hint->setStyleSheet(QStringLiteral("QLabel#mLabelShowHint{font: 13px;color:#339933;}"));
+        hint->setText(QString());
+        break;
+    case 1:
+        hint->setStyleSheet(QStringLiteral("QLabel#mLabelShowHint{font: 13px;color:#339933;}"));
+        hint->setText(QStringLiteral("翻译中..."));
+        break;
+    case 2:
+        hint->setStyleSheet(QStringLiteral("QLabel#mLabelShowHint{font: 13px;color:#D80000;}"));
+        hint->setText(QStringLiteral("翻译错误!"));
+        break;
+    default:
+        break;
+    }
+}
+
+QIcon checkIcon(bool on, const QString &checkPicture)
+{
+    return on ? QIcon(checkPicture) : QIcon();
+}
+
+void styleSendModeMenu(QMenu *menu, const QString &selectedPicture)
+{
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu{background-color:#FFFFFF;border:0px solid #96D9F2;}"
+        "QMenu::item{background-color:transparent;font:15px \"Noto Sans S Chinese DemiLight\";color:#73898C;"
+        "padding:8px 32px;margin:0px 5px;border-bottom:1px solid #DBDBDB;}"
+        "QMenu::item:selected{background-image:url(%1);}").arg(selectedPicture));
+}
+
+namespace {
+void styleTargetMenu(QMenu *menu)
+{
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu{background-color:#FFFFFF;border:1px solid #FFFFFF;}"
+        "QMenu::item{background-color:transparent;font:16px \"Noto Sans S Chinese DemiLight\";"
+        "padding:8px 32px;margin:0px;border-bottom:1px solid #DBDBDB;}"
+        "QMenu::item:selected{background-image:url(:/zh_res/res_1080/FocusFollow/Translate/"
+        "voice_translation_to_word_frame_hover.png);}"));
+}
+} // namespace
+
+void fillPopupMenu(QMenu *menu, PopupPresenter *presenter, const QString &checkPicture,
+                   const QString &selectedPicture, bool withCopyEntries, QTextEdit *target,
+                   const std::function<void()> &toHide)
+{
+    menu->clear(); // also deletes the entries of the last opening, which the menu owns
+
+    auto *delSign = new QAction(checkIcon(presenter->isDelSign(), checkPicture), QStringLiteral("去除标点符号"), menu);
+    QObject::connect(delSign, &QAction::triggered, menu, [presenter, delSign, checkPicture, target] {
+        const bool on = !presenter->isDelSign();
+        presenter->setDelSign(on ? 1 : 0);
+        delSign->setIcon(checkIcon(on, checkPicture));
+        target->setFocus();
+    });
+    auto *singleClick = new QAction(checkIcon(presenter->isSupSingleClick(), checkPicture),
+                                    QStringLiteral("支持单击模式"), menu);
+    QObject::connect(singleClick, &QAction::triggered, menu, [presenter, singleClick, checkPicture, target, toHide] {
+        const bool on = !presenter->isSupSingleClick();
+        presenter->setSupSingleClick(on ? 1 : 0);
+        singleClick->setIcon(checkIcon(on, checkPicture));
+        target->setFocus();
+        toHide();
+    });
+    auto *exit = new QAction(QStringLiteral("退出"), menu);
+    QObject::connect(exit, &QAction::triggered, menu, [toHide] { toHide(); });
+
+    menu->addAction(delSign);
+    if (!presenter->isSingleKeyMouse())
+        menu->addAction(singleClick);
+    if (withCopyEntries) {
+        auto *selectAllAndCopy = new QAction(QStringLiteral("全选并复制"), menu);
+        QObject::connect(selectAllAndCopy, &QAction::triggered, menu, [target] {
+            target->selectAll();
+            target->copy();
+            target->setFocus();
+        });
+        auto *copy = new QAction(QStringLiteral("复制"), menu);
+        QObject::connect(copy, &QAction::triggered, menu, [target] {
+            target->copy();
+            target->setFocus();
+        });
+        menu->addAction(selectAllAndCopy);
+        menu->addAction(copy);
+        styleTargetMenu(menu);
+    } else {
+        styleSendModeMenu(menu, selectedPicture);
+    }
+    menu->addAction(exit);
+}
+
+bool isPointerOnMenu(const QMenu *menu)
+{
+    return !menu->isHidden() && menu->geometry().contains(CursorSource::pos());
+}
+
+QStringList readAloudPieces(const QString &targetText)
+{
+    QString text = targetText;
+    for (const char *mark : {"\n", "/", "\\", "*", "<", ">", ",", "?"})
+        text.remove(QLatin1String(mark));
+    QStringList pieces;
+    for (int from = 0; from < text.size(); from += kSpeechPiece)
+        pieces << text.mid(from, kSpeechPiece);
+    return pieces;
+}
+
+void speakPieces(const QStringList &pieces)
+{
+    SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
+    for (const QString &piece : pieces)
+        emit speech->speechSynthesis(piece, 0, 5, 5, 5);
+}
+
+void switchPageBehindHiddenStack(QStackedWidget *stack, int page)
+{
+    stack->hide();
+    stack->setCurrentIndex(page);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kPageSwitchPauseMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPageSwitchPauseMs);
+    stack->show();
+}
+
+QPoint pickerPosition(int x, int y, const QSize &picker, const QRect &screen, int yWhenAboveScreen)
+{
+    if (x + picker.width() > screen.width())
+        x = screen.width() - picker.width();
+    if (x < 0)
+        x = 0;
+    if (y + picker.height() > screen.height())
+        y = screen.height() - picker.height();
+    if (y < 0)
+        y = yWhenAboveScreen;
+    return QPoint(x, y);
+}
+
+} // namespace PopupControls

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PopupPresenter;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTextEdit;
+
+// Pieces of behaviour that the caret-following and the fixed popup share.
+namespace PopupControls {
+
+// The hint line for a translation status: 0 cleared, 1 "翻译中...", 2
+// "翻译错误!" in red; any other status changes nothing.
+void showTranslateStatus(QLabel *hint, int status);
+
+// The check picture of a menu entry whose setting is on, else an empty icon.
+QIcon checkIcon(bool on, const QString &checkPicture);
+
+// White menu, 15px entries with a line under each; `selectedPicture` is the
+// background of the entry under the pointer.
+void styleSendModeMenu(QMenu *menu, const QString &selectedPicture);
+
+// Fills a popup's right-click menu ("去除标点符号", "支持单击模式" unless the
+// mouse has a single voice key, "退出") or, withCopyEntries, its target-text
+// menu (the same with "全选并复制" and "复制" before "退出"), styled as the
+// send-mode menu with `selectedPicture` or as the target-text menu. The copy
+// entries act on the target box itself: keys posted to the system would
+// reach whichever window has the input focus.
+void fillPopupMenu(QMenu *menu, PopupPresenter *presenter, const QString &checkPicture,
+                   const QString &selectedPicture, bool withCopyEntries, QTextEdit *target,
+                   const std::function<void()> &toHide);
+
+// True when the menu is shown and the pointer is over it.
+bool isPointerOnMenu(const QMenu *menu);
+
+// The target text as it is read aloud, in pieces of at most 1024 UTF-16
+// units; empty when nothing readable is left.
+QStringList readAloudPieces(const QString &targetText);
+// One speech request per piece, voice 0, speed, pitch and volume 5.
+void speakPieces(const QStringList &pieces);
+
+// Switches the page while the page area is hidden and lets 20 ms of events
+// run before it shows again.
+void switchPageBehindHiddenStack(QStackedWidget *stack, int page);
+
+// Where the language-pair picker goes for a wanted top-left corner: pulled
+// left to end at the screen's width, then off negative x; pulled up to end at
+// the screen's height; a y still negative becomes `yWhenAboveScreen`.
+QPoint pickerPosition(int x, int y, const QSize &picker, const QRect &screen, int yWhenAboveScreen);
+
+} // namespace PopupControls

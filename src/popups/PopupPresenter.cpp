@@ -1,0 +1,371 @@
+#include "PopupPresenter.h"
+
+#include "PopupViewAdapter.h"
+#include "app/Constants.h"
+#include "app/Logging.h"
+#include "app/PreferencesUtils.h"
+#include "platform/WinUtils.h"
+#include "server/HttpManager.h"
+#include "speech/BaiduSpeech.h"
+#include "speech/IFlyWebSpeech.h"
+
+#include <QMetaEnum>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTranslateDelayMs = 1000;
+constexpr int kMaxVolume = 12;
+
+QString joinedTranslation(const BaiduTranslateMessage &message)
+{
+    QStringList lines;
+    for (const BaiduTranslateResult &segment : message.trans_result)
+        lines << segment.dst;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void removeMarks(QString *text, std::initializer_list<const char *> marks)
+{
+    for (const char *mark : marks)
+        text->remove(QString::fromUtf8(mark));
+}
+
+int speechRow(const UserPreferences &p)
+{
+    return checkedSpeechLanguageRow(p.voiceTranslateSourceLanguage,
+                                    PreferenceDefaults::voiceTranslateSourceLanguage);
+}
+
+const TranslateLanguage &targetLanguage(const UserPreferences &p)
+{
+    return translateLanguageAt(p.voiceTranslateTargetLanguage, PreferenceDefaults::voiceTranslateTargetLanguage);
+}
+
+} // namespace
+
+PopupPresenter::PopupPresenter(PopupPresenterView *view, const Twin &twin)
+    : mView(view)
+    , mTwin(twin)
+{
+    initDatas();
+}
+
+PopupPresenter::~PopupPresenter() = default;
+
+void PopupPresenter::initDatas()
+{
+    mIsWaitingToHide = false;
+    mIpId = 0;
+    mIsTranslateFinish = true;
+    mVolume = 0;
+    mUserPreferences = PreferencesUtils::getInstance()->getUserPreferences();
+    qCDebug(lcPopups).nospace() << mTwin.name << "->getUserPreferences";
+    onChangePreferences(mUserPreferences);
+    connect(PreferencesUtils::getInstance(), &PreferencesUtils::signalPreferencesChange, this,
+            &PopupPresenter::onChangePreferences);
+
+    connect(BaiduSpeech::getInstance(), &BaiduSpeech::signalVolume, this, &PopupPresenter::onRecVolume);
+    connect(IFlyWebSpeech::getInstance(), &IFlyWebSpeech::signalVolume, this, &PopupPresenter::onRecVolume);
+
+    mTimerVolume = new QTimer(this);
+    mTimerVolume->setInterval(mView->getVolumeSample());
+    connect(mTimerVolume, &QTimer::timeout, this, &PopupPresenter::onUpdateVolume);
+    mTimerVolume->start();
+
+    mTimerTranslate = new QTimer(this);
+    mTimerTranslate->setInterval(kTranslateDelayMs);
+    mTimerTranslate->setSingleShot(true);
+    connect(mTimerTranslate, &QTimer::timeout, this, &PopupPresenter::sendRequest);
+}
+
+void PopupPresenter::onChangePreferences(UserPreferences preferences)
+{
+    mUserPreferences = preferences;
+    const int src = speechRow(preferences);
+    const TranslateLanguage &dst = targetLanguage(preferences);
+    if (isVoiceTranslateMode()) {
+        mView->setTranslateTextSourceLanguageName(iflyLanguageAt(src).shortName);
+        mView->setTranslateTextTargetLanguageName(dst.shortName);
+        mView->setInitTranslateSrcLanguage(iflyLanguageAt(src).shortName);
+        mView->setInitTranslateDstLanguage(dst.shortName);
+    } else {
+        mView->setDictationTextLanguageName(src == 2 ? QStringLiteral("四川话") : dst.name);
+    }
+    mView->changeMenuEnterStatus(preferences.isEnterSend);
+    mView->changeMenuSpaceStatus(preferences.isSpaceSend);
+    mView->changeMenuAutoSendStatus(preferences.isAutoSendMode);
+}
+
+void PopupPresenter::translate(QString text)
+{
+    if (text.isEmpty())
+        return;
+    mView->setTranslateStatus(1);
+    mIsTranslateFinish = false;
+    mSourceText = text;
+    // A request still out was made for an older text: its answer must not act.
+    mActingRequest = 0;
+    mTimerTranslate->start();
+}
+
+void PopupPresenter::sendRequest()
+{
+    if (mTwin.logRequest)
+        qCDebug(lcPopups) << "translate: length" << mSourceText.size();
+    const quint64 request = ++mRequestCount;
+    mActingRequest = request;
+    QPointer<PopupPresenter> self(this);
+    HttpManager::getInstance()->baiduTranslate(
+        mIpId, translateSourceCode(speechRow(mUserPreferences)), targetLanguage(mUserPreferences).code, mSourceText,
+        [self, request](bool ok, BaiduTranslateMessage message) {
+            if (self)
+                self->onTranslateResult(request, ok, message);
+        },
+        [self, request](QString) {
+            if (self)
+                self->onTranslateFailed(request, QStringLiteral("百度翻译请求超时!"));
+        },
+        [self, request](QString, QNetworkReply::NetworkError error) {
+            if (self) {
+                const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+                self->onTranslateFailed(request, QStringLiteral("百度翻译请求错误:") + QLatin1String(name));
+            }
+        });
+}
+
+void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTranslateMessage &message)
+{
+    if (request != mActingRequest) {
+        qCDebug(lcPopups) << mTwin.name << "dropped the answer of an earlier request" << request;
+        return;
+    }
+    if (!ok) {
+        qCDebug(lcPopups) << mTwin.name << "translation failed, error code" << message.error_code;
+        if (!mView->IsHidden())
+            mView->setTranslateStatus(2);
+        mTranslateResult.clear();
+        finishRequest();
+        return;
+    }
+    mTranslateResult = joinedTranslation(message);
+    if (!mView->IsHidden() && !mSourceText.isEmpty()) {
+        if (mTranslateResult.isEmpty()) {
+            mView->setTranslateStatus(2);
+        } else {
+            mView->setTranslateStatus(0);
+            if (mUserPreferences.isDelAllSign)
+                removeMarks(&mTranslateResult, {"。", ".", "!", "！", "？", "?", ",", "，"});
+            if (runsTraditionalPass()) {
+                BaiduTranslateMessage traditional;
+                HttpManager::getInstance()->syncBaiduTranslate(mIpId, translateSourceCode(speechRow(mUserPreferences)),
+                                                               translate_languages[1].code, mTranslateResult,
+                                                               &traditional);
+                // The blocking pass ran a nested event loop: a newer text or the
+                // end of the session may have come in meanwhile.
+                if (request != mActingRequest) {
+                    qCDebug(lcPopups) << mTwin.name << "dropped a traditional pass overtaken by" << mActingRequest;
+                    return;
+                }
+                // What is shown is what gets typed; a failed pass keeps the first one.
+                const QString second = joinedTranslation(traditional);
+                if (!second.isEmpty())
+                    mTranslateResult = second;
+                else
+                    qCDebug(lcPopups) << mTwin.name << "traditional pass gave nothing, first pass kept";
+            }
+            mView->setVoiceTranslateTargetText(mTranslateResult);
+        }
+    }
+    finishRequest();
+}
+
+void PopupPresenter::onTranslateFailed(quint64 request, const QString &what)
+{
+    // Also drops the cancellation error that follows a handled time-out.
+    if (request != mActingRequest)
+        return;
+    qCDebug(lcPopups) << what;
+    if (!mView->IsHidden())
+        mView->setTranslateStatus(2);
+    else if (mTwin.failureWhileHiddenClears)
+        mView->setTranslateStatus(0);
+    mTranslateResult.clear();
+    finishRequest();
+}
+
+void PopupPresenter::finishRequest()
+{
+    mActingRequest = 0;
+    mIsTranslateFinish = true;
+    if (mIsWaitingToHide)
+        mView->toWaitingHide();
+}
+
+bool PopupPresenter::runsTraditionalPass() const
+{
+    if (mTwin.traditionalPassOnAnyRow)
+        return targetLanguage(mUserPreferences).name.contains(QStringLiteral("繁体"));
+    return checkedTranslateLanguageRow(mUserPreferences.voiceTranslateTargetLanguage,
+                                       PreferenceDefaults::voiceTranslateTargetLanguage) == 3;
+}
+
+void PopupPresenter::outputResult()
+{
+    if (mTwin.logOutput)
+        qCDebug(lcPopups).nospace() << mTwin.name << "::outputResult(): length " << mTranslateResult.size();
+    if (mUserPreferences.isDelAllSign)
+        removeMarks(&mTranslateResult, {"。", "？", "?", ",", "，", "!", "！"});
+    WinUtils::getInstance()->sendInput(mTranslateResult);
+    mTranslateResult.clear();
+    mView->clearText();
+}
+
+bool PopupPresenter::isTranslateFinish() const
+{
+    return mIsTranslateFinish;
+}
+
+void PopupPresenter::setTranslateFinish(bool finished)
+{
+    mIsTranslateFinish = finished;
+}
+
+void PopupPresenter::clearTranslateResult()
+{
+    mIsTranslateFinish = true;
+    mSourceText.clear();
+    mTranslateResult.clear();
+    mTimerTranslate->stop();
+    mActingRequest = 0;
+}
+
+void PopupPresenter::setWaitingToHideStatus(bool waiting)
+{
+    mIsWaitingToHide = waiting;
+}
+
+void PopupPresenter::setCurrentIpId(int id)
+{
+    mIpId = id;
+}
+
+int PopupPresenter::getVolume() const
+{
+    return mVolume;
+}
+
+bool PopupPresenter::isAutoSendMode() const
+{
+    return mUserPreferences.isAutoSendMode != 0;
+}
+
+bool PopupPresenter::isEnterKeySend() const
+{
+    return mUserPreferences.isEnterSend != 0;
+}
+
+bool PopupPresenter::isSpaceKeySend() const
+{
+    return mUserPreferences.isSpaceSend != 0;
+}
+
+bool PopupPresenter::isDelSign() const
+{
+    return mUserPreferences.isDelAllSign != 0;
+}
+
+bool PopupPresenter::isSupSingleClick() const
+{
+    return mUserPreferences.isClickMode != 0;
+}
+
+void PopupPresenter::setAutoSendMode(int on)
+{
+    mUserPreferences.isAutoSendMode = on;
+    storePreferences();
+}
+
+void PopupPresenter::setEnterMode(int on)
+{
+    if (mTwin.logEnterMode)
+        qCDebug(lcPopups) << "mUserPreferences.isEnterSend = " << mUserPreferences.isEnterSend;
+    mUserPreferences.isEnterSend = on;
+    if (mTwin.logEnterMode)
+        qCDebug(lcPopups) << "mUserPreferences.isEnterSend = " << mUserPreferences.isEnterSend;
+    storePreferences();
+}
+
+void PopupPresenter::setSpaceMode(int on)
+{
+    mUserPreferences.isSpaceSend = on;
+    storePreferences();
+}
+
+void PopupPresenter::setDelSign(int on)
+{
+    mUserPreferences.isDelAllSign = on;
+    storePreferences();
+}
+
+void PopupPresenter::setSupSingleClick(int on)
+{
+    mUserPreferences.isClickMode = on;
+    storePreferences();
+}
+
+void PopupPresenter::storePreferences()
+{
+    // A copy: the change signal replaces mUserPreferences while the store runs.
+    const UserPreferences preferences = mUserPreferences;
+    PreferencesUtils::getInstance()->setUserPreferences(preferences);
+}
+
+bool PopupPresenter::isSingleKeyMouse() const
+{
+    return mUserPreferences.keyType == 1;
+}
+
+bool PopupPresenter::isSupportFollowSpeak() const
+{
+    const int dst = mUserPreferences.voiceTranslateTargetLanguage;
+    const bool supported = dst >= 0 && dst <= 4;
+    if (mTwin.logFollowSpeak)
+        qCDebug(lcPopups) << (supported ? "==isSupportFollowSpeak" : "==!isSupportFollowSpeak");
+    return supported;
+}
+
+bool PopupPresenter::isVoiceTranslateMode() const
+{
+    const int spoken = checkedSpeechLanguageRow(mUserPreferences.recognitionLanguage,
+                                                PreferenceDefaults::recognitionLanguage);
+    return speech_languages[spoken].textShortName != targetLanguage(mUserPreferences).shortName;
+}
+
+void PopupPresenter::setAudioEnable(bool enable)
+{
+    qCDebug(lcPopups).nospace() << mTwin.name << "::setAudioEnable:" << enable;
+}
+
+void PopupPresenter::selectAllAndCopy()
+{
+    WinUtils::getInstance()->selectAll();
+    WinUtils::getInstance()->copyContent();
+}
+
+void PopupPresenter::copyContent()
+{
+    WinUtils::getInstance()->copyContent();
+}
+
+void PopupPresenter::onRecVolume(int value)
+{
+    mVolume = value < kMaxVolume ? value : kMaxVolume;
+}
+
+void PopupPresenter::onUpdateVolume()
+{
+    mView->onUpdateVolume();
+}

@@ -1,0 +1,20 @@
+#include "WidgetAnimation.h"
+
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+void animation(const QList<WidgetAnimation> &list, int duration, QParallelAnimationGroup *group)
+{
+    const bool ownGroup = group == nullptr;
+    if (ownGroup)
+        group = new QParallelAnimationGroup();
+    for (const WidgetAnimation &item : list) {
+        auto *move = new QPropertyAnimation(item.widget, "geometry");
+        move->setDuration(duration);
+        move->setStartValue(item.widget->geometry());
+        move->setEndValue(item.geometry);
+        group->addAnimation(move);
+    }
+    group->start(ownGroup ? QAbstractAnimation::DeleteWhenStopped : QAbstractAnimation::KeepWhenStopped);
+}

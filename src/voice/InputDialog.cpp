@@ -1,0 +1,26 @@
+#include "InputDialog.h"
+
+#include "app/Logging.h"
+#include "app/Singleton.h"
+#include "popups/FocusFollowDialog.h"
+#include "popups/NoFocusFollowDialog.h"
+
+#include <atomic>
+
+InputDialog *InputDialog::getInstance(QWidget *)
+{
+    static std::atomic<InputDialog *> instance{nullptr};
+    return lazySingleton(instance, [] { return new InputDialog(); });
+}
+
+void InputDialog::stopVoiceStatus()
+{
+    qCDebug(lcVoice) << "InputDialog::stopVoiceStatus";
+    FocusFollowDialog::getInstance()->setMicStatus(false);
+    NoFocusFollowDialog::getInstance()->setMicStatus(false);
+}
+
+void InputDialog::checkVoiceViewStatus()
+{
+    qCDebug(lcVoice) << "InputDialog::checkVoiceViewStatus";
+}
