@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kTranslateDelayMs = 1000;
+int translateDelayMs = 1000;
 constexpr int kMaxVolume = 12;
 
 QString joinedTranslation(const BaiduTranslateMessage &message)
@@ -76,7 +76,6 @@ void PopupPresenter::initDatas()
     mTimerVolume->start();
 
     mTimerTranslate = new QTimer(this);
-    mTimerTranslate->setInterval(kTranslateDelayMs);
     mTimerTranslate->setSingleShot(true);
     connect(mTimerTranslate, &QTimer::timeout, this, &PopupPresenter::sendRequest);
 }
@@ -108,7 +107,12 @@ void PopupPresenter::translate(QString text)
     mSourceText = text;
     // A request still out was made for an older text: its answer must not act.
     mActingRequest = 0;
-    mTimerTranslate->start();
+    mTimerTranslate->start(translateDelayMs);
+}
+
+void PopupPresenter::setTranslateDelayForTest(int milliseconds)
+{
+    translateDelayMs = milliseconds;
 }
 
 void PopupPresenter::sendRequest()
@@ -187,7 +191,7 @@ void PopupPresenter::onTranslateFailed(quint64 request, const QString &what)
     // Also drops the cancellation error that follows a handled time-out.
     if (request != mActingRequest)
         return;
-    qCDebug(lcPopups) << what;
+    qCDebug(lcPopups).noquote() << what;
     if (!mView->IsHidden())
         mView->setTranslateStatus(2);
     else if (mTwin.failureWhileHiddenClears)

@@ -35,6 +35,9 @@ public:
 
     ~PopupPresenter() override;
 
+    // The quiet time before a request leaves (1000 ms); tests shorten it.
+    static void setTranslateDelayForTest(int milliseconds);
+
     void translate(QString text);
     void outputResult();
     bool isTranslateFinish() const;

@@ -1,0 +1,450 @@
+#include "VelmoraTest.h"
+
+#include "PopupTestSupport.h"
+#include "RecordingPopupView.h"
+#include "popups/FocusFollowPresenter.h"
+#include "popups/NoFocusFollowPresenter.h"
+
+#include <QSettings>
+#include <QtTest>
+
+using namespace popup_test;
+
+namespace {
+
+// One presenter of either twin over its recording view.
+struct Twin
+{
+    std::unique_ptr<RecordingPopupView<FocusFollowView>> caretView;
+    std::unique_ptr<RecordingPopupView<NoFocusFollowView>> fixedView;
+    std::unique_ptr<PopupPresenter> presenter;
+    FocusFollowPresenter *caret = nullptr;
+
+    explicit Twin(const QString &which)
+    {
+        if (which == "caret") {
+            caretView.reset(new RecordingPopupView<FocusFollowView>);
+            caret = new FocusFollowPresenter(caretView.get());
+            presenter.reset(caret);
+        } else {
+            fixedView.reset(new RecordingPopupView<NoFocusFollowView>);
+            presenter.reset(new NoFocusFollowPresenter(fixedView.get()));
+        }
+    }
+    QStringList &calls() { return caretView ? caretView->calls : fixedView->calls; }
+    QStringList take()
+    {
+        const QStringList taken = calls();
+        calls().clear();
+        return taken;
+    }
+    // What the presenter did to its view, without the meter ticks.
+    QStringList viewCalls()
+    {
+        QStringList kept;
+        for (const QString &call : take()) {
+            if (call != "onUpdateVolume")
+                kept << call;
+        }
+        return kept;
+    }
+    void setHidden(bool hidden)
+    {
+        if (caretView)
+            caretView->hidden = hidden;
+        else
+            fixedView->hidden = hidden;
+    }
+};
+
+void addTwins(const char *name, const std::function<void(QTestData &)> &rest)
+{
+    for (const char *twin : {"caret", "fixed"}) {
+        QTestData &row = QTest::addRow("%s, %s", twin, name) << QString(twin);
+        rest(row);
+    }
+}
+
+} // namespace
+
+// Both popup presenters over recording views: preference pushes, the
+// translation after a quiet second, the result and its marks, failures and
+// the differences between the twins.
+class tst_PopupPresenter : public QObject
+{
+    Q_OBJECT
+
+private:
+    TranslationService mService;
+    RecordingInputBackend *mTyped = nullptr;
+
+    static void setLanguages(int spoken, int target)
+    {
+        changePreferences([spoken, target](UserPreferences &p) {
+            p.recognitionLanguage = p.voiceTranslateSourceLanguage = spoken;
+            p.voiceTranslateTargetLanguage = target;
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mService.start());
+        mTyped = installRecorder();
+    }
+
+    void init()
+    {
+        PopupPresenter::setTranslateDelayForTest(20);
+        HttpManager::getInstance()->setTimeout(8000);
+        changePreferences([](UserPreferences &p) {
+            p.recognitionLanguage = p.voiceTranslateSourceLanguage = 0;
+            p.voiceTranslateTargetLanguage = 4;
+            p.isEnterSend = p.isSpaceSend = p.isAutoSendMode = 1;
+            p.isDelAllSign = p.isClickMode = p.keyType = 0;
+        });
+        mService.answers.clear();
+        mService.serve(FakeHttpServer::Mode::Normal);
+        mService.server.clearRequests();
+        mTyped->clear();
+    }
+
+    void constructionAsksTheMeterIntervalAfterThePreferences()
+    {
+        Twin fixed("fixed");
+        const QStringList calls = fixed.viewCalls();
+        QCOMPARE(calls.count("getVolumeSample"), 1);
+        QCOMPARE(calls.last(), QString("getVolumeSample"));
+        // The meter is fed every 40 ms from then on, shown or not.
+        fixed.setHidden(true);
+        QTRY_VERIFY(fixed.calls().count("onUpdateVolume") >= 2);
+    }
+
+    void preferencePushes_data()
+    {
+        QTest::addColumn<QString>("twin");
+        QTest::addColumn<int>("spoken");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList menus{"changeMenuEnterStatus(1)", "changeMenuSpaceStatus(0)", "changeMenuAutoSendStatus(1)"};
+        addTwins("dictation 中(简)", [&](QTestData &row) {
+            row << 0 << 0 << QStringList{"setDictationTextLanguageName(普通话简体)"} + menus;
+        });
+        addTwins("dictation 中(繁)", [&](QTestData &row) {
+            row << 0 << 1 << QStringList{"setDictationTextLanguageName(普通话繁体)"} + menus;
+        });
+        addTwins("translation 中-英", [&](QTestData &row) {
+            row << 0 << 4
+                << QStringList{"setTranslateTextSourceLanguageName(中)", "setTranslateTextTargetLanguageName(英)",
+                               "setInitTranslateSrcLanguage(中)", "setInitTranslateDstLanguage(英)"} + menus;
+        });
+        addTwins("四川话 whatever the target", [&](QTestData &row) {
+            row << 2 << 1 << QStringList{"setDictationTextLanguageName(四川话)"} + menus;
+        });
+        addTwins("row outside the tables", [&](QTestData &row) {
+            row << 9 << 99 << QStringList{"setDictationTextLanguageName(普通话简体)"} + menus;
+        });
+    }
+
+    void preferencePushes()
+    {
+        QFETCH(QString, twin);
+        QFETCH(int, spoken);
+        QFETCH(int, target);
+        QFETCH(QStringList, calls);
+        Twin presenter(twin);
+        presenter.take();
+        changePreferences([&](UserPreferences &p) {
+            p.recognitionLanguage = p.voiceTranslateSourceLanguage = spoken;
+            p.voiceTranslateTargetLanguage = target;
+            p.isSpaceSend = 0;
+        });
+        QCOMPARE(presenter.viewCalls(), calls);
+    }
+
+    void quietSecondBeforeTheRequest()
+    {
+        PopupPresenter::setTranslateDelayForTest(1000);
+        Twin fixed("fixed");
+        fixed.take();
+        fixed.presenter->translate("A");
+        QVERIFY(!fixed.presenter->isTranslateFinish());
+        QTest::qWait(600);
+        fixed.presenter->translate("AB");
+        QTest::qWait(700);
+        QCOMPARE(mService.requests().size(), 0); // 1300 ms after the first text, 700 after the second
+        QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 1, 3000);
+        QTRY_VERIFY(fixed.presenter->isTranslateFinish());
+        QCOMPARE(mService.requestedTexts(), QStringList{"AB"});
+        QCOMPARE(fixed.viewCalls(), (QStringList{"setTranslateStatus(1)", "setTranslateStatus(1)",
+                                                 "setTranslateStatus(0)", "setVoiceTranslateTargetText(T(AB))"}));
+        fixed.presenter->translate(QString()); // an empty text changes nothing
+        QVERIFY(fixed.presenter->isTranslateFinish());
+        QCOMPARE(fixed.viewCalls(), QStringList());
+    }
+
+    void results_data()
+    {
+        QTest::addColumn<QString>("twin");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("delSign");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("secondPass");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("requests");
+
+        addTwins("lines joined", [](QTestData &row) {
+            row << 4 << false << false << "a\nb\nc" << "" << QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(a\nb\nc)"}
+                << "a\nb\nc" << 1;
+        });
+        addTwins("eight marks removed", [](QTestData &row) {
+            row << 4 << true << false << "你好，世界。Hello, world!" << ""
+                << QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(你好世界Hello world)"}
+                << "你好世界Hello world" << 1;
+        });
+        addTwins("error answer", [](QTestData &row) {
+            row << 4 << false << false << "error" << "" << QStringList{"setTranslateStatus(2)"} << "" << 1;
+        });
+        addTwins("hidden view", [](QTestData &row) {
+            row << 4 << false << true << "你好，世界。" << "" << QStringList{} << "你好，世界。" << 1;
+        });
+        addTwins("粤语繁体: second pass", [](QTestData &row) {
+            row << 3 << false << false << "粤" << "繁" << QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(繁)"}
+                << "繁" << 2;
+        });
+        addTwins("粤语繁体: failed second pass keeps the first", [](QTestData &row) {
+            row << 3 << false << false << "粤" << "error" << QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(粤)"}
+                << "粤" << 2;
+        });
+        QTest::newRow("caret, 普通话繁体: no second pass")
+            << "caret" << 1 << false << false << "中" << "繁" << QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(中)"}
+            << "中" << 1;
+        QTest::newRow("fixed, 普通话繁体: second pass")
+            << "fixed" << 1 << false << false << "中" << "繁" << QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(繁)"}
+            << "繁" << 2;
+    }
+
+    void results()
+    {
+        QFETCH(QString, twin);
+        QFETCH(int, target);
+        QFETCH(bool, delSign);
+        QFETCH(bool, hidden);
+        QFETCH(QString, answer);
+        QFETCH(QString, secondPass);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, typed);
+        QFETCH(int, requests);
+        changePreferences([&](UserPreferences &p) {
+            p.voiceTranslateTargetLanguage = target;
+            p.isDelAllSign = delSign;
+        });
+        mService.answers.insert("src", answer);
+        mService.answers.insert(answer, secondPass);
+        Twin presenter(twin);
+        presenter.setHidden(hidden);
+        presenter.presenter->translate("src");
+        presenter.take();
+        QTRY_VERIFY(presenter.presenter->isTranslateFinish());
+        QCOMPARE(presenter.viewCalls(), calls);
+        QCOMPARE(mService.requests().size(), requests);
+
+        presenter.presenter->outputResult();
+        QCOMPARE(typedText(mTyped), typed);
+        QCOMPARE(presenter.viewCalls(), QStringList{"clearText"});
+        presenter.presenter->outputResult(); // the result is typed once
+        QCOMPARE(typedText(mTyped), typed);
+    }
+
+    void outputKeepsTheFullStop()
+    {
+        Twin caret("caret");
+        mService.answers.insert("src", "Hi. 你好，世界。Ok?");
+        caret.presenter->translate("src");
+        QTRY_VERIFY(caret.presenter->isTranslateFinish());
+        caret.presenter->setDelSign(1); // switched on after the result arrived
+        caret.presenter->outputResult();
+        QCOMPARE(typedText(mTyped), QString("Hi. 你好世界Ok"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("twin");
+        QTest::addColumn<bool>("timeOut");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QStringList>("status");
+        addTwins("time-out, shown", [](QTestData &row) { row << true << false << QStringList{"setTranslateStatus(2)"}; });
+        addTwins("network error, shown", [](QTestData &row) { row << false << false << QStringList{"setTranslateStatus(2)"}; });
+        QTest::newRow("caret, time-out, hidden") << "caret" << true << true << QStringList{"setTranslateStatus(0)"};
+        QTest::newRow("fixed, time-out, hidden") << "fixed" << true << true << QStringList{};
+        QTest::newRow("caret, network error, hidden") << "caret" << false << true << QStringList{"setTranslateStatus(0)"};
+        QTest::newRow("fixed, network error, hidden") << "fixed" << false << true << QStringList{};
+    }
+
+    void failures()
+    {
+        QFETCH(QString, twin);
+        QFETCH(bool, timeOut);
+        QFETCH(bool, hidden);
+        QFETCH(QStringList, status);
+        HttpManager::getInstance()->setTimeout(200);
+        mService.serve(timeOut ? FakeHttpServer::Mode::Silent : FakeHttpServer::Mode::Close);
+        mService.answers.insert("src", "late");
+        Twin presenter(twin);
+        presenter.setHidden(hidden);
+        presenter.presenter->translate("src");
+        presenter.presenter->setWaitingToHideStatus(true);
+        presenter.take();
+        QTRY_VERIFY(presenter.presenter->isTranslateFinish());
+        // After a time-out the aborted request still reports its cancellation: not again.
+        QTest::qWait(300);
+        QCOMPARE(presenter.viewCalls(), status + QStringList{"toWaitingHide"});
+        presenter.presenter->outputResult();
+        QCOMPARE(typedText(mTyped), QString());
+    }
+
+    void clearedSessionDropsTheLateAnswer()
+    {
+        mService.serve(FakeHttpServer::Mode::Slow, 400);
+        Twin fixed("fixed");
+        fixed.presenter->translate("old");
+        QTRY_COMPARE(mService.requests().size(), 1);
+        fixed.presenter->clearTranslateResult();
+        fixed.presenter->setWaitingToHideStatus(true);
+        fixed.take();
+        QTest::qWait(800); // the answer arrives meanwhile
+        QCOMPARE(fixed.viewCalls(), QStringList());
+        fixed.presenter->outputResult();
+        QCOMPARE(typedText(mTyped), QString());
+    }
+
+    void newTextDropsTheAnswerForTheOldOne()
+    {
+        mService.serve(FakeHttpServer::Mode::Slow, 400);
+        Twin caret("caret");
+        caret.presenter->translate("old");
+        QTRY_COMPARE(mService.requests().size(), 1);
+        caret.presenter->translate("new");
+        caret.take();
+        QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 2, 3000);
+        QVERIFY(!caret.presenter->isTranslateFinish()); // the old answer has come and gone
+        QTRY_VERIFY(caret.presenter->isTranslateFinish());
+        QCOMPARE(caret.viewCalls(), (QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(T(new))"}));
+    }
+
+    void levelIsCappedAt12_data()
+    {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("15") << 15 << 12;
+        QTest::newRow("12") << 12 << 12;
+        QTest::newRow("7") << 7 << 7;
+    }
+
+    void levelIsCappedAt12()
+    {
+        QFETCH(int, reported);
+        QFETCH(int, stored);
+        Twin fixed("fixed");
+        fixed.presenter->onRecVolume(reported);
+        QCOMPARE(fixed.presenter->getVolume(), stored);
+    }
+
+    void settersStoreOneField_data()
+    {
+        QTest::addColumn<QString>("twin");
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("menus");
+        const auto menus = [](int enter, int space, int autoSend) {
+            return QStringList{QString("changeMenuEnterStatus(%1)").arg(enter), QString("changeMenuSpaceStatus(%1)").arg(space),
+                               QString("changeMenuAutoSendStatus(%1)").arg(autoSend)};
+        };
+        addTwins("Enter", [&](QTestData &row) { row << "setEnterMode" << "isEnterSend" << menus(0, 1, 1); });
+        addTwins("Space", [&](QTestData &row) { row << "setSpaceMode" << "isSpaceSend" << menus(1, 0, 1); });
+        addTwins("automatic", [&](QTestData &row) { row << "setAutoSendMode" << "isAutoSendMode" << menus(1, 1, 0); });
+        addTwins("punctuation", [&](QTestData &row) { row << "setDelSign" << "isDelAllSign" << menus(1, 1, 1); });
+        addTwins("click mode", [&](QTestData &row) { row << "setSupSingleClick" << "isClickMode" << menus(1, 1, 1); });
+    }
+
+    void settersStoreOneField()
+    {
+        QFETCH(QString, twin);
+        QFETCH(QString, setter);
+        QFETCH(QString, key);
+        QFETCH(QStringList, menus);
+        const QMap<QString, void (PopupPresenter::*)(int)> setters{
+            {"setEnterMode", &PopupPresenter::setEnterMode},     {"setSpaceMode", &PopupPresenter::setSpaceMode},
+            {"setAutoSendMode", &PopupPresenter::setAutoSendMode}, {"setDelSign", &PopupPresenter::setDelSign},
+            {"setSupSingleClick", &PopupPresenter::setSupSingleClick}};
+        Twin presenter(twin);
+        // The send modes start on, punctuation and click mode off: each setter turns its field over.
+        const bool wasOn = setter == "setEnterMode" || setter == "setSpaceMode" || setter == "setAutoSendMode";
+        const int value = wasOn ? 0 : 1;
+        presenter.take();
+        (presenter.presenter.get()->*setters.value(setter))(value);
+
+        QSettings file(PreferencesUtils::preferencesFilePath(), QSettings::IniFormat);
+        QCOMPARE(file.value("config/" + key).toInt(), value);
+        const UserPreferences stored = PreferencesUtils::getInstance()->getUserPreferences();
+        QCOMPARE(stored.isEnterSend + stored.isSpaceSend + stored.isAutoSendMode + stored.isDelAllSign + stored.isClickMode,
+                 wasOn ? 2 : 4); // one field changed, the others as they were
+        // The change comes back through the preferences' signal and is pushed to the view.
+        const QStringList pushed = presenter.viewCalls();
+        QCOMPARE(pushed.mid(pushed.size() - 3), menus);
+    }
+
+    void twinQueries_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("keyType");
+        QTest::addColumn<bool>("followSpeak");
+        QTest::addColumn<bool>("singleKey");
+        QTest::addColumn<bool>("voiceTranslate");
+        QTest::newRow("中(简), two keys") << 0 << 0 << true << false << false;
+        QTest::newRow("英语, single key") << 4 << 1 << true << true << true;
+        QTest::newRow("文言文") << 5 << 0 << false << false << true;
+        QTest::newRow("日语") << 6 << 0 << false << false << true;
+    }
+
+    void twinQueries()
+    {
+        QFETCH(int, target);
+        QFETCH(int, keyType);
+        QFETCH(bool, followSpeak);
+        QFETCH(bool, singleKey);
+        QFETCH(bool, voiceTranslate);
+        changePreferences([&](UserPreferences &p) {
+            p.voiceTranslateTargetLanguage = target;
+            p.keyType = keyType;
+        });
+        for (const char *which : {"caret", "fixed"}) {
+            Twin presenter(which);
+            QCOMPARE(presenter.presenter->isSupportFollowSpeak(), followSpeak);
+            QCOMPARE(presenter.presenter->isSingleKeyMouse(), singleKey);
+            QCOMPARE(presenter.presenter->isVoiceTranslateMode(), voiceTranslate);
+        }
+    }
+
+    void caretFollowsOnlyWhileShown()
+    {
+        Twin caret("caret");
+        caret.caret->startMoveWindow();
+        QTRY_VERIFY(caret.calls().count("moveWindow") >= 2);
+        caret.setHidden(true);
+        caret.take();
+        QTest::qWait(250);
+        QCOMPARE(caret.calls().count("moveWindow"), 0);
+        caret.setHidden(false);
+        QTRY_VERIFY(caret.calls().count("moveWindow") >= 1);
+        caret.caret->stopMoveWindow();
+        caret.take();
+        QTest::qWait(250);
+        QCOMPARE(caret.calls().count("moveWindow"), 0);
+    }
+};
+
+VELMORA_TEST(tst_PopupPresenter)
+#include "tst_PopupPresenter.moc"
