@@ -1,0 +1,464 @@
+#include "VelmoraTest.h"
+
+#include "PopupTestSupport.h"
+#include "Screenshots.h"
+#include "platform/CursorSource.h"
+#include "popups/ChangeTranLanguageDialog.h"
+#include "popups/ChangeTranMoreLanguageDialog.h"
+#include "popups/NoFocusFollowDialog.h"
+#include "popups/PopupPresenter.h"
+#include "popups/TextEdit.h"
+#include "popups/label.h"
+#include "speech/SpeechSynthesisUtils.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace popup_test;
+
+// The fixed popup: its pages and their pictures, placement, page shift,
+// dragging, the hide-and-send rules, the language-picker count, the send keys
+// and menu, and reading aloud.
+class tst_NoFocusFollowDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    TranslationService mService;
+    RecordingInputBackend *mTyped = nullptr;
+    NoFocusFollowDialog *mPopup = nullptr;
+    QPoint mPointer;
+
+    TextEdit *target() { return child<TextEdit>(mPopup, "mTextTranslateTargetOut"); }
+    TextEdit *source() { return child<TextEdit>(mPopup, "mTextTranslateSourceOut"); }
+    QWidget *widget(const char *name) { return child<QWidget>(mPopup, name); }
+    QRect screen() { return WinUtils::getInstance()->getScreen(); }
+
+    void showPage(int page)
+    {
+        if (page == 0)
+            mPopup->setInitDictationView();
+        else
+            mPopup->setInitTranslateView(page == 1);
+        QTRY_VERIFY(mPopup->isVisible());
+        QCOMPARE(mPopup->getCurrentViewStatus(), page);
+        // One pointer poll: whether the pointer is over the popup is known from here on.
+        QTest::qWait(120);
+    }
+
+    // The result page with a finished translation of `text`.
+    void showResult(const QString &text = "src")
+    {
+        showPage(1);
+        mPopup->setVoiceTranslateSourceText(text);
+        QTRY_COMPARE(target()->toPlainText(), QString("T(%1)").arg(text));
+    }
+
+    void pointerOverPopup() { mPointer = mPopup->geometry().center(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mService.start());
+        mTyped = installRecorder();
+        PopupPresenter::setTranslateDelayForTest(20);
+        CursorSource::setForTest([this] { return mPointer; });
+        mPopup = NoFocusFollowDialog::getInstance();
+    }
+
+    void init()
+    {
+        changePreferences([](UserPreferences &p) {
+            p.recognitionLanguage = p.voiceTranslateSourceLanguage = 0;
+            p.voiceTranslateTargetLanguage = 4;
+            p.isAutoSendMode = p.isEnterSend = p.isSpaceSend = 1;
+            p.isClickMode = p.isDelAllSign = p.keyType = 0;
+        });
+        mService.answers.clear();
+        mService.serve(FakeHttpServer::Mode::Normal);
+        mPointer = QPoint(-500, -500);
+        mTyped->clear();
+    }
+
+    void cleanup()
+    {
+        // Let a delayed show or a reading's end run before the popup is put away.
+        SpeechSynthesisUtils::getInstance()->stop();
+        QTest::qWait(60);
+        mPopup->hide();
+        mPopup->clearTranslateResult();
+        mPopup->move(screen().width() - 365, screen().height() - 230);
+        ChangeTranLanguageDialog::getInstance()->hide();
+        ChangeTranMoreLanguageDialog::getInstance()->hide();
+    }
+
+    // Must run first: the popup as it is built.
+    void formAsBuilt()
+    {
+        QCOMPARE(mPopup->size(), QSize(360, 180));
+        QCOMPARE(mPopup->getCurrentViewStatus(), 3);
+        QCOMPARE(mPopup->pos(), QPoint(screen().width() - 365, screen().height() - 230));
+        QVERIFY(mPopup->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QVERIFY(mPopup->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(mPopup->windowTitle(), QString("Velmora"));
+        for (QLabel *text : mPopup->findChildren<QLabel *>()) {
+            if (text->objectName() == "mLabelShowHint")
+                QCOMPARE(text->text(), QString("翻译中..."));
+            else if (text->objectName() != "mTranslateTextSourceLanguage" && text->objectName() != "mTranslateTextTargetLanguage"
+                     && text->objectName() != "mTranslateChangeSourceLanguage" && text->objectName() != "mTranslateChangeTargetLanguage")
+                QVERIFY2(text->text().isEmpty(), qPrintable(text->objectName()));
+        }
+        QVERIFY(source()->isReadOnly());
+        QVERIFY(target()->isReadOnly());
+        QVERIFY(widget("mButtonTranslateEdit2")->isHidden());
+        QCOMPARE(source()->contextMenuPolicy(), Qt::NoContextMenu);
+        QCOMPARE(widget("mStackedWidget")->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("index");
+        for (const char *page : {"dictation", "dictation-speaking", "translation-start", "translation",
+                                 "microphone-dictation", "microphone-translation"})
+            QTest::newRow(page) << QString(page);
+    }
+
+    void pages()
+    {
+        QFETCH(QString, page);
+        changePreferences([&](UserPreferences &p) { p.voiceTranslateTargetLanguage = page.startsWith("dictation") ? 0 : 4; });
+        if (page == "dictation") {
+            showPage(0);
+            QCOMPARE(mPopup->size(), QSize(124, 131));
+            QCOMPARE(widget("DictationLayout")->geometry(), QRect(8, 17, 108, 108));
+            QVERIFY(widget("mDictationImageSpeak")->isVisible());
+            QVERIFY(widget("mDictationImageMic")->isHidden());
+            QCOMPARE(widget("mDictationTextLanguage")->geometry(), QRect(20, 75, 72, 30));
+        } else if (page == "dictation-speaking") {
+            showPage(0);
+            mPopup->startDictationAnimation();
+            QTRY_VERIFY(widget("mDictationImageMic")->isVisible());
+            QVERIFY(widget("mDictationImageSpeak")->isHidden());
+            QCOMPARE(mPopup->size(), QSize(124, 131));
+        } else if (page == "translation-start") {
+            showPage(2);
+            QCOMPARE(mPopup->size(), QSize(360, 160));
+            QCOMPARE(widget("Layout0")->geometry(), QRect(0, 60, 360, 100));
+            QCOMPARE(widget("mTranslateImageSpeak")->pos(), QPoint(133, 90));
+            QCOMPARE(widget("mTranslateChangeSourceLanguage")->pos(), QPoint(145, 125));
+            QCOMPARE(widget("mTranslateChangeTargetLanguage")->pos(), QPoint(195, 125));
+            QCOMPARE(widget("mButtonInitTranslateChangeLang")->geometry(), QRect(300, 15, 48, 30));
+            QVERIFY(widget("mButtonSend")->isHidden());
+            QVERIFY(widget("mButtonSetSendMode")->isHidden());
+        } else if (page == "translation") {
+            showPage(1);
+            QCOMPARE(mPopup->size(), QSize(360, 160));
+            QCOMPARE(widget("Layout2")->geometry(), QRect(0, 60, 360, 100));
+            QCOMPARE(source()->geometry(), QRect(39, 66, 320, 28));
+            QCOMPARE(target()->geometry(), QRect(39, 108, 320, 28));
+            QCOMPARE(widget("mButtonFollowSpeak")->geometry(), QRect(322, 106, 30, 26));
+            QCOMPARE(widget("mLabelShowHint")->pos(), QPoint(20, 138));
+            QVERIFY(widget("mButtonFollowSpeak")->isVisible());
+            QVERIFY(widget("mButtonSend")->isHidden());
+            mService.answers.insert("今天天气很好", "The weather is nice today");
+            mPopup->setVoiceTranslateSourceText("今天天气很好");
+            QTRY_COMPARE(target()->toPlainText(), QString("The weather is nice today"));
+            QTRY_COMPARE(mPopup->height(), 160 + source()->height() - 28 + target()->height() - 28);
+        } else if (page == "microphone-dictation") {
+            mPopup->showMicView(false);
+            QCOMPARE(mPopup->size(), QSize(124, 131));
+            QCOMPARE(widget("mSingleKeyImageMic")->pos(), QPoint(44, 33));
+            QCOMPARE(widget("mSingleKeyImageMic_0")->pos(), QPoint(44, 33));
+        } else {
+            const QSize stack = widget("mStackedWidget")->size();
+            mPopup->showMicView(true);
+            QCOMPARE(mPopup->size(), QSize(360, 160));
+            QCOMPARE(widget("mStackedWidget")->size(), stack);
+            QCOMPARE(widget("mSingleKeyImageMic")->pos(), QPoint(159, 12));
+        }
+        QVERIFY(mPopup->isVisible());
+        QVERIFY(velmora_test::saveScreenshot(mPopup, "NoFocusFollowDialog-" + page));
+    }
+
+    void pageShift_data()
+    {
+        QTest::addColumn<QList<int>>("pages");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("dictation to start") << QList<int>{0, 2} << 7;
+        QTest::newRow("dictation to result") << QList<int>{0, 1} << 7;
+        QTest::newRow("there and back") << QList<int>{0, 2, 0} << 0;
+        QTest::newRow("start to dictation") << QList<int>{2, 0} << -7;
+        QTest::newRow("start to result") << QList<int>{2, 1} << 0;
+        QTest::newRow("through the microphone page") << QList<int>{0, 3, 2, 3, 0} << 0;
+    }
+
+    void pageShift()
+    {
+        QFETCH(QList<int>, pages);
+        QFETCH(int, shift);
+        mPopup->changeView(3);
+        mPopup->changeView(pages.first());
+        const QPoint start = mPopup->pos();
+        for (int page : pages.mid(1))
+            mPopup->changeView(page);
+        QCOMPARE(mPopup->pos(), start + QPoint(shift, 0));
+    }
+
+    void dragByAnyPointKeepsThroughPageShift()
+    {
+        mPopup->changeView(0);
+        const QPoint start = mPopup->pos();
+        const auto send = [this](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(10, 10), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(mPopup, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(500, 500), Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(510, 480), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPoint(520, 470), Qt::NoButton);
+        QCOMPARE(mPopup->pos(), start + QPoint(20, -30));
+        mPopup->changeView(2);
+        QCOMPARE(mPopup->pos(), start + QPoint(27, -30));
+        QTest::keyClick(mPopup, Qt::Key_Escape);
+        QVERIFY(mPopup->isVisible());
+    }
+
+    void hideRules_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("autoSend");
+        QTest::addColumn<bool>("clickMode");
+        QTest::addColumn<QString>("how");      // "toHide", "Space" (sends), "reading", "pending", "pending+Space"
+        QTest::addColumn<bool>("pointerOver");
+        QTest::addColumn<bool>("shownAfter");  // right after the hide
+        QTest::addColumn<bool>("typedAfter");
+        QTest::addColumn<bool>("shownLater");  // 1.5 s later
+        QTest::addColumn<bool>("typedLater");
+        QTest::newRow("dictation") << 0 << true << false << "toHide" << false << false << false << false << false;
+        QTest::newRow("start page") << 2 << true << false << "toHide" << false << false << false << false << false;
+        QTest::newRow("result, auto-send") << 1 << true << false << "toHide" << false << false << true << false << true;
+        QTest::newRow("result, no auto-send") << 1 << false << false << "toHide" << false << false << false << false << false;
+        QTest::newRow("result, Space sends") << 1 << false << false << "Space" << false << false << true << false << true;
+        QTest::newRow("click mode") << 1 << false << true << "toHide" << false << true << false << true << false;
+        QTest::newRow("click mode, auto-send") << 1 << true << true << "toHide" << false << true << false << false << true;
+        QTest::newRow("click mode, auto-send, pointer held") << 1 << true << true << "toHide" << true << true << false << true << false;
+        QTest::newRow("click mode, Space sends") << 1 << false << true << "Space" << false << false << true << false << true;
+        QTest::newRow("reading aloud, auto-send") << 1 << true << false << "reading" << false << true << false << false << true;
+        QTest::newRow("pending, auto-send") << 1 << true << false << "pending" << false << true << false << false << true;
+        QTest::newRow("pending, Space sends") << 1 << false << false << "pending+Space" << false << false << false << false << true;
+    }
+
+    void hideRules()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, autoSend);
+        QFETCH(bool, clickMode);
+        QFETCH(QString, how);
+        QFETCH(bool, pointerOver);
+        QFETCH(bool, shownAfter);
+        QFETCH(bool, typedAfter);
+        QFETCH(bool, shownLater);
+        QFETCH(bool, typedLater);
+        changePreferences([&](UserPreferences &p) {
+            p.isAutoSendMode = autoSend;
+            p.isClickMode = clickMode;
+        });
+        if (pointerOver)
+            mPointer = mPopup->geometry().center(); // where the popup will show
+        if (how.startsWith("pending")) {
+            mService.serve(FakeHttpServer::Mode::Slow, 600);
+            showPage(1);
+            mPopup->setVoiceTranslateSourceText("src");
+        } else if (page == 1) {
+            showResult();
+        } else {
+            showPage(page);
+        }
+        if (how == "reading")
+            QTest::mouseClick(static_cast<QPushButton *>(widget("mButtonFollowSpeak")), Qt::LeftButton);
+
+        if (how.endsWith("Space"))
+            QTest::keyClick(target(), Qt::Key_Space);
+        else
+            mPopup->toHide();
+
+        const QString result = page == 1 ? "T(src)" : "";
+        QCOMPARE(mPopup->isVisible(), shownAfter);
+        QCOMPARE(typedText(mTyped), typedAfter ? result : QString());
+        if (shownLater)
+            QTest::qWait(1200); // past the waiting hide's second
+        QTRY_COMPARE_WITH_TIMEOUT(mPopup->isVisible(), shownLater, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(typedText(mTyped), typedLater ? result : QString(), 3000);
+        if (typedLater) {
+            QTest::qWait(200);
+            QCOMPARE(typedText(mTyped), result); // typed once
+        }
+    }
+
+    void sendKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keySends");
+        QTest::newRow("Return, Enter sends") << int(Qt::Key_Return) << true;
+        QTest::newRow("Return, Enter does not send") << int(Qt::Key_Return) << false;
+        QTest::newRow("Space, Space sends") << int(Qt::Key_Space) << true;
+        QTest::newRow("Space, Space does not send") << int(Qt::Key_Space) << false;
+    }
+
+    void sendKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, keySends);
+        changePreferences([&](UserPreferences &p) {
+            p.isAutoSendMode = 0;
+            (key == Qt::Key_Space ? p.isSpaceSend : p.isEnterSend) = keySends;
+            (key == Qt::Key_Space ? p.isEnterSend : p.isSpaceSend) = 1;
+        });
+        showResult();
+        QTest::keyClick(target(), Qt::Key(key));
+        QCOMPARE(mPopup->isHidden(), keySends);
+        QCOMPARE(typedText(mTyped), keySends ? QString("T(src)") : QString());
+        QCOMPARE(target()->toPlainText(), keySends ? QString() : QString("T(src)"));
+    }
+
+    void sendModeEntries_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("按Enter键发送") << 0 << "isEnterSend";
+        QTest::newRow("按空格键发送") << 1 << "isSpaceSend";
+        QTest::newRow("自动发送模式") << 2 << "isAutoSendMode";
+    }
+
+    void sendModeEntries()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, field);
+        showResult();
+        QMenu *menu = static_cast<QPushButton *>(widget("mButtonSetSendMode"))->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QAction *action = menu->actions().at(entry);
+        QVERIFY(!action->icon().isNull());
+        action->trigger();
+        const UserPreferences stored = PreferencesUtils::getInstance()->getUserPreferences();
+        const int value = field == "isEnterSend" ? stored.isEnterSend : field == "isSpaceSend" ? stored.isSpaceSend : stored.isAutoSendMode;
+        QCOMPARE(value, 0);
+        QVERIFY(action->icon().isNull());
+        // The automatic entry ends the session and hides; the other two leave the popup shown.
+        QCOMPARE(mPopup->isVisible(), entry != 2);
+        action->trigger();
+        QVERIFY(!action->icon().isNull());
+        // All three on at once: every entry marked.
+        for (QAction *each : menu->actions())
+            QVERIFY(!each->icon().isNull());
+    }
+
+    void readingAloud_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("pieces");
+        QTest::newRow("2500 units") << QString(2500, 'a') << QList<int>{1024, 1024, 452};
+        QTest::newRow("2048 units") << QString(2048, 'b') << QList<int>{1024, 1024};
+        QTest::newRow("short") << "Hello, world?" << QList<int>{11};
+        QTest::newRow("only marks") << "??,,//\\**<>" << QList<int>{};
+    }
+
+    void readingAloud()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, pieces);
+        showResult();
+        target()->setPlainText(text);
+        auto *button = static_cast<QPushButton *>(widget("mButtonFollowSpeak"));
+        const QString idle = button->styleSheet();
+        QSignalSpy requests(SpeechSynthesisUtils::getInstance(), &SpeechSynthesisUtils::speechSynthesis);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QList<int> lengths;
+        for (const QList<QVariant> &request : requests) {
+            lengths << request.at(0).toString().size();
+            QCOMPARE(request.mid(1), (QList<QVariant>{0, 5, 5, 5}));
+        }
+        QCOMPARE(lengths, pieces);
+        QCOMPARE(mPopup->isPlaying(), !pieces.isEmpty());
+        if (pieces.isEmpty()) {
+            QCOMPARE(button->styleSheet(), idle);
+            return;
+        }
+        QVERIFY(button->styleSheet() != idle);
+        QTest::mouseClick(button, Qt::LeftButton); // a second press stops at once
+        QVERIFY(!mPopup->isPlaying());
+        QCOMPARE(button->styleSheet(), idle);
+    }
+
+    void pickerCount()
+    {
+        showResult();
+        auto *picker = ChangeTranLanguageDialog::getInstance();
+        emit child<label>(mPopup, "mButtonTranslateChangeLang")->signalsMousePress();
+        QVERIFY(picker->isVisible());
+        // Right-aligned with the popup, just above it.
+        QCOMPARE(picker->pos(), QPoint(mPopup->x() + mPopup->width() - picker->width(), mPopup->y() - picker->height()));
+
+        mPointer = picker->geometry().center();
+        QTest::qWait(2200);
+        QVERIFY(picker->isVisible()); // the pointer on the picker keeps the count at 0
+        mPointer = QPoint(-500, -500);
+        QTest::qWait(1000);
+        QVERIFY(picker->isVisible()); // 20 ticks outside are needed
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isHidden(), 3000);
+    }
+
+    void pickerOpensUnderAPopupAtTheTop()
+    {
+        showResult();
+        mPopup->move(screen().width() - 100, 10);
+        auto *picker = ChangeTranLanguageDialog::getInstance();
+        emit child<label>(mPopup, "mButtonInitTranslateChangeLang")->signalsMousePress();
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->pos(), QPoint(screen().width() - picker->width(), 10 + mPopup->height()));
+        mPopup->move(screen().width() - 365, screen().height() - 230);
+    }
+
+    void sourceTextWhileHiddenIsNotShown()
+    {
+        showResult();
+        mPopup->hide();
+        mPopup->setVoiceTranslateSourceText("again");
+        QVERIFY(source()->toPlainText().isEmpty());
+        QVERIFY(mPopup->isVoiceTranslateTextNull());
+        mPopup->setVoiceTranslateTargetText("late");
+        QVERIFY(target()->toPlainText().isEmpty());
+    }
+
+    void statusHint_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("translated") << 0 << "" << "#339933";
+        QTest::newRow("translating") << 1 << "翻译中..." << "#339933";
+        QTest::newRow("failed") << 2 << "翻译错误!" << "#D80000";
+        QTest::newRow("other") << 3 << "翻译错误!" << "#D80000";
+    }
+
+    void statusHint()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        auto *hint = child<QLabel>(mPopup, "mLabelShowHint");
+        if (status == 3)
+            mPopup->setTranslateStatus(2);
+        mPopup->setTranslateStatus(status);
+        QCOMPARE(hint->text(), text);
+        QVERIFY(hint->styleSheet().contains(colour));
+    }
+};
+
+VELMORA_TEST(tst_NoFocusFollowDialog)
+#include "tst_NoFocusFollowDialog.moc"
