@@ -174,6 +174,7 @@ private slots:
             QCOMPARE(widget("mSingleKeyImageMic")->pos(), QPoint(44, 33));
             QCOMPARE(widget("mSingleKeyImageMic_0")->pos(), QPoint(44, 33));
         } else {
+            showPage(2); // the page area keeps its size: a translation page's here
             const QSize stack = widget("mStackedWidget")->size();
             mPopup->showMicView(true);
             QCOMPARE(mPopup->size(), QSize(360, 160));
