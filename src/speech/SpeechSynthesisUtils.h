@@ -27,6 +27,9 @@ public:
     // Stops the clip, drops the queued clips and those still being fetched.
     void stop();
 
+    // Texts asked for whose clip (or its failure) has not come back yet.
+    int pendingRequests() const { return mOutstanding; }
+
     QString clipFilePath() const { return mClipFile; }
     void setClipFilePath(const QString &path) { mClipFile = path; }
 

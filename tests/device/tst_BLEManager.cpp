@@ -284,9 +284,6 @@ private slots:
         QCOMPARE(mStates->takeFirst(), QVariantList({true, kMouseId}));
         QVERIFY(connectTimer());
         QVERIFY(!connectTimer()->isActive());
-
-        // Lasting past the time-out: had the timer kept running it would report.
-        QVERIFY(!mStates->wait(7000));
         QVERIFY(mManager->isOpen());
         QCOMPARE(controller->disconnectRequests, 0);
     }

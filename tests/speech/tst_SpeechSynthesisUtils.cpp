@@ -52,19 +52,12 @@ struct Rig {
     }
     bool waitPlayed(int count)
     {
-        QElapsedTimer t;
-        t.start();
-        while (player->played.size() < count && t.elapsed() < 15000)
-            QTest::qWait(10);
-        return player->played.size() >= count;
+        return QTest::qWaitFor([&] { return player->played.size() >= count; }, 15000);
     }
-    bool waitClipRequests(int count)
+    // Every clip asked for has come back to the front (queued, played or dropped).
+    bool waitAnswered()
     {
-        QElapsedTimer t;
-        t.start();
-        while (http.requests("/text2audio").size() < count && t.elapsed() < 15000)
-            QTest::qWait(10);
-        return http.requests("/text2audio").size() >= count;
+        return QTest::qWaitFor([&] { return tts.pendingRequests() == 0; }, 15000);
     }
 };
 
@@ -134,8 +127,8 @@ void tst_SpeechSynthesisUtils::queuedClipsPlayInTurn()
     QVERIFY(rig.waitPlayed(1));
     rig.say("two");
     rig.say("three");
-    QVERIFY(rig.waitClipRequests(3));
-    QTest::qWait(200); // let the last clip come back to the queue
+    QVERIFY(rig.waitAnswered());
+    QCOMPARE(rig.http.requests("/text2audio").size(), 3);
     QCOMPARE(rig.player->played.size(), 1);
     QCOMPARE(rig.over.count(), 0);
 
@@ -161,14 +154,13 @@ void tst_SpeechSynthesisUtils::stopDropsQueuedAndPendingClips()
     rig.say("one");
     QVERIFY(rig.waitPlayed(1));
     rig.say("two");
-    QVERIFY(rig.waitClipRequests(2));
-    QTest::qWait(200);
+    QVERIFY(rig.waitAnswered());
     rig.say("three"); // still being fetched when the stop comes
     rig.tts.stop();
     QCOMPARE(rig.over.count(), 1);
     QVERIFY(!rig.tts.isPlaying());
-    QVERIFY(rig.waitClipRequests(3));
-    QTest::qWait(300);
+    QVERIFY(rig.waitAnswered());
+    QCOMPARE(rig.http.requests("/text2audio").size(), 3);
     QCOMPARE(rig.player->played.size(), 1);
     QCOMPARE(rig.over.count(), 1);
 
@@ -231,8 +223,7 @@ void tst_SpeechSynthesisUtils::failedClipWhilePlaying()
     rig.say("one");
     QVERIFY(rig.waitPlayed(1));
     rig.say("bad");
-    QVERIFY(rig.waitClipRequests(2));
-    QTest::qWait(200);
+    QVERIFY(rig.waitAnswered());
     // The clip that is playing still owes its own end.
     QCOMPARE(rig.over.count(), 0);
     QVERIFY(rig.tts.isPlaying());
