@@ -9,11 +9,10 @@
 
 namespace {
 
-const char kUninstallPath[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 std::unique_ptr<QSettings> systemRegistry()
 {
 #ifdef Q_OS_WIN
+    const char kUninstallPath[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     return std::make_unique<QSettings>(QString::fromLatin1(kUninstallPath), QSettings::NativeFormat);
 #else
     // On other systems the native format would read a file of that name in the

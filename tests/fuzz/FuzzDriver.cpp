@@ -1,6 +1,5 @@
 // Stand-alone driver for the fuzz targets when libFuzzer is not used: runs every
 // file named on the command line, then a fixed number of seeded random inputs.
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdint>
@@ -9,10 +8,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    LLVMFuzzerInitialize(&argc, &argv);
     for (int i = 1; i < argc; ++i) {
         QFile file(QString::fromLocal8Bit(argv[i]));
         if (!file.open(QIODevice::ReadOnly))

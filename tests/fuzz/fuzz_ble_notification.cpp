@@ -15,8 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static BleVoiceParser parser;
     static bool initialised = false;
     if (!initialised) {
-        // The parser logs every bitpool-15 packet; keep the run quiet.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         SBC_Init_Decoder();
         initialised = true;
     }
