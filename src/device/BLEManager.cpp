@@ -469,6 +469,7 @@ bool BLEManager::isConnected()
 void BLEManager::onSystemDeviceConnected(const QBluetoothAddress &address)
 {
     qCDebug(lcDevice) << "deviceConnected address:" << address.toString();
+    emit signalSystemDeviceConnected(address.toString());
     if (transportInUse() == 1 && mConnectionMode != ModeScan && hasMousePrefix(address))
         openDevice(mSavedDeviceId);
 }

@@ -72,6 +72,8 @@ signals:
     void signalScanFinished();
     void signalConnectState(bool, QString);
     void signalReceiverMessage(QByteArray);
+    // The system reports a newly connected Bluetooth device (its address as text).
+    void signalSystemDeviceConnected(QString address);
 
 private slots:
     void onConnectTimeout();

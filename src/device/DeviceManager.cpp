@@ -71,6 +71,7 @@ void DeviceManager::initData()
         Qt::DirectConnection);
     connect(mBleManager, &BLEManager::signalReceiverMessage, this, &DeviceManager::onReceiverMessage,
             Qt::DirectConnection);
+    connect(mBleManager, &BLEManager::signalSystemDeviceConnected, this, &DeviceManager::signalSystemDeviceConnected);
 
     mKeyEvents.reset();
     mKeyTimer = new QTimer();

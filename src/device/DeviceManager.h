@@ -116,6 +116,8 @@ signals:
     void signalUSBChange(int vid, int pid, bool enable);
     void signalOpenBLEDevice(QString uuid);
     void signalBLEDeviceConnectState(bool, QString);
+    // The system connected a Bluetooth device (its address), whatever the program asked for.
+    void signalSystemDeviceConnected(QString address);
     void signalAudioData(QByteArray);
     void signalAudioPacketMode(int mode);
 

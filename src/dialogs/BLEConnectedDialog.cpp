@@ -1,0 +1,44 @@
+#include "dialogs/BLEConnectedDialog.h"
+#include "ui_BLEConnectedDialog.h"
+
+#include "app/Singleton.h"
+
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+std::atomic<BLEConnectedDialog *> sInstance{nullptr};
+} // namespace
+
+BLEConnectedDialog *BLEConnectedDialog::getInstance(QWidget *parent)
+{
+    return lazySingleton(sInstance, [parent] { return new BLEConnectedDialog(parent); });
+}
+
+BLEConnectedDialog::BLEConnectedDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::BLEConnectedDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("Velmora"));
+    // Only the round picture is seen.
+    setAttribute(Qt::WA_TranslucentBackground);
+    mHideTimer = new QTimer(this);
+    mHideTimer->setObjectName(QStringLiteral("mHideTimer"));
+    mHideTimer->setInterval(kHideMs);
+    mHideTimer->setSingleShot(true);
+    connect(mHideTimer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+BLEConnectedDialog::~BLEConnectedDialog()
+{
+    delete ui;
+}
+
+void BLEConnectedDialog::showHint()
+{
+    show();
+    mHideTimer->start();
+}

@@ -1,0 +1,208 @@
+#include "dialogs/BLEConnentionGuidanceDialog.h"
+#include "ui_BLEConnentionGuidanceDialog.h"
+
+#include "app/Logging.h"
+#include "app/PreferencesUtils.h"
+#include "app/Singleton.h"
+#include "device/DeviceManager.h"
+#include "platform/WinUtils.h"
+
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+const char *const kMouseAddressPrefixes[] = {"C8:47:8C", "22:18:3A"};
+
+std::atomic<BLEConnentionGuidanceDialog *> sInstance{nullptr};
+
+} // namespace
+
+BLEConnentionGuidanceDialog *BLEConnentionGuidanceDialog::getInstance(QWidget *parent)
+{
+    return lazySingleton(sInstance, [parent] { return new BLEConnentionGuidanceDialog(parent); });
+}
+
+BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::BLEConnentionGuidanceDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("Velmora"));
+    mDeviceManager = DeviceManager::getInstance();
+
+    const QRect screen = WinUtils::getInstance()->getScreen();
+    move((screen.width() - width()) / 2, screen.height() - height() - 30);
+
+    connect(mDeviceManager, &DeviceManager::signalScanFinished, this, &BLEConnentionGuidanceDialog::onDeviceScanFinished);
+    connect(ui->mButtonClose, &QPushButton::clicked, this, &BLEConnentionGuidanceDialog::onClose);
+    connect(ui->mButtonReRegister, &QPushButton::clicked, this, &BLEConnentionGuidanceDialog::onDeviceRegister);
+    connect(ui->mButtonStartRegister, &QPushButton::clicked, this, &BLEConnentionGuidanceDialog::onStartRegister);
+    connect(ui->mButtonNext, &QPushButton::clicked, this, &BLEConnentionGuidanceDialog::onNext);
+    connect(ui->mButtonRegisterNewDeviceRegister, &QPushButton::clicked, this,
+            &BLEConnentionGuidanceDialog::onDeviceRegister);
+    connect(ui->mButtonRegisterNewDeviceCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->mButtonRouseDeviceCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->mButtonRouseDeviceRegister, &QPushButton::clicked, this, &BLEConnentionGuidanceDialog::onDeviceRegister);
+    connect(ui->mButtonMouseRQ14K, &QPushButton::clicked, this, [this] { chooseModel(QStringLiteral("ble_btn_bg2.png")); });
+    connect(ui->mButtonMouseRQ17, &QPushButton::clicked, this, [this] { chooseModel(QStringLiteral("ble_btn_bg3.png")); });
+    connect(ui->mButtonMouseRQ19, &QPushButton::clicked, this, [this] { chooseModel(QStringLiteral("ble_btn_bg4.png")); });
+
+    mDelayScanTimer = new QTimer(this);
+    mDelayScanTimer->setObjectName(QStringLiteral("mDelayScanTimer"));
+    mDelayScanTimer->setInterval(kDelayScanMs);
+    mDelayScanTimer->setSingleShot(true);
+    connect(mDelayScanTimer, &QTimer::timeout, this, &BLEConnentionGuidanceDialog::onDelayDeviceScan);
+    mConnectTimeoutTimer = new QTimer(this);
+    mConnectTimeoutTimer->setObjectName(QStringLiteral("mConnectTimeoutTimer"));
+    mConnectTimeoutTimer->setInterval(kConnectTimeoutMs);
+    mConnectTimeoutTimer->setSingleShot(true);
+    connect(mConnectTimeoutTimer, &QTimer::timeout, this, &BLEConnentionGuidanceDialog::onConnectTimeout);
+
+    // The system's connection notices come through the device link's Bluetooth transport.
+    connect(mDeviceManager, &DeviceManager::signalSystemDeviceConnected, this,
+            &BLEConnentionGuidanceDialog::onSystemDeviceConnected);
+}
+
+BLEConnentionGuidanceDialog::~BLEConnentionGuidanceDialog()
+{
+    delete ui;
+}
+
+void BLEConnentionGuidanceDialog::showGuidance()
+{
+    qCDebug(lcDialogs) << "DeviceManager->isConnected():" << mDeviceManager->isConnected();
+    const UserPreferences preferences = PreferencesUtils::getInstance()->getUserPreferences();
+    changePage(preferences.saveDeviceUuid.isEmpty() ? RegisterNewDevice : RouseDevice);
+    show();
+}
+
+void BLEConnentionGuidanceDialog::changePage(Page page)
+{
+    const QRect screen = WinUtils::getInstance()->getScreen();
+    if (page == RegisterNewDevice || page == RouseDevice) {
+        if (size() != QSize(300, 168)) {
+            resize(300, 168);
+            move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+        }
+    } else if (size() != QSize(1156, 405)) {
+        resize(1156, 405);
+        move((screen.width() - width()) / 2, screen.height() - height() - 30);
+    }
+    if (page == ReConnection) {
+        ui->mTextConnecting->show();
+        ui->mTextConnectFailed->hide();
+        ui->mButtonReRegister->hide();
+    }
+    ui->stackedWidget->setCurrentIndex(page);
+}
+
+void BLEConnentionGuidanceDialog::onClose()
+{
+    close();
+    mDeviceManager->cancelScan();
+}
+
+void BLEConnentionGuidanceDialog::onDeviceScanFinished()
+{
+    if (isHidden() || ui->stackedWidget->currentIndex() != Reboot)
+        return;
+    mDeviceManager->scanBleDevice();
+    qCDebug(lcDialogs) << "scan1";
+}
+
+void BLEConnentionGuidanceDialog::onDeviceRegister()
+{
+    changePage(mDeviceManager->isConnected() ? DeviceDisconnect : SelectMouseType);
+}
+
+void BLEConnentionGuidanceDialog::onStartRegister()
+{
+    if (mDeviceManager->isConnected()) {
+        changePage(DeviceDisconnect);
+        return;
+    }
+    mDelayScanTimer->start();
+    changePage(ReConnection);
+}
+
+void BLEConnentionGuidanceDialog::onNext()
+{
+    if (mDeviceManager->isConnected())
+        qCDebug(lcDialogs) << "检测到有Pralune连接...";
+    changePage(SelectMouseType);
+}
+
+void BLEConnentionGuidanceDialog::onDelayDeviceScan()
+{
+    mDeviceManager->scanBleDevice();
+    mConnectTimeoutTimer->start();
+}
+
+void BLEConnentionGuidanceDialog::onConnectTimeout()
+{
+    ui->mTextConnectFailed->show();
+    ui->mTextConnecting->hide();
+    ui->mButtonReRegister->show();
+}
+
+void BLEConnentionGuidanceDialog::chooseModel(const QString &picture)
+{
+    ui->RebootLayout->setStyleSheet(
+        QStringLiteral("QFrame{border:0px solid gray;image: url(:/res/ble_connection_guidance/%1);}").arg(picture));
+    changePage(Reboot);
+}
+
+void BLEConnentionGuidanceDialog::onSystemDeviceConnected(const QString &address)
+{
+    qCDebug(lcDialogs) << "deviceConnected address:" << address;
+    if (ui->stackedWidget->currentIndex() != Reboot)
+        return;
+    for (const char *prefix : kMouseAddressPrefixes) {
+        // The mouse still holds a pairing with the system, which must go first.
+        if (address.contains(QLatin1String(prefix))) {
+            changePage(DeviceDisconnect);
+            return;
+        }
+    }
+}
+
+void BLEConnentionGuidanceDialog::stopRegistration()
+{
+    mDelayScanTimer->stop();
+    mConnectTimeoutTimer->stop();
+}
+
+void BLEConnentionGuidanceDialog::closeEvent(QCloseEvent *event)
+{
+    stopRegistration();
+    QDialog::closeEvent(event);
+}
+
+void BLEConnentionGuidanceDialog::hideEvent(QHideEvent *event)
+{
+    // Every hide the program makes (close, the cancel buttons, the presenter).
+    if (!event->spontaneous())
+        stopRegistration();
+    QDialog::hideEvent(event);
+}
+
+void BLEConnentionGuidanceDialog::mousePressEvent(QMouseEvent *event)
+{
+    mDragger.press(event);
+}
+
+void BLEConnentionGuidanceDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    mDragger.move(this, event);
+}
+
+void BLEConnentionGuidanceDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    mDragger.release(this, event);
+}

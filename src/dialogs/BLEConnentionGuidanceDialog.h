@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dialogs/WindowDragger.h"
+
+#include <QDialog>
+
+class DeviceManager;
+class QTimer;
+
+namespace Ui {
+class BLEConnentionGuidanceDialog;
+}
+
+// The Bluetooth pairing guide: asks whether to register a mouse, lets the user
+// choose the model, shows how to restart it and how to remove an old pairing,
+// then runs a scan that connects the first mouse found. The main presenter
+// shows and closes it; the guide stores nothing. One instance, never destroyed.
+class BLEConnentionGuidanceDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Each value is the page's index in the stacked widget.
+    enum Page {
+        ReConnection = 0,      // registering, or failed with a re-register button
+        SelectMouseType = 1,   // choose the model
+        Reboot = 2,            // restart the mouse, then start registering
+        DeviceDisconnect = 3,  // remove the old pairing first
+        RegisterNewDevice = 4, // no registered mouse: register one?
+        RouseDevice = 5,       // wake the registered mouse, or register another?
+    };
+    Q_ENUM(Page)
+
+    static constexpr int kDelayScanMs = 6000;
+    static constexpr int kConnectTimeoutMs = 30000;
+
+    static BLEConnentionGuidanceDialog *getInstance(QWidget *parent);
+    ~BLEConnentionGuidanceDialog() override;
+
+    // Sizes and places the window for the page and makes it current.
+    void changePage(Page page);
+
+public slots:
+    // Opens on page 4 or 5, whichever fits the saved Bluetooth identifier.
+    void showGuidance();
+
+    void onClose();
+    void onDeviceScanFinished();
+    void onDeviceRegister();
+    void onStartRegister();
+    void onNext();
+    void onDelayDeviceScan();
+    void onConnectTimeout();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    explicit BLEConnentionGuidanceDialog(QWidget *parent);
+
+    void chooseModel(const QString &picture);
+    // The system connected a Bluetooth device.
+    void onSystemDeviceConnected(const QString &address);
+    // A registration cancelled by a close must not go on to scan and connect.
+    void stopRegistration();
+
+    Ui::BLEConnentionGuidanceDialog *ui;
+    DeviceManager *mDeviceManager = nullptr;
+    WindowDragger mDragger;
+    QTimer *mDelayScanTimer = nullptr;
+    QTimer *mConnectTimeoutTimer = nullptr;
+};

@@ -1,0 +1,355 @@
+#pragma once
+
+#include "app/CommandWord.h"
+#include "app/UserPreferences.h"
+#include "server/Device.h"
+#include "server/DeviceInfo.h"
+#include "server/DeviceOpenTime.h"
+#include "server/DeviceRecord.h"
+#include "server/DirectUI.h"
+#include "server/HttpRequest.h"
+#include "server/IpInfo.h"
+#include "server/VersionInfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class CustomTimer;
+struct HidDevice;
+class DeviceManager;
+class HttpManager;
+class InternetUtils;
+class MainWindowView;
+class QTimer;
+
+// What the supervision knows of the device it looks after; zeroed whenever the
+// device is lost or its receiver removed.
+struct DeviceStatus {
+    struct DpiLevel {
+        int level = 0;    // DPI level 0 to 2, or a CPI value
+        bool isGet = false;
+        int setLevel = 0; // wanted: below 3 a level, else a CPI value
+    };
+    struct Switch {
+        bool module = false; // the mouse has the function (not used for lowbatReport)
+        bool isGet = false;
+        bool status = false;
+        bool setStatus = false;
+    };
+
+    bool isOpenAttempted = false;
+    bool isOpened = false;
+    bool isAuthAnswered = false;
+    bool isGetDongleFlashID = false;
+    bool isGetRemoteFlashID = false;
+    bool active = false;
+    bool isGetModule = false; // answered and matched to a device model
+    bool isGetActive = false;
+    bool isCpiFunction = false;
+    bool isDelayOpenStarted = false;
+    int syncCount = 0;
+    int dpiLevelValueCount = 0;
+    bool isGetDpiLevelValue = false;
+    int bestCpiValue = 0;
+    DpiLevel dpiLevel;
+    Switch lowbatReport;
+    Switch shake;
+    Switch lamplight;
+    Switch soundEffect;
+    int keyType = 0;
+};
+
+// The program's controller behind the main window: opens and looks after the
+// mouse, keeps its settings in step, turns battery reports into pages, keeps the
+// device status list, runs the server request sequence, applies preferences,
+// edits command words and keeps the rest reminder. Talks to the window only
+// through MainWindowView; everything runs on the GUI thread (the supervision
+// timer's thread only posts the step there).
+class MainWindowPresenter : public QObject
+{
+    Q_OBJECT
+public:
+    // Every interval of the presenter, in one place; tests shorten them before
+    // building a presenter.
+    struct Intervals {
+        int supervisionMs = 600;
+        int settingsSyncMs = 600;
+        int serverSequenceMs = 100;
+        int serverTimeoutMs = 8000;
+        int versionCheckMs = 1200000;
+        int lowbatRemindMs = 1500000;
+        int minLowbatRemindMs = 600000;
+        int chargeUpTrayMs = 100;
+        int restedMs = 900000;
+        int warningHintMs = 1000;
+        int lowbatBlinkMs = 500;
+        int pairingCheckMs = 1000;
+        int autoRunRecheckMs = 500;
+    };
+    static Intervals intervals();
+    static void setIntervals(const Intervals &intervals);
+
+    // Ticks without a device after which the no-device status is set again.
+    static constexpr int kNoDeviceTicks = 200;
+
+    // Runs initDatas at once; the view's form must be built before.
+    explicit MainWindowPresenter(MainWindowView *view);
+    // The program never destroys its presenter; tests do, and this stops the
+    // supervision thread first.
+    ~MainWindowPresenter() override;
+
+    // A copy of the device status list (tests and diagnostics).
+    QList<int> errorStatusList() const { return mErrorStatusList; }
+
+signals:
+    void signalAppVersion(VersionInfo vi);
+    void signalLocalIpId(int id);
+    void signalGetDeviceInfo(DeviceInfo info);
+    void signalLoadUserCommandWord(QList<CommandWord> word);
+    void signalDirectUIsToInput(QList<DirectUI> directUIs);
+    void signalStartHeartbeat();
+    void signalStartDeviceDelayOpen();
+    void signalShowBLEGuidanceDialog();
+    void signalHideBLEGuidanceDialog();
+    void signalStartCheckDeviceConnectionTimer();
+
+public slots:
+    void onInternetStateChange(bool state);
+
+    // Device supervision.
+    void onTimerDeviceController();
+    void onTimerDeviceMessage();
+    void openDevice();
+    void getDeviceOpenTime();
+    void onUSBChange(int vid, int pid, bool enable);
+    void deviceIn(int vid, int pid);
+    void deviceOut(int vid, int pid);
+    void deviceInsert(bool state);
+    QList<DeviceInfo> getDeviceInfoList();
+    DeviceInfo getCurrentDeviceInfo();
+    void clearDeviceInfo();
+
+    // Device answers.
+    void onDeviceAuthResult(bool success);
+    void onDeviceDongleFlashID(QString id);
+    void onDeviceRemoteFlashID(QString id);
+    void onDeviceMouseActive(bool active);
+    void onDeviceModule(int lamplightModule, int shakeModule, int soundEffectModule, int keyType,
+                        QString customerCode, int mouseWriedType);
+    void onDeviceDpi(int level);
+    void onChangeMouseDpiKey(int level);
+    void onDeviceDpiLevelValue(int v1, int v2, int v3);
+    void onDeviceCpi(int value);
+    void onDeviceLowbatReport(bool enable);
+    void onDeviceShake(bool enable);
+    void onDeviceLamplight(int enable);
+    void onDeviceSoundEffect(bool enable);
+    void onDeviceAudioVolume(int volume);
+
+    // Battery.
+    void onDeviceLowbat();
+    void onDeviceMinLowbat();
+    void onMouseShutdown();
+    void onDevicePowerPlusIn(bool enable);
+    void onDeviceBatteryValue(int value);
+    void recvLowbatSignalNoLongerRemind();
+    void recvMinLowbatSignalNoLongerRemind();
+    void onGetPlugIn();
+    void onChrgeUpSysTrayAnimation();
+
+    // Device status list.
+    void addErrorStatus(int status);
+    void removeErrorStatus(int status);
+
+    // Server request sequence.
+    void onTimerHttpController();
+    void getAppVersion();
+    void getDeviceList();
+    void registerDevice();
+    void getDirectUIList();
+    void checkNewestAppVersion();
+    void onCheckVersion();
+    void recvUpdataSignalNoUpdata();
+    void checkHomeImage();
+    void checkExplainImage();
+    void checkNavImage();
+    void downloadHomeImage(QString image, QString path);
+    void downloadExplainImage(QString image, QString path);
+    void downloadNavImage(QString image, QString path);
+    void onHttpTimeout(QString url);
+    void onHttpError(QString url, QNetworkReply::NetworkError error);
+    void onTimerHeartbeat();
+    void getIpAddress();
+    void getIpInfo();
+    void uploadIpInfo();
+    void getCalendarPhrases();
+    bool isExplainIsEmpty();
+    bool isPaddleWords();
+
+    // Preferences and settings.
+    void onPreferencesChange(UserPreferences references);
+    void onComboChangeDictationLanguage(int index);
+    void onComboChangeTranslateTarLanguage(int index);
+    void onComboChangeTextTranslateLanguage(int index);
+    void onComboChangeTranslateSrcLanguage(int index);
+    void onCheckVoiceTranslateMode(bool enable);
+    void onCheckTextTranslateMode(bool enable);
+    void onCheckCalendarPhrasesOnOff(bool enable);
+    void onCheckUpdateHintOnOff(bool enable);
+    void onCheckAutoRunOnOff(bool enable);
+    void onRadioSelectDpi0(bool checked);
+    void onRadioSelectDpi1(bool checked);
+    void onRadioSelectDpi2(bool checked);
+    void onRadioSelectDpi3(bool checked);
+    void onCheckLowbatReport(bool checked);
+    void onCheckShake(bool checked);
+    void onCheckLamplight(bool checked);
+    void onCheckSoundEffect(bool checked);
+    void onPreferenceSettingCheckBoxClick(bool checked);
+    void onPreferenceSettingRadioButtonClickSend(bool checked);
+    void onPreferenceSettingRadioButtonAutoSend(bool checked);
+    void onPreferenceSettingCheckBoxEnterKeySend(bool checked);
+    void onPreferenceSettingCheckBoxSpaceKeySend(bool checked);
+    void onPreferenceSettingCheckBoxDelAllSign(bool checked);
+    void hide();
+    bool isAppAutoRun();
+    void recvMenuSignalIntoMainView(int index);
+    void recvMenuSignalIntoHelpView();
+    void onUpdateWords();
+    void onIntoMainWindow();
+    void onKeyEvent(int key, int status);
+
+    // Command words.
+    void loadUserCommand();
+    QList<CommandWord> getCommandWords();
+    void getCurrentEditCommandId(int index);
+    void setShortcutList(QList<int> keys);
+    int onAddCommandButtonSumbit();
+    int onEditCommandButtonSumbit();
+    void onButtonDeleteCommand();
+    void showDesktopFile();
+    void showDesktopFolder();
+    void showApplicationsFile();
+    void showDocumentFile();
+    QString buildShortcut(QList<int> keys);
+    int getWinKey(int qtKey);
+
+    // Rest reminder.
+    void setWorkTime(int ms);
+    void setRestEnable(bool enable);
+
+public:
+    // The cache file of a device picture: the data folder and the Base64 text of
+    // the name's last path component, "/" written as "_".
+    static QString imageCachePath(const QString &imageName);
+    // The notes the update dialog shows for a new version.
+    static QString versionNotes(const VersionInfo &info);
+
+private:
+    // Progress of one step of the server request sequence.
+    struct RequestState {
+        bool requested = false;
+        bool answered = false;
+    };
+    struct HttpStatus {
+        RequestState appVersion;
+        RequestState deviceList;
+        RequestState deviceOpenTime;
+        RequestState ipAddress;
+        RequestState ipInfo;
+        RequestState uploadIpInfo;
+        RequestState registerDevice;
+        RequestState calendarPhrases;
+        RequestState directUIList;
+    };
+    struct DeviceState {
+        bool insert = false;       // a receiver counts as plugged in
+        bool insertChange = false; // a plug or removal not yet acted on
+    };
+
+    void initDatas();
+    // Called on the supervision thread: hands one step to the GUI thread unless
+    // one is still waiting there. Never waits for the GUI thread.
+    void postSupervisionStep();
+    void storePreferences();
+    void onDeviceOpenTimeAnswer(bool ok, const DeviceOpenTime &openTime);
+    // The delay when the server gives none: the stored preference.
+    void useStoredOpenDelay();
+    bool openReceiverBySavedIds(const QList<HidDevice> &devices);
+    bool openReceiverByModels(const QList<HidDevice> &devices);
+    void checkRadioOfLevel(int level);
+    void warnCommand(bool editPage, const QString &text);
+    int submitCommand(bool editPage);
+    void pickPath(bool folder, const QString &startFolder, const QString &filter);
+    void setAddOrEditContent(const QString &path);
+    void showVersionAnswer(const VersionInfo &info);
+    void stopTimer(QTimer *timer);
+    void stopLowbatGuardsAndBlink();
+    void onRestActivity();
+
+    MainWindowView *mView = nullptr;
+    HttpManager *mHttpManager = nullptr;
+    HttpRequest::TimeoutFunc mHttpTimeoutFunc;
+    HttpRequest::ErrorFunc mHttpErrorFunc;
+    DeviceManager *mDeviceManager = nullptr;
+    InternetUtils *mInternetUtils = nullptr;
+    UserPreferences mUserPreferences;
+    QList<DeviceInfo> mDeviceInfoList;
+    DeviceInfo mCurDevInf;
+    QList<DirectUI> mDirectUIList;
+    DeviceOpenTime mDeviceOpenTime;
+    DeviceStatus mDeviceStatus;
+    HttpStatus mHttpStatus;
+    std::unique_ptr<CustomTimer> mDeviceControllerTimer;
+    QTimer *mDeviceMessageTimer = nullptr;
+    QTimer *mHttpControllerTimer = nullptr;
+    QTimer *mCheckVersionTimer = nullptr;
+    QString mIpAddress;
+    IpInfo mIpInfo;
+    QList<CommandWord> mCommandWords;
+    bool mIsLowbatNoLongerRemind = false;
+    bool mIsMinLowbatNoLongerRemind = false;
+    QTimer *mLowbatRemindTimer = nullptr;
+    QTimer *mMinLowbatRemindTimer = nullptr;
+    QTimer *mDelayOpenDeviceTimer = nullptr;
+    bool mIsInternet = false;
+    bool mIsDeviceReady = false;
+    DeviceRecord mDeviceRecord;
+    Device mDevice;
+    bool mIsPowerPlugIn = false;
+    bool mIsLowbat = false;
+    bool mIsMinLowbat = false;
+    bool mIsShutdown = false;
+    QTimer *mChargeUpTrayTimer = nullptr;
+    int mChargeUpTrayFrame = 0;
+    QList<int> mErrorStatusList;
+    DeviceState mDeviceState;
+    int mRiseBaseValue = 0;
+    bool mIsRiseCheck = false;
+    int mChargeRefValue = 0;
+    int mChargeSampleCount = 0;
+    QTimer *mRestedTimer = nullptr;
+    QTimer *mWorkTimer = nullptr;
+    QTimer *mCheckDeviceConnectionTimer = nullptr;
+    bool mIsBLEGuidanceShown = false;
+    int mNoDeviceCount = 0;
+    bool isShowPowerHint = false;
+    CommandWord mEditCommandWord;
+    QList<int> mShortcutList;
+    QTimer *mWarningHintTimer = nullptr;
+    QTimer *mLowbatBlinkTimer = nullptr;
+    bool mIsLowbatBlinkOn = false;
+    bool mIsBLETried = false;
+
+    // After a removal no attempt is made until a receiver of the current device
+    // or of a server model is plugged in again.
+    bool mIsWaitingForPlug = false;
+    // The edit page's field captured a combination since the page opened.
+    bool mIsEditShortcutCaptured = false;
+    // A supervision step is posted to the GUI thread and has not run yet.
+    std::atomic_bool mStepQueued{false};
+};
