@@ -1,0 +1,238 @@
+#include "VelmoraTest.h"
+
+#include "MakerServer.h"
+#include "PresenterFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+using PresenterFixture::Presenter;
+
+// The server request sequence and its answers: version pages and notes, retries
+// of failed steps, the picture cache.
+class tst_PresenterServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        PresenterFixture::resetPreferences();
+    }
+
+    void versionNotes_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("two notes") << "修复问题#新增功能" << "发现新版本:2.9.0.0\r\n修复问题\r\n新增功能";
+        QTest::newRow("no description") << "" << "发现新版本:2.9.0.0\r\n";
+        QTest::newRow("two # in a row") << "a##b" << "发现新版本:2.9.0.0\r\na\r\n\r\nb";
+    }
+
+    void versionNotes()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, notes);
+        VersionInfo info;
+        info.version = "2.9.0.0";
+        info.description = description;
+        QCOMPARE(MainWindowPresenter::versionNotes(info), notes);
+    }
+
+    void cacheNames_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("last path component") << "pics/home.png" << "aG9tZS5wbmc=";
+        QTest::newRow("a slash in the Base64 text") << "???" << "Pz8_";
+        QTest::newRow("a plus stays") << "~~~" << "fn5+";
+    }
+
+    void cacheNames()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, file);
+        QCOMPARE(MainWindowPresenter::imageCachePath(image),
+                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/" + file);
+    }
+
+    // check: "startup", "manual" or "periodic"
+    void versionAnswers_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("hints");
+        QTest::addColumn<bool>("emitted");
+        QTest::addColumn<QVariantList>("pages");
+
+        const QVariantList none;
+        const QVariantList newer{1};
+        QTest::newRow("start-up: newer") << "startup" << "2.9.0.0" << true << true << newer;
+        QTest::newRow("start-up: same") << "startup" << "2.8.1.0" << true << true << none;
+        QTest::newRow("start-up: empty counts as newer") << "startup" << "" << true << true << newer;
+        QTest::newRow("start-up: hints off") << "startup" << "2.9.0.0" << false << true << none;
+        QTest::newRow("manual: newer") << "manual" << "2.9.0.0" << true << true << newer;
+        QTest::newRow("manual: same shows page 0") << "manual" << "2.8.1.0" << true << true << QVariantList{0};
+        QTest::newRow("manual: hints off") << "manual" << "2.9.0.0" << false << true << none;
+        QTest::newRow("periodic: newer") << "periodic" << "2.9.0.0" << true << false << newer;
+        QTest::newRow("periodic: empty is ignored") << "periodic" << "" << true << false << none;
+        QTest::newRow("periodic: same") << "periodic" << "2.8.1.0" << true << false << none;
+    }
+
+    void versionAnswers()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, version);
+        QFETCH(bool, hints);
+        QFETCH(bool, emitted);
+        QFETCH(QVariantList, pages);
+        PresenterFixture::setPreferences([&](UserPreferences &p) { p.checkUpdate = hints ? 1 : 0; });
+        MakerServer server;
+        server.answerVersion(check == "startup" ? version : QStringLiteral("2.8.1.0"), "修复#新增");
+        Presenter p;
+        QSignalSpy versions(p.presenter.get(), &MainWindowPresenter::signalAppVersion);
+        QTRY_COMPARE_WITH_TIMEOUT(server.count("version/appVersion"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(versions.count(), 1, 10000);
+        if (check != "startup") {
+            server.answerVersion(version, "修复#新增");
+            p.view.clear();
+            versions.clear();
+            if (check == "manual")
+                p->checkNewestAppVersion();
+            else
+                p->onCheckVersion();
+            QTRY_COMPARE_WITH_TIMEOUT(server.count("version/appVersion"), 2, 10000);
+            // The periodic check's answer emits nothing: wait for what it shows, or for the
+            // manual check's signal, then for the event loop to pass once more.
+            if (check == "manual")
+                QTRY_COMPARE_WITH_TIMEOUT(versions.count(), 1, 10000);
+            else if (!pages.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(p.view.count("setUpdateView") > 0, 10000);
+            else
+                QTest::qWait(200);
+        }
+        QCOMPARE(versions.count(), emitted ? 1 : 0);
+        QCOMPARE(p.view.values("setUpdateView"), pages);
+        const QVariantList notes = p.view.values("setDiscoverNewestVersionInfo");
+        QCOMPARE(notes.size(), pages == QVariantList{1} ? 1 : 0);
+        if (!notes.isEmpty())
+            QCOMPARE(notes.first().toString(), QStringLiteral("发现新版本:%1\r\n修复\r\n新增").arg(version));
+    }
+
+    void failedStepIsSentAgain()
+    {
+        MakerServer server;
+        server.http.setRoute(MakerServer::path("deviceInfo/query"), 200, MakerServer::failed());
+        Presenter p;
+        QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 3, 10000);
+        QCOMPARE(server.count("version/appVersion"), 1);
+        server.answerDeviceList({MakerServer::model("248a", "8266", "0A1B2C")});
+        QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+        QCOMPARE(p->getDeviceInfoList().first().customerCode, QStringLiteral("0A1B2C"));
+    }
+
+    void timedOutStartStepIsSentAgain()
+    {
+        MakerServer server;
+        FakeHttpServer::Route silent;
+        silent.mode = FakeHttpServer::Mode::Silent;
+        server.http.setRoute(MakerServer::path("version/appVersion"), silent);
+        auto iv = PresenterFixture::testIntervals();
+        iv.serverTimeoutMs = 100;
+        Presenter p(iv);
+        QTRY_VERIFY_WITH_TIMEOUT(server.count("version/appVersion") >= 2, 10000);
+        QCOMPARE(server.count("deviceInfo/query"), 0);
+        server.answerVersion("2.8.1.0");
+        QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 1, 10000);
+    }
+
+    void pictures()
+    {
+        // The data folder is made when missing.
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
+        PresenterFixture::resetPreferences();
+        MakerServer server;
+        QJsonObject model = MakerServer::model("248a", "8266", "0A1B2C");
+        model["homeImage"] = "pics/home.png";
+        model["navImage"] = "???";
+        model["explainImage"] = "";
+        server.answerDeviceList({model});
+        server.http.setRoute(MakerServer::path("deviceInfo/download"), FakeHttpServer::Route{
+            200, QByteArray(), "image/png", FakeHttpServer::Mode::Normal, 4, 20,
+            [](const FakeHttpServer::Request &request) {
+                FakeHttpServer::Route route;
+                route.body = "picture of " + request.queryValue("image").toUtf8();
+                route.contentType = "image/png";
+                return route;
+            }});
+        {
+            Presenter p;
+            QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+            p->onDeviceModule(1, 1, 0, 0, "0A1B2C", 0);
+            const QString home = MainWindowPresenter::imageCachePath("pics/home.png");
+            const QString nav = MainWindowPresenter::imageCachePath("???");
+            QTRY_COMPARE_WITH_TIMEOUT(p.view.values("setHomeImage"), QVariantList{home}, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(p.view.values("setNavImage"), QVariantList{nav}, 10000);
+            QCOMPARE(p.view.count("setExplainImage"), 0);
+            QFile file(nav);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("picture of ???"));
+            QCOMPARE(server.count("deviceInfo/download"), 2);
+        }
+        {
+            // Cached: no request, the file at once.
+            Presenter p;
+            QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+            p->onDeviceModule(1, 1, 0, 0, "0A1B2C", 0);
+            QCOMPARE(p.view.values("setHomeImage"), QVariantList{MainWindowPresenter::imageCachePath("pics/home.png")});
+            QCOMPARE(server.count("deviceInfo/download"), 2);
+        }
+        {
+            // A model without a home picture shows the built-in one.
+            model["homeImage"] = "";
+            server.answerDeviceList({model});
+            Presenter p;
+            QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+            p->onDeviceModule(1, 1, 0, 0, "0A1B2C", 0);
+            QCOMPARE(p.view.count("setDefaultHomeImage"), 1);
+        }
+    }
+
+    void moduleAnswerMatchesAModel()
+    {
+        MakerServer server;
+        QJsonObject model = MakerServer::model("248A", "8266", "0A1B2C");
+        model["isIFlySpeech"] = 1;
+        server.answerDeviceList({MakerServer::model("1234", "5678", "FFFFFF"), model});
+        Presenter p;
+        QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 2, 10000);
+        QSignalSpy matched(p.presenter.get(), &MainWindowPresenter::signalGetDeviceInfo);
+        QSignalSpy broadcast(PreferencesUtils::getInstance(), &PreferencesUtils::signalPreferencesChange);
+
+        // No model of that customer code: only the key type is kept.
+        p->onDeviceModule(1, 0, 1, 1, "000000", 0);
+        QCOMPARE(matched.count(), 0);
+        QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().keyType, 1);
+        QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().savePid, 0);
+        QCOMPARE(p.view.values("setSignalClickModeEnable"), QVariantList{false});
+
+        p->onDeviceModule(1, 0, 1, 0, "0A1B2C", 0);
+        QCOMPARE(matched.count(), 1);
+        const UserPreferences stored = PreferencesUtils::getInstance()->getUserPreferences();
+        QCOMPARE(stored.saveVid, 0x248A);
+        QCOMPARE(stored.savePid, 0x8266);
+        QCOMPARE(stored.saveCustomerCode, QStringLiteral("0A1B2C"));
+        QCOMPARE(stored.saveCustomerName, QStringLiteral("Velmora V2"));
+        QVERIFY(broadcast.last().first().value<UserPreferences>().useIFlySpeech);
+        QCOMPARE(p.view.values("showLamplightModule").last(), QVariant(1));
+        QCOMPARE(p.view.values("setCheckShakeOnOffEnabled").last(), QVariant(false));
+        QCOMPARE(p.view.values("setCheckSoundEffectOnOffEnabled").last(), QVariant(true));
+        QCOMPARE(p.view.values("setExplain").last(), QVariant(true));
+    }
+};
+
+VELMORA_TEST(tst_PresenterServer)
+#include "tst_PresenterServer.moc"

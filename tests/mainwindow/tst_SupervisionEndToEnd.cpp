@@ -1,0 +1,448 @@
+#include "VelmoraTest.h"
+
+#include "MakerServer.h"
+#include "PresenterFixture.h"
+
+#include "app/CustomTimer.h"
+#include "app/ServiceConfig.h"
+#include "device/DeviceManager.h"
+#include "device/DeviceProtocol.h"
+#include "dialogs/BLEConnectedDialog.h"
+#include "dialogs/BLEConnentionGuidanceDialog.h"
+#include "dialogs/USBChangeMessageDialog.h"
+#include "hidapi/FakeHidapi.h"
+#include "mouse/SimulatedMouse.h"
+
+#include <QLabel>
+#include <QMutex>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+using PresenterFixture::Presenter;
+
+namespace {
+
+const char *kTable = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x165667B1,0xD3A2646C,0xFD7046C5,"
+                     "0xB55A4F09,0x0A1B2C3D,0x4E5F6071,0x8293A4B5,0xC6D7E8F9,0x13579BDF,0x2468ACE0,0xDEADBEEF";
+const QString kMouseAddress = QStringLiteral("C8:47:8C:01:02:03");
+const QString kMouseId = QStringLiteral("{C8:47:8C:01:02:03}");
+
+QStringList sLogLines;
+QMutex sLogMutex;
+QtMessageHandler sPreviousHandler = nullptr;
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker locker(&sLogMutex);
+        sLogLines.append(text);
+    }
+    if (sPreviousHandler)
+        sPreviousHandler(type, context, text);
+}
+int logLines(const QString &text)
+{
+    QMutexLocker locker(&sLogMutex);
+    return sLogLines.count(text);
+}
+
+// What the mouse was asked, by name, in order ("auth", "active", "module", ...).
+QStringList mouseRequests(const SimulatedMouse &mouse)
+{
+    struct Name {
+        int msgClass;
+        DeviceMsgCode code;
+        const char *query;
+        const char *set;
+    };
+    const Name names[] = {
+        {MSG_CLASS_USB, USB_CFG_MSG_DEVICE_AUTH, "auth", "auth"},
+        {MSG_CLASS_USB, USB_CFG_MSG_RF_LINK_STATUS, "active", "active"},
+        {MSG_CLASS_USB, USB_CFG_MSG_DONGLE_FLASH_ID, "dongleFlashId", "dongleFlashId"},
+        {MSG_CLASS_REMOTE, CFG_REMOTE_VERSION_MODULE, "module", "module"},
+        {MSG_CLASS_REMOTE, CFG_REMOTE_FLASH_ID, "remoteFlashId", "remoteFlashId"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_MOUSE_DPI_LEVEL_VALUE, "dpiLevels", "dpiLevels"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_MOUSE_DPI, "dpi", "setDpi"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_OPTICAL_MOUSE_RESOLITION, "cpi", "setCpi"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_MOUSE_LOWBAT_REPORT, "lowbatReport", "setLowbatReport"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_MOUSE_SHAKE, "shake", "setShake"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_MOUSE_LAMPLIGHT, "lamplight", "setLamplight"},
+        {MSG_CLASS_REMOTE, CFG_SET_REMOTE_MOUSE_SOUND_EFFECT, "soundEffect", "setSoundEffect"},
+    };
+    QStringList out;
+    for (const QByteArray &bytes : mouse.received()) {
+        const ST_SMALL_BASE_COM_MSG msg = ST_SMALL_BASE_COM_MSG::fromBytes(bytes.constData(), bytes.size());
+        for (const Name &name : names) {
+            if (msg.msgClass() == name.msgClass && msg.is(name.code)) {
+                out << QLatin1String(msg.queryFlag() ? name.query : name.set);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The text of every plug and unplug toast shown, in order.
+class ToastWatcher : public QObject
+{
+public:
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *toast = qobject_cast<USBChangeMessageDialog *>(watched))
+                shown << toast->findChild<QLabel *>("label")->text();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// The presenter finds, opens and looks after the mouse by itself, through the
+// real device link on the fake hidapi with a simulated mouse, the real server
+// client against a loopback server, and a fake view.
+class tst_SupervisionEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedMouse> mMouse;
+    ToastWatcher mToasts;
+    bool mPlugged = false;
+
+    // Plugs or unplugs the receiver while no presenter runs, and waits until the
+    // hot-plug watcher has seen it, so that no old report reaches the next presenter.
+    void setPlugged(bool plugged)
+    {
+        if (plugged == mPlugged)
+            return;
+        QSignalSpy changes(DeviceManager::getInstance(), &DeviceManager::signalUSBChange);
+        if (plugged)
+            mMouse->plugIn();
+        else
+            mMouse->unplug();
+        mPlugged = plugged;
+        QVERIFY(changes.wait(10000));
+    }
+
+    static UserPreferences stored() { return PreferencesUtils::getInstance()->getUserPreferences(); }
+    int mOpensBefore = 0;
+    // Opens of the receiver since the test began.
+    int opens() const { return FakeHid::openCount(QStringLiteral("/dev/hidraw-fake-ff00")) - mOpensBefore; }
+
+    static QJsonObject mouseModel() { return MakerServer::model("248a", "8266", "0A1B2C"); }
+
+private slots:
+    void initTestCase()
+    {
+        PresenterFixture::fakeBluetooth();
+        ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthTable, kTable);
+        ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthModulus, "97");
+        FakeHid::reset();
+        mMouse.reset(new SimulatedMouse());
+        mMouse->plugIn();
+        mPlugged = true;
+        // Made with the receiver present: it counts as there from the start, once the
+        // hot-plug watcher has made its first listing.
+        const int listed = FakeHid::enumerateCount();
+        DeviceManager::getInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() > listed, 20000);
+        qApp->installEventFilter(&mToasts);
+        sPreviousHandler = qInstallMessageHandler(captureMessages);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(sPreviousHandler);
+        qApp->removeEventFilter(&mToasts);
+    }
+
+    void init()
+    {
+        PresenterFixture::resetPreferences();
+        DeviceManager::getInstance()->close();
+        mMouse->clearReceived();
+        mToasts.shown.clear();
+        mOpensBefore = opens() + mOpensBefore;
+        BLEConnentionGuidanceDialog::getInstance(nullptr)->close();
+        PresenterFixture::fakeBluetooth()->connected.clear();
+        QMutexLocker locker(&sLogMutex);
+        sLogLines.clear();
+    }
+
+    void cleanup()
+    {
+        DeviceManager::getInstance()->close();
+    }
+
+    void freshProfile()
+    {
+        setPlugged(true);
+        MakerServer server;
+        server.answerDeviceList({MakerServer::model("1234", "5678", "FFFFFF"), mouseModel()});
+        server.answerOpenDelay(100);
+        Presenter p;
+        QSignalSpy applications(p.presenter.get(), &MainWindowPresenter::signalDirectUIsToInput);
+
+        // Start-up: the stored preferences, then the CPI choice withdrawn.
+        const QStringList startUp{
+            "setComboDictationLanguageCurrentIndex", "setComboVoiceTranslateSrcLanguageCurrentIndex",
+            "setComboVoiceTranslateTarLanguageCurrentIndex", "setComboTextTranslateLanguageCurrentIndex",
+            "setCheckCalendarPhrasesOnOffChecked", "setCheckUpdateHintOnOffChecked",
+            "setCheckTextTranslateOnOffChecked", "setCheckVoiceTranslateOnOffChecked", "setComboRestTime",
+            "setPreferenceSettingCheckBoxClick", "setPreferenceSettingRadioButtonAutoSend",
+            "setPreferenceSettingRadioButtonClickSend", "setPreferenceSettingCheckBoxEnterKeySend",
+            "setPreferenceSettingCheckBoxSpaceKeySend", "setPreferenceSettingCheckBoxDelAllSign", "setVipFunction"};
+        QCOMPARE(p.view.operations(), startUp);
+
+        // Opened by the server's model, authenticated, identified and ready: registered.
+        QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.count("device/register"), 1, 20000);
+        QVERIFY(DeviceManager::getInstance()->isAuth());
+        QCOMPARE(p.view.values("setDeviceTypeIcon"), QVariantList{0});
+        const UserPreferences saved = stored();
+        QCOMPARE(saved.saveVid, 0x248A);
+        QCOMPARE(saved.savePid, 0x8266);
+        QCOMPARE(saved.saveCustomerCode, QStringLiteral("0A1B2C"));
+        QCOMPARE(saved.keyType, 1);
+        const QJsonObject registration =
+            QJsonDocument::fromJson(server.http.requests(MakerServer::path("device/register")).first().body).object();
+        QCOMPARE(registration.value("remoteFlashID").toString(), QStringLiteral("0123456789ABCDEF"));
+        QCOMPARE(registration.value("dongleFlashID").toString(), QStringLiteral("FEDCBA9876543210"));
+        QCOMPARE(registration.value("customerCode").toString(), QStringLiteral("0A1B2C"));
+
+        // The application list goes to the voice input.
+        QTRY_COMPARE_WITH_TIMEOUT(applications.count(), 1, 20000);
+        QCOMPARE(applications.first().first().value<QList<DirectUI>>().size(), 1);
+
+        // The sequence: version, device list, open delay (which the step asks for
+        // as well until it is answered), then registration and the application list.
+        const QStringList calls = server.calls();
+        const int version = calls.indexOf("version/appVersion");
+        const int devices = calls.indexOf("deviceInfo/query");
+        const int delay = calls.lastIndexOf("deviceOpenTime/query");
+        const int registration_ = calls.indexOf("device/register");
+        const int uis = calls.indexOf("directui/queryAll");
+        QVERIFY2(version >= 0 && version < devices && devices < delay && delay < registration_
+                     && registration_ < uis,
+                 qPrintable(calls.join(' ')));
+        QCOMPARE(calls.count("version/appVersion"), 1);
+        QCOMPARE(calls.count("deviceInfo/query"), 1);
+
+        // The mouse was asked in the supervision's order (the settings sync asks for the module too).
+        const QStringList asked = mouseRequests(*mMouse);
+        const QStringList order{"auth", "active", "dongleFlashId", "remoteFlashId", "dpiLevels", "cpi", "shake", "lamplight"};
+        int last = -1;
+        for (const QString &request : order) {
+            const int at = asked.indexOf(request);
+            QVERIFY2(at > last, qPrintable(request + " in " + asked.join(' ')));
+            last = at;
+        }
+        QVERIFY(asked.contains("module"));
+        QVERIFY(asked.contains("setLowbatReport"));
+        QVERIFY(!asked.contains("soundEffect")); // the mouse has none
+
+        // A switch the user changes reaches the mouse.
+        QCOMPARE(mMouse->lamplightBit, 0);
+        p->onCheckLamplight(false);
+        QTRY_COMPARE_WITH_TIMEOUT(mMouse->lamplightBit, 1, 20000);
+
+        // Battery reports: pages, status codes and the device-enabled flag.
+        mMouse->sendLowBattery(1, false);
+        QTRY_COMPARE_WITH_TIMEOUT(p.view.values("showLowbatView"), QVariantList{0}, 20000);
+        QCOMPARE(p->errorStatusList(), QList<int>{4});
+        mMouse->sendLowBattery(2, false);
+        QTRY_COMPARE_WITH_TIMEOUT(p.view.values("showLowbatView"), (QVariantList{0, 1}), 20000);
+        QCOMPARE(p->errorStatusList(), QList<int>{5});
+        mMouse->sendCharger(true);
+        QTRY_COMPARE_WITH_TIMEOUT(p.view.values("showLowbatView"), (QVariantList{0, 1, 3}), 20000);
+        mMouse->sendBattery(3900);
+        QTRY_COMPARE_WITH_TIMEOUT(p->errorStatusList(), (QList<int>{6, 0}), 20000);
+        QCOMPARE(p.view.values("setDeviceEnable"), (QVariantList{false, false, true}));
+        QCOMPARE(p.view.values("updateSystemTray").last(), QVariant(0));
+
+        // Unplugged: toast, closed, the mouse's extras withdrawn.
+        p.view.clear();
+        mMouse->unplug();
+        mPlugged = false;
+        QTRY_COMPARE_WITH_TIMEOUT(mToasts.shown, QStringList{"设备拔出"}, 20000);
+        QVERIFY(!DeviceManager::getInstance()->state());
+        QCOMPARE(p.view.values("setVipFunction"), QVariantList{false});
+        QCOMPARE(p.view.values("setExplain"), QVariantList{false});
+        QVERIFY(p->errorStatusList().contains(1));
+
+        // Plugged in again: opened by the saved ids after the delay, and authenticated again.
+        mMouse->clearReceived();
+        mMouse->plugIn();
+        mPlugged = true;
+        QTRY_COMPARE_WITH_TIMEOUT(opens(), 2, 20000);
+        QCOMPARE(mToasts.shown, (QStringList{"设备拔出", "设备插入"}));
+        QCOMPARE(logLines("open device success!"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(mouseRequests(*mMouse).contains("auth"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->errorStatusList().contains(1), 20000);
+
+        QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
+    }
+
+    void zeroFlashIdIsNotRegistered()
+    {
+        setPlugged(true);
+        const QByteArray flashId = mMouse->flashId;
+        mMouse->flashId = QByteArray(8, '\0');
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        Presenter p;
+        QSignalSpy applications(p.presenter.get(), &MainWindowPresenter::signalDirectUIsToInput);
+        QTRY_COMPARE_WITH_TIMEOUT(applications.count(), 1, 20000);
+        QCOMPARE(server.count("device/register"), 0);
+        mMouse->flashId = flashId;
+    }
+
+    void serverUnreachable_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("savedIds");
+        for (const char *server : {"not configured", "connection closed", "silent"}) {
+            QTest::addRow("%s, saved ids", server) << server << true;
+            QTest::addRow("%s, nothing saved", server) << server << false;
+        }
+    }
+
+    void serverUnreachable()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, savedIds);
+        setPlugged(true);
+        PresenterFixture::setPreferences([&](UserPreferences &p) {
+            p.delayOpenDeviceTime = 250;
+            if (savedIds) {
+                p.saveVid = mMouse->vid();
+                p.savePid = mMouse->pid();
+            }
+        });
+        std::unique_ptr<MakerServer> maker;
+        if (server != "not configured") {
+            maker.reset(new MakerServer);
+            FakeHttpServer::Route route;
+            route.mode = server == "silent" ? FakeHttpServer::Mode::Silent : FakeHttpServer::Mode::Close;
+            for (const char *call : {"version/appVersion", "deviceInfo/query", "deviceOpenTime/query"})
+                maker->http.setRoute(MakerServer::path(call), route);
+        }
+        auto iv = PresenterFixture::testIntervals();
+        iv.serverTimeoutMs = 300;
+        Presenter p(iv);
+
+        // The stored delay stands in for the server's.
+        QTRY_COMPARE_WITH_TIMEOUT(p.timer("mDelayOpenDeviceTimer")->interval(), 250, 20000);
+        if (savedIds) {
+            QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
+            QCOMPARE(logLines("open device success!"), 1);
+        } else {
+            // Attempts go on (each lists the receivers) but open nothing.
+            const int listed = FakeHid::enumerateCount();
+            QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() >= listed + 4, 20000);
+            QCOMPARE(opens(), 0);
+            QVERIFY(mMouse->received().isEmpty());
+            QCOMPARE(p.view.count("setDeviceTypeIcon"), 0);
+        }
+        QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
+    }
+
+    void plugAfterAFailedAttemptOpens()
+    {
+        setPlugged(false);
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        server.answerOpenDelay(100);
+        Presenter p;
+        // No receiver and no Bluetooth identifier: the attempt ends with no device.
+        QTRY_VERIFY_WITH_TIMEOUT(p->errorStatusList().contains(1), 20000);
+        QCOMPARE(opens(), 0);
+
+        mMouse->plugIn();
+        mPlugged = true;
+        QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
+        QCOMPARE(mToasts.shown, QStringList{"设备插入"});
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->errorStatusList().contains(1), 20000);
+    }
+
+    void bluetoothPairing_data()
+    {
+        QTest::addColumn<bool>("savedId");
+        QTest::addColumn<int>("page");
+        // A saved mouse whose connection fails opens the guide on "wake it";
+        // without one the pairing check opens it on "register one" once the window shows.
+        QTest::newRow("saved identifier") << true << 5;
+        QTest::newRow("nothing saved") << false << 4;
+    }
+
+    void bluetoothPairing()
+    {
+        QFETCH(bool, savedId);
+        QFETCH(int, page);
+        setPlugged(false);
+        PresenterFixture::setPreferences([&](UserPreferences &p) {
+            if (savedId)
+                p.saveDeviceUuid = kMouseId;
+        });
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
+        BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::getInstance(nullptr);
+        guide->findChild<QTimer *>("mDelayScanTimer")->setInterval(10);
+        Presenter p;
+        p.view.answers.isShow = true;
+        auto *pages = guide->findChild<QStackedWidget *>("stackedWidget");
+        QTRY_VERIFY_WITH_TIMEOUT(guide->isVisible(), 20000);
+        QCOMPARE(pages->currentIndex(), page);
+
+        // Registering: the guide scans, the mouse is found and connects.
+        guide->findChild<QPushButton *>(page == 4 ? "mButtonRegisterNewDeviceRegister" : "mButtonRouseDeviceRegister")
+            ->click();
+        guide->findChild<QPushButton *>("mButtonMouseRQ17")->click();
+        const int scans = bluetooth->discoveryStarts;
+        guide->findChild<QPushButton *>("mButtonStartRegister")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
+        bluetooth->discover(FakeBleBackend::leDevice(kMouseAddress, "Sorvane"));
+        FakeBleController *controller = bluetooth->lastController();
+        QVERIFY(controller);
+        controller->finishConnect();
+        controller->announceServices();
+        QVERIFY(controller->service);
+        controller->service->finishDetails();
+
+        QTRY_VERIFY_WITH_TIMEOUT(guide->isHidden(), 20000);
+        QVERIFY(BLEConnectedDialog::getInstance(nullptr)->isVisible());
+        QCOMPARE(stored().saveDeviceUuid, kMouseId);
+        QCOMPARE(p.view.values("setDeviceTypeIcon"), QVariantList{1});
+        QVERIFY(!guide->findChild<QTimer *>("mConnectTimeoutTimer")->isActive());
+        BLEConnectedDialog::getInstance(nullptr)->hide();
+        guide->findChild<QTimer *>("mDelayScanTimer")->setInterval(BLEConnentionGuidanceDialog::kDelayScanMs);
+        QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
+    }
+
+    void stopAllReturnsWhileAStepIsQueued()
+    {
+        PresenterFixture::setPreferences([](UserPreferences &p) { p.delayOpenDeviceTime = 1234; });
+        auto iv = PresenterFixture::testIntervals();
+        iv.supervisionMs = 20;
+        Presenter p(iv);
+        // The GUI thread is busy: the supervision thread posts a step and must not wait for it.
+        QThread::msleep(100);
+        CustomTimer::stopAll();
+        // The queued step still runs, on the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(p.timer("mDelayOpenDeviceTimer")->interval(), 1234, 20000);
+    }
+};
+
+VELMORA_TEST(tst_SupervisionEndToEnd)
+#include "tst_SupervisionEndToEnd.moc"
