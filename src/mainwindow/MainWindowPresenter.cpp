@@ -304,6 +304,12 @@ void MainWindowPresenter::storePreferences()
     PreferencesUtils::getInstance()->setUserPreferences(mUserPreferences);
 }
 
+void MainWindowPresenter::storeSetting(int UserPreferences::*field, bool on)
+{
+    mUserPreferences.*field = on ? 1 : 0;
+    storePreferences();
+}
+
 void MainWindowPresenter::stopTimer(QTimer *timer)
 {
     if (timer->isActive())
@@ -389,29 +395,43 @@ void MainWindowPresenter::onTimerDeviceController()
         mDeviceManager->setLowbatReport(s.lowbatReport.setStatus);
         return;
     }
-    struct SwitchRequests {
-        DeviceStatus::Switch *state;
-        void (DeviceManager::*get)();
-        void (DeviceManager::*set)(bool);
-    };
-    const SwitchRequests switches[] = {
-        {&s.shake, &DeviceManager::getShake, &DeviceManager::setShake},
-        {&s.lamplight, &DeviceManager::getLamplight, &DeviceManager::setLamplight},
-        {&s.soundEffect, &DeviceManager::getSoundEffect, &DeviceManager::setSoundEffect},
-    };
-    for (const SwitchRequests &sw : switches) {
-        if (!sw.state->module)
-            continue;
-        if (!sw.state->isGet) {
-            (mDeviceManager->*sw.get)();
+    for (int function = 0; function < 3; ++function) {
+        if (requestSwitch(function))
             return;
-        }
-        if (sw.state->status != sw.state->setStatus) {
-            (mDeviceManager->*sw.set)(sw.state->setStatus);
-            return;
-        }
     }
     mIsDeviceReady = true;
+}
+
+DeviceStatus::Switch &MainWindowPresenter::switchOf(int function)
+{
+    switch (function) {
+    case 0:
+        return mDeviceStatus.shake;
+    case 1:
+        return mDeviceStatus.lamplight;
+    default:
+        return mDeviceStatus.soundEffect;
+    }
+}
+
+bool MainWindowPresenter::requestSwitch(int function)
+{
+    static void (DeviceManager::*const gets[])() = {&DeviceManager::getShake, &DeviceManager::getLamplight,
+                                                    &DeviceManager::getSoundEffect};
+    static void (DeviceManager::*const sets[])(bool) = {&DeviceManager::setShake, &DeviceManager::setLamplight,
+                                                        &DeviceManager::setSoundEffect};
+    const DeviceStatus::Switch &sw = switchOf(function);
+    if (!sw.module)
+        return false;
+    if (!sw.isGet) {
+        (mDeviceManager->*gets[function])();
+        return true;
+    }
+    if (sw.status != sw.setStatus) {
+        (mDeviceManager->*sets[function])(sw.setStatus);
+        return true;
+    }
+    return false;
 }
 
 void MainWindowPresenter::openDevice()
@@ -593,29 +613,12 @@ void MainWindowPresenter::onTimerDeviceMessage()
             else if (s.lowbatReport.status != s.lowbatReport.setStatus)
                 mDeviceManager->setLowbatReport(s.lowbatReport.setStatus);
         } else {
-            struct SwitchRequests {
-                DeviceStatus::Switch *state;
-                void (DeviceManager::*get)();
-                void (DeviceManager::*set)(bool);
-            };
-            const SwitchRequests switches[] = {
-                {&s.shake, &DeviceManager::getShake, &DeviceManager::setShake},
-                {&s.lamplight, &DeviceManager::getLamplight, &DeviceManager::setLamplight},
-                {&s.soundEffect, &DeviceManager::getSoundEffect, &DeviceManager::setSoundEffect},
-            };
             // A phase whose function the mouse lacks passes the tick on to the next phase.
             for (; phase <= 4; ++phase) {
-                const SwitchRequests &sw = switches[phase - 2];
-                if (!sw.state->module) {
-                    if (phase == 4)
-                        break;
-                    continue;
+                if (switchOf(phase - 2).module) {
+                    requestSwitch(phase - 2);
+                    break;
                 }
-                if (!sw.state->isGet)
-                    (mDeviceManager->*sw.get)();
-                else if (sw.state->status != sw.state->setStatus)
-                    (mDeviceManager->*sw.set)(sw.state->setStatus);
-                break;
             }
         }
     }
@@ -921,53 +924,41 @@ void MainWindowPresenter::onDeviceCpi(int value)
 void MainWindowPresenter::onDeviceLowbatReport(bool enable)
 {
     qCDebug(lcMainWindow) << "onDeviceLowbatReport enable:" << enable;
-    DeviceStatus::Switch &sw = mDeviceStatus.lowbatReport;
-    sw.status = enable;
-    qCDebug(lcMainWindow) << "mDeviceStatus.lowbatReport.status: " << sw.status;
-    if (!sw.isGet) {
-        sw.setStatus = enable;
-        sw.isGet = true;
-        mView->setCheckLowbatOnOffChecked(enable);
-        mView->setCheckLowbatStatusChecked(enable);
-    }
+    qCDebug(lcMainWindow) << "mDeviceStatus.lowbatReport.status: " << enable;
+    recordSwitchAnswer(mDeviceStatus.lowbatReport, enable, &MainWindowView::setCheckLowbatOnOffChecked,
+                       &MainWindowView::setCheckLowbatStatusChecked);
 }
 
 void MainWindowPresenter::onDeviceShake(bool enable)
 {
     qCDebug(lcMainWindow) << "onDeviceShake enable:" << enable;
-    DeviceStatus::Switch &sw = mDeviceStatus.shake;
-    sw.status = enable;
-    if (!sw.isGet) {
-        sw.setStatus = enable;
-        sw.isGet = true;
-        mView->setCheckShakeOnOffChecked(enable);
-        mView->setCheckShakeStatusChecked(enable);
-    }
+    recordSwitchAnswer(mDeviceStatus.shake, enable, &MainWindowView::setCheckShakeOnOffChecked,
+                       &MainWindowView::setCheckShakeStatusChecked);
 }
 
 void MainWindowPresenter::onDeviceLamplight(int enable)
 {
     qCDebug(lcMainWindow) << "onDeviceLamplight enable:" << enable;
-    DeviceStatus::Switch &sw = mDeviceStatus.lamplight;
-    sw.status = enable != 0;
-    if (!sw.isGet) {
-        sw.setStatus = sw.status;
-        sw.isGet = true;
-        mView->setCheckLightingEffectOnOffChecked(sw.status);
-        mView->setCheckLightingEffectStatusChecked(sw.status);
-    }
+    recordSwitchAnswer(mDeviceStatus.lamplight, enable != 0, &MainWindowView::setCheckLightingEffectOnOffChecked,
+                       &MainWindowView::setCheckLightingEffectStatusChecked);
 }
 
 void MainWindowPresenter::onDeviceSoundEffect(bool enable)
 {
     qCDebug(lcMainWindow) << "onDeviceSoundEffect enable:" << enable;
-    DeviceStatus::Switch &sw = mDeviceStatus.soundEffect;
-    sw.status = enable;
+    recordSwitchAnswer(mDeviceStatus.soundEffect, enable, &MainWindowView::setCheckSoundEffectOnOffChecked,
+                       &MainWindowView::setCheckSoundEffectStatusChecked);
+}
+
+void MainWindowPresenter::recordSwitchAnswer(DeviceStatus::Switch &sw, bool status, ViewCheck onOff, ViewCheck statusIcon)
+{
+    sw.status = status;
+    // The first answer since the device opened is also what the user wants, until they change it.
     if (!sw.isGet) {
-        sw.setStatus = enable;
+        sw.setStatus = status;
         sw.isGet = true;
-        mView->setCheckSoundEffectOnOffChecked(enable);
-        mView->setCheckSoundEffectStatusChecked(enable);
+        (mView->*onOff)(status);
+        (mView->*statusIcon)(status);
     }
 }
 
@@ -1316,88 +1307,78 @@ void MainWindowPresenter::checkHomeImage()
 {
     const QString name = mCurDevInf.homeImage;
     qCDebug(lcMainWindow) << "MainWindowPresenter::checkHomeImage():" << name;
-    if (name.isEmpty()) {
+    if (name.isEmpty())
         mView->setDefaultHomeImage();
-        return;
-    }
-    const QString path = imageCachePath(name);
-    if (QFile::exists(path))
-        mView->setHomeImage(path);
     else
-        downloadHomeImage(name, path);
+        showImage(name, &MainWindowView::setHomeImage, &MainWindowPresenter::downloadHomeImage);
 }
 
 void MainWindowPresenter::checkExplainImage()
 {
     const QString name = mCurDevInf.explainImage;
     qCDebug(lcMainWindow) << "MainWindowPresenter::checkExplainImage():" << name;
-    if (name.isEmpty())
-        return;
-    const QString path = imageCachePath(name);
-    if (QFile::exists(path))
-        mView->setExplainImage(path);
-    else
-        downloadExplainImage(name, path);
+    if (!name.isEmpty())
+        showImage(name, &MainWindowView::setExplainImage, &MainWindowPresenter::downloadExplainImage);
 }
 
 void MainWindowPresenter::checkNavImage()
 {
     const QString name = mCurDevInf.navImage;
     qCDebug(lcMainWindow) << "MainWindowPresenter::checkNavImage():" << name;
-    if (name.isEmpty())
-        return;
-    const QString path = imageCachePath(name);
+    if (!name.isEmpty())
+        showImage(name, &MainWindowView::setNavImage, &MainWindowPresenter::downloadNavImage);
+}
+
+void MainWindowPresenter::showImage(const QString &image, ImageSetter show, ImageDownload download)
+{
+    const QString path = imageCachePath(image);
     if (QFile::exists(path))
-        mView->setNavImage(path);
+        (mView->*show)(path);
     else
-        downloadNavImage(name, path);
+        (this->*download)(image, path);
+}
+
+void MainWindowPresenter::downloadImage(const QString &image, const QString &path, ImageSetter show)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    mHttpManager->downloadImage(image, path, whileAlive(this, [this, show](bool ok, QString filePath) {
+                                    if (ok)
+                                        (mView->*show)(filePath);
+                                }),
+                                mHttpErrorFunc);
 }
 
 void MainWindowPresenter::downloadHomeImage(QString image, QString path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    mHttpManager->downloadImage(image, path, whileAlive(this, [this](bool ok, QString filePath) {
-                                    if (ok)
-                                        mView->setHomeImage(filePath);
-                                }),
-                                mHttpErrorFunc);
+    downloadImage(image, path, &MainWindowView::setHomeImage);
 }
 
 void MainWindowPresenter::downloadExplainImage(QString image, QString path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    mHttpManager->downloadImage(image, path, whileAlive(this, [this](bool ok, QString filePath) {
-                                    if (ok)
-                                        mView->setExplainImage(filePath);
-                                }),
-                                mHttpErrorFunc);
+    downloadImage(image, path, &MainWindowView::setExplainImage);
 }
 
 void MainWindowPresenter::downloadNavImage(QString image, QString path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    mHttpManager->downloadImage(image, path, whileAlive(this, [this](bool ok, QString filePath) {
-                                    if (ok)
-                                        mView->setNavImage(filePath);
-                                }),
-                                mHttpErrorFunc);
+    downloadImage(image, path, &MainWindowView::setNavImage);
 }
 
 void MainWindowPresenter::onHttpTimeout(QString url)
 {
     qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
-    // Only the three start-up steps are sent again.
-    for (RequestState *state : {&mHttpStatus.appVersion, &mHttpStatus.deviceList, &mHttpStatus.deviceOpenTime}) {
-        if (!state->answered) {
-            state->requested = false;
-            return;
-        }
-    }
+    rearmFirstStartStep();
 }
 
 void MainWindowPresenter::onHttpError(QString url, QNetworkReply::NetworkError error)
 {
     qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
+    rearmFirstStartStep();
+}
+
+void MainWindowPresenter::rearmFirstStartStep()
+{
+    // Only the three start-up steps are sent again; a failed registration or
+    // application list stays requested.
     for (RequestState *state : {&mHttpStatus.appVersion, &mHttpStatus.deviceList, &mHttpStatus.deviceOpenTime}) {
         if (!state->answered) {
             state->requested = false;
@@ -1572,20 +1553,17 @@ void MainWindowPresenter::onComboChangeTranslateSrcLanguage(int index)
 
 void MainWindowPresenter::onCheckVoiceTranslateMode(bool enable)
 {
-    mUserPreferences.voiceTranslateMode = enable;
-    storePreferences();
+    storeSetting(&UserPreferences::voiceTranslateMode, enable);
 }
 
 void MainWindowPresenter::onCheckTextTranslateMode(bool enable)
 {
-    mUserPreferences.textTranslateMode = enable;
-    storePreferences();
+    storeSetting(&UserPreferences::textTranslateMode, enable);
 }
 
 void MainWindowPresenter::onCheckCalendarPhrasesOnOff(bool enable)
 {
-    mUserPreferences.calendarPhrases = enable;
-    storePreferences();
+    storeSetting(&UserPreferences::calendarPhrases, enable);
 }
 
 void MainWindowPresenter::onCheckUpdateHintOnOff(bool enable)
@@ -1613,39 +1591,36 @@ void MainWindowPresenter::onCheckAutoRunOnOff(bool enable)
 
 void MainWindowPresenter::onRadioSelectDpi0(bool checked)
 {
-    if (!checked)
-        return;
-    mDeviceStatus.dpiLevel.setLevel = 0;
-    qCDebug(lcMainWindow) << "+++onRadioSelectDpi0: " << mDeviceStatus.dpiLevel.setLevel;
-    mUserPreferences.dpiValue = 0;
-    storePreferences();
+    if (checked) {
+        selectResolution(0);
+        qCDebug(lcMainWindow) << "+++onRadioSelectDpi0: " << mDeviceStatus.dpiLevel.setLevel;
+    }
 }
 
 void MainWindowPresenter::onRadioSelectDpi1(bool checked)
 {
-    if (!checked)
-        return;
-    mDeviceStatus.dpiLevel.setLevel = 1;
-    mUserPreferences.dpiValue = 1;
-    storePreferences();
+    if (checked)
+        selectResolution(1);
 }
 
 void MainWindowPresenter::onRadioSelectDpi2(bool checked)
 {
-    if (!checked)
-        return;
-    mDeviceStatus.dpiLevel.setLevel = 2;
-    qCDebug(lcMainWindow) << "+++onRadioSelectDpi2: " << mDeviceStatus.dpiLevel.setLevel;
-    mUserPreferences.dpiValue = 2;
-    storePreferences();
+    if (checked) {
+        selectResolution(2);
+        qCDebug(lcMainWindow) << "+++onRadioSelectDpi2: " << mDeviceStatus.dpiLevel.setLevel;
+    }
 }
 
 void MainWindowPresenter::onRadioSelectDpi3(bool checked)
 {
-    if (!checked)
-        return;
-    mDeviceStatus.dpiLevel.setLevel = mDeviceStatus.bestCpiValue;
-    mUserPreferences.dpiValue = mDeviceStatus.bestCpiValue;
+    if (checked)
+        selectResolution(mDeviceStatus.bestCpiValue);
+}
+
+void MainWindowPresenter::selectResolution(int levelOrCpi)
+{
+    mDeviceStatus.dpiLevel.setLevel = levelOrCpi;
+    mUserPreferences.dpiValue = levelOrCpi;
     storePreferences();
 }
 
@@ -1676,8 +1651,7 @@ void MainWindowPresenter::onCheckSoundEffect(bool checked)
 
 void MainWindowPresenter::onPreferenceSettingCheckBoxClick(bool checked)
 {
-    mUserPreferences.isClickMode = checked;
-    storePreferences();
+    storeSetting(&UserPreferences::isClickMode, checked);
 }
 
 void MainWindowPresenter::onPreferenceSettingRadioButtonClickSend(bool checked)
@@ -1698,20 +1672,17 @@ void MainWindowPresenter::onPreferenceSettingRadioButtonAutoSend(bool checked)
 
 void MainWindowPresenter::onPreferenceSettingCheckBoxEnterKeySend(bool checked)
 {
-    mUserPreferences.isEnterSend = checked;
-    storePreferences();
+    storeSetting(&UserPreferences::isEnterSend, checked);
 }
 
 void MainWindowPresenter::onPreferenceSettingCheckBoxSpaceKeySend(bool checked)
 {
-    mUserPreferences.isSpaceSend = checked;
-    storePreferences();
+    storeSetting(&UserPreferences::isSpaceSend, checked);
 }
 
 void MainWindowPresenter::onPreferenceSettingCheckBoxDelAllSign(bool checked)
 {
-    mUserPreferences.isDelAllSign = checked;
-    storePreferences();
+    storeSetting(&UserPreferences::isDelAllSign, checked);
 }
 
 void MainWindowPresenter::hide()

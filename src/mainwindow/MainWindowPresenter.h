@@ -276,12 +276,30 @@ private:
     // one is still waiting there. Never waits for the GUI thread.
     void postSupervisionStep();
     void storePreferences();
+    // One switch of the preferences, stored.
+    void storeSetting(int UserPreferences::*field, bool on);
     void onDeviceOpenTimeAnswer(bool ok, const DeviceOpenTime &openTime);
     // The delay when the server gives none: the stored preference.
     void useStoredOpenDelay();
     bool openReceiverBySavedIds(const QList<HidDevice> &devices);
     bool openReceiverByModels(const QList<HidDevice> &devices);
     void checkRadioOfLevel(int level);
+    // The user's resolution: a DPI level below 3, else a CPI value; stored, and sent by the sync.
+    void selectResolution(int levelOrCpi);
+    // Vibration (0), lamplight (1) and sound effect (2).
+    DeviceStatus::Switch &switchOf(int function);
+    // Asks the mouse for a switch it has not answered, or sets one that differs
+    // from the wanted state; false when nothing needed sending.
+    bool requestSwitch(int function);
+    void rearmFirstStartStep();
+    using ViewCheck = void (MainWindowView::*)(bool);
+    // A switch's answer: the mouse's state, and on the first answer the wanted state and the view.
+    void recordSwitchAnswer(DeviceStatus::Switch &sw, bool status, ViewCheck onOff, ViewCheck statusIcon);
+    using ImageSetter = void (MainWindowView::*)(QString);
+    using ImageDownload = void (MainWindowPresenter::*)(QString, QString);
+    // The cached picture, else a download that shows it once written.
+    void showImage(const QString &image, ImageSetter show, ImageDownload download);
+    void downloadImage(const QString &image, const QString &path, ImageSetter show);
     void warnCommand(bool editPage, const QString &text);
     int submitCommand(bool editPage);
     void pickPath(bool folder, const QString &startFolder, const QString &filter);
