@@ -134,6 +134,18 @@ private slots:
         QCOMPARE(p->getDeviceInfoList().first().customerCode, QStringLiteral("0A1B2C"));
     }
 
+    void openDelayAnswerReplacesTheStoredOne()
+    {
+        PresenterFixture::setPreferences([](UserPreferences &p) { p.delayOpenDeviceTime = 250; });
+        MakerServer server;
+        server.http.setRoute(MakerServer::path("deviceOpenTime/query"), 200, MakerServer::failed());
+        Presenter p;
+        // Failed: the stored delay stands in; the sequence keeps asking.
+        QTRY_COMPARE_WITH_TIMEOUT(p.timer("mDelayOpenDeviceTimer")->interval(), 250, 10000);
+        server.answerOpenDelay(700);
+        QTRY_COMPARE_WITH_TIMEOUT(p.timer("mDelayOpenDeviceTimer")->interval(), 700, 10000);
+    }
+
     void timedOutStartStepIsSentAgain()
     {
         MakerServer server;

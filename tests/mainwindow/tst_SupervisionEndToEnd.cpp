@@ -309,7 +309,7 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("savedIds");
-        for (const char *server : {"not configured", "connection closed", "silent"}) {
+        for (const char *server : {"not configured", "failed answers", "connection closed", "silent"}) {
             QTest::addRow("%s, saved ids", server) << server << true;
             QTest::addRow("%s, nothing saved", server) << server << false;
         }
@@ -331,7 +331,9 @@ private slots:
         if (server != "not configured") {
             maker.reset(new MakerServer);
             FakeHttpServer::Route route;
-            route.mode = server == "silent" ? FakeHttpServer::Mode::Silent : FakeHttpServer::Mode::Close;
+            route.body = MakerServer::failed();
+            if (server != "failed answers")
+                route.mode = server == "silent" ? FakeHttpServer::Mode::Silent : FakeHttpServer::Mode::Close;
             for (const char *call : {"version/appVersion", "deviceInfo/query", "deviceOpenTime/query"})
                 maker->http.setRoute(MakerServer::path(call), route);
         }
