@@ -10,7 +10,6 @@
 #include "app/Singleton.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
-#include "speech/SpeechSynthesisUtils.h"
 #include "voice/InputDialog.h"
 
 #include <QMenu>
@@ -246,36 +245,9 @@ void FocusFollowDialog::setListener()
 
 void FocusFollowDialog::createSendModeMenu()
 {
-    for (QAction *action : mSendModeMenu->actions())
-        mSendModeMenu->removeAction(action);
-    const struct {
-        QAction *action;
-        bool on;
-        const char *text;
-        void (FocusFollowPresenter::*setter)(int);
-        bool (PopupPresenter::*test)() const;
-    } entries[] = {
-        {mActionEnterSend, mPresenter->isEnterKeySend(), "按Enter键发送", &FocusFollowPresenter::setEnterMode,
-         &PopupPresenter::isEnterKeySend},
-        {mActionSpaceSend, mPresenter->isSpaceKeySend(), "按空格键发送", &FocusFollowPresenter::setSpaceMode,
-         &PopupPresenter::isSpaceKeySend},
-        {mActionAutoSend, mPresenter->isAutoSendMode(), "自动发送模式", &FocusFollowPresenter::setAutoSendMode,
-         &PopupPresenter::isAutoSendMode},
-    };
-    for (const auto &entry : entries) {
-        QAction *action = entry.action;
-        action->setIcon(PopupControls::checkIcon(entry.on, kCheckPicture));
-        action->setText(QString::fromUtf8(entry.text));
-        disconnect(action, &QAction::triggered, this, nullptr);
-        const auto setter = entry.setter;
-        const auto test = entry.test;
-        connect(action, &QAction::triggered, this, [this, action, setter, test] {
-            toggleSendMode(action, (mPresenter->*test)() ? 0 : 1, setter);
-        });
-        mSendModeMenu->addAction(action);
-    }
-    PopupControls::styleSendModeMenu(mSendModeMenu, kSelectedPicture);
-    ui->mButtonSetSendMode->setMenu(mSendModeMenu);
+    PopupControls::buildSendModeMenu(ui->mButtonSetSendMode, mSendModeMenu,
+                                     {mActionEnterSend, mActionSpaceSend, mActionAutoSend}, mPresenter, kCheckPicture,
+                                     kSelectedPicture, [this](QAction *action) { onSendModeChosen(action); });
 }
 
 // ---- showing and hiding ---------------------------------------------------
@@ -773,10 +745,7 @@ void FocusFollowDialog::hoverAnimation(int state)
     if (page == 0 || (state != 0 && state != 1))
         return;
     QLabel *panel = page == 1 ? ui->Layout2 : ui->Layout0;
-    panel->setStyleSheet(QStringLiteral("QLabel#%1{background:#F6FCFE;border-style:solid;border-width:0px 1px 1px 1px;"
-                                        "border-color:#ffffff %2 %2 %2;border-bottom-left-radius:5px;"
-                                        "border-bottom-right-radius:5px;}")
-                             .arg(panel->objectName(), state == 1 ? QStringLiteral("#34AEDC") : QStringLiteral("#96D9F2")));
+    PopupControls::hoverPanel(panel, state);
     // The upper panel and the tip have hover pictures, none of which the resource tree holds.
     QLabel *upper = page == 1 ? ui->Layout1 : ui->LayoutInit1;
     upper->setPixmap(QPixmap());
@@ -784,10 +753,8 @@ void FocusFollowDialog::hoverAnimation(int state)
 
 // ---- controls ---------------------------------------------------------------
 
-void FocusFollowDialog::toggleSendMode(QAction *action, int on, void (FocusFollowPresenter::*setter)(int))
+void FocusFollowDialog::onSendModeChosen(QAction *action)
 {
-    (mPresenter->*setter)(on);
-    action->setIcon(PopupControls::checkIcon(on != 0, kCheckPicture));
     ui->mTextTranslateSourceOut->setReadOnly(true);
     if (action == mActionAutoSend)
         toHide();
@@ -797,22 +764,16 @@ void FocusFollowDialog::toggleSendMode(QAction *action, int on, void (FocusFollo
 
 void FocusFollowDialog::sendNow()
 {
-    if (SpeechSynthesisUtils::getInstance()->isPlaying())
-        SpeechSynthesisUtils::getInstance()->stop();
+    PopupControls::prepareSend(mTimerTranslate);
     mIsButtonSendPress = true;
-    if (mTimerTranslate->isActive())
-        mTimerTranslate->stop();
     toHide();
 }
 
 void FocusFollowDialog::finishEditingByReturn()
 {
     ui->mTextTranslateSourceOut->setReadOnly(true);
-    if (SpeechSynthesisUtils::getInstance()->isPlaying())
-        SpeechSynthesisUtils::getInstance()->stop();
+    PopupControls::prepareSend(mTimerTranslate);
     mIsButtonSendPress = true;
-    if (mTimerTranslate->isActive())
-        mTimerTranslate->stop();
     ui->mTextTranslateTargetOut->setFocus();
     if (mPresenter->isEnterKeySend())
         toHide();

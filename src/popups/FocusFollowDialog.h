@@ -100,7 +100,7 @@ private:
     void onPointerPoll();
     void sendNow();
     void finishEditingByReturn();
-    void toggleSendMode(QAction *action, int on, void (FocusFollowPresenter::*setter)(int));
+    void onSendModeChosen(QAction *action);
     void onChangeLanguagePress();
     void stopHideLanguageView();
     void endEditing();

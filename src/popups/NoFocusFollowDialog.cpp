@@ -11,7 +11,6 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
-#include "speech/SpeechSynthesisUtils.h"
 #include "voice/InputDialog.h"
 
 #include <QMenu>
@@ -728,10 +727,7 @@ void NoFocusFollowDialog::hoverAnimation(int state)
     if (page == 0 || (state != 0 && state != 1))
         return;
     QLabel *panel = page == 1 ? ui->Layout2 : ui->Layout0;
-    panel->setStyleSheet(QStringLiteral("QLabel#%1{background:#F6FCFE;border-style:solid;border-width:0px 1px 1px 1px;"
-                                        "border-color:#ffffff %2 %2 %2;border-bottom-left-radius:5px;"
-                                        "border-bottom-right-radius:5px;}")
-                             .arg(panel->objectName(), state == 1 ? QStringLiteral("#34AEDC") : QStringLiteral("#96D9F2")));
+    PopupControls::hoverPanel(panel, state);
     ui->Layout1->setStyleSheet(QStringLiteral(
         "QLabel#Layout1{image: url(:/res/16voice_translation_to_word/voice_translation_to_word_background_on.svg);}"));
 }
@@ -740,43 +736,13 @@ void NoFocusFollowDialog::hoverAnimation(int state)
 
 void NoFocusFollowDialog::createSendModeMenu()
 {
-    // Removed, not cleared: clear() would delete the three actions the menu owns.
-    for (QAction *action : mSendModeMenu->actions())
-        mSendModeMenu->removeAction(action);
-    const struct {
-        QAction *action;
-        bool on;
-        const char *text;
-        void (NoFocusFollowPresenter::*setter)(int);
-        bool (PopupPresenter::*test)() const;
-    } entries[] = {
-        {mActionEnterSend, mPresenter->isEnterKeySend(), "按Enter键发送", &NoFocusFollowPresenter::setEnterMode,
-         &PopupPresenter::isEnterKeySend},
-        {mActionSpaceSend, mPresenter->isSpaceKeySend(), "按空格键发送", &NoFocusFollowPresenter::setSpaceMode,
-         &PopupPresenter::isSpaceKeySend},
-        {mActionAutoSend, mPresenter->isAutoSendMode(), "自动发送模式", &NoFocusFollowPresenter::setAutoSendMode,
-         &PopupPresenter::isAutoSendMode},
-    };
-    for (const auto &entry : entries) {
-        QAction *action = entry.action;
-        action->setIcon(PopupControls::checkIcon(entry.on, kCheckPicture));
-        action->setText(QString::fromUtf8(entry.text));
-        disconnect(action, &QAction::triggered, this, nullptr);
-        const auto setter = entry.setter;
-        const auto test = entry.test;
-        connect(action, &QAction::triggered, this, [this, action, setter, test] {
-            toggleSendMode(action, (mPresenter->*test)() ? 0 : 1, setter);
-        });
-        mSendModeMenu->addAction(action);
-    }
-    PopupControls::styleSendModeMenu(mSendModeMenu, kSelectedPicture);
-    ui->mButtonSetSendMode->setMenu(mSendModeMenu);
+    PopupControls::buildSendModeMenu(ui->mButtonSetSendMode, mSendModeMenu,
+                                     {mActionEnterSend, mActionSpaceSend, mActionAutoSend}, mPresenter, kCheckPicture,
+                                     kSelectedPicture, [this](QAction *action) { onSendModeChosen(action); });
 }
 
-void NoFocusFollowDialog::toggleSendMode(QAction *action, int on, void (NoFocusFollowPresenter::*setter)(int))
+void NoFocusFollowDialog::onSendModeChosen(QAction *action)
 {
-    (mPresenter->*setter)(on);
-    action->setIcon(PopupControls::checkIcon(on != 0, kCheckPicture));
     ui->mTextTranslateTargetOut->setFocus();
     if (action == mActionAutoSend) {
         InputDialog::getInstance()->stopVoiceStatus();
@@ -786,21 +752,15 @@ void NoFocusFollowDialog::toggleSendMode(QAction *action, int on, void (NoFocusF
 
 void NoFocusFollowDialog::sendNow()
 {
-    if (SpeechSynthesisUtils::getInstance()->isPlaying())
-        SpeechSynthesisUtils::getInstance()->stop();
+    PopupControls::prepareSend(mTimerTranslate);
     mIsButtonSendPress = true;
-    if (mTimerTranslate->isActive())
-        mTimerTranslate->stop();
     toHide();
 }
 
 void NoFocusFollowDialog::finishEditing(bool keySends)
 {
-    if (SpeechSynthesisUtils::getInstance()->isPlaying())
-        SpeechSynthesisUtils::getInstance()->stop();
+    PopupControls::prepareSend(mTimerTranslate);
     mIsButtonSendPress = true;
-    if (mTimerTranslate->isActive())
-        mTimerTranslate->stop();
     ui->mTextTranslateTargetOut->setFocus();
     if (keySends)
         toHide();

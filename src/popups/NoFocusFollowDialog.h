@@ -117,7 +117,7 @@ private:
     void onPageChanged(int page);
     void sendNow();
     void finishEditing(bool keySends);
-    void toggleSendMode(QAction *action, int on, void (NoFocusFollowPresenter::*setter)(int));
+    void onSendModeChosen(QAction *action);
     void openPairPicker(int x, int y);
     void onChangeLanguagePress(bool fromStartPage);
 

@@ -5,6 +5,8 @@
 #include "speech/SpeechSynthesisUtils.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -51,6 +53,58 @@ void styleSendModeMenu(QMenu *menu, const QString &selectedPicture)
         "QMenu::item{background-color:transparent;font:15px \"Noto Sans S Chinese DemiLight\";color:#73898C;"
         "padding:8px 32px;margin:0px 5px;border-bottom:1px solid #DBDBDB;}"
         "QMenu::item:selected{background-image:url(%1);}").arg(selectedPicture));
+}
+
+void buildSendModeMenu(QPushButton *button, QMenu *menu, const SendModeActions &actions, PopupPresenter *presenter,
+                       const QString &checkPicture, const QString &selectedPicture,
+                       const std::function<void(QAction *)> &chosen)
+{
+    // Removed, not cleared: clear() would delete the actions the menu owns.
+    for (QAction *action : menu->actions())
+        menu->removeAction(action);
+    const struct {
+        QAction *action;
+        const char *text;
+        bool (PopupPresenter::*test)() const;
+        void (PopupPresenter::*setter)(int);
+    } entries[] = {
+        {actions.enter, "按Enter键发送", &PopupPresenter::isEnterKeySend, &PopupPresenter::setEnterMode},
+        {actions.space, "按空格键发送", &PopupPresenter::isSpaceKeySend, &PopupPresenter::setSpaceMode},
+        {actions.autoSend, "自动发送模式", &PopupPresenter::isAutoSendMode, &PopupPresenter::setAutoSendMode},
+    };
+    for (const auto &entry : entries) {
+        QAction *action = entry.action;
+        action->setIcon(checkIcon((presenter->*entry.test)(), checkPicture));
+        action->setText(QString::fromUtf8(entry.text));
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        const auto test = entry.test;
+        const auto setter = entry.setter;
+        QObject::connect(action, &QAction::triggered, menu, [=] {
+            const bool on = !(presenter->*test)();
+            (presenter->*setter)(on ? 1 : 0);
+            action->setIcon(checkIcon(on, checkPicture));
+            chosen(action);
+        });
+        menu->addAction(action);
+    }
+    styleSendModeMenu(menu, selectedPicture);
+    button->setMenu(menu);
+}
+
+void prepareSend(QTimer *retranslate)
+{
+    if (SpeechSynthesisUtils::getInstance()->isPlaying())
+        SpeechSynthesisUtils::getInstance()->stop();
+    if (retranslate->isActive())
+        retranslate->stop();
+}
+
+void hoverPanel(QLabel *panel, int state)
+{
+    panel->setStyleSheet(QStringLiteral("QLabel#%1{background:#F6FCFE;border-style:solid;border-width:0px 1px 1px 1px;"
+                                        "border-color:#ffffff %2 %2 %2;border-bottom-left-radius:5px;"
+                                        "border-bottom-right-radius:5px;}")
+                             .arg(panel->objectName(), state == 1 ? QStringLiteral("#34AEDC") : QStringLiteral("#96D9F2")));
 }
 
 namespace {

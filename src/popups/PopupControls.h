@@ -10,8 +10,11 @@
 #include <functional>
 
 class PopupPresenter;
+class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
+class QTimer;
 class QStackedWidget;
 class QTextEdit;
 
@@ -28,6 +31,29 @@ QIcon checkIcon(bool on, const QString &checkPicture);
 // White menu, 15px entries with a line under each; `selectedPicture` is the
 // background of the entry under the pointer.
 void styleSendModeMenu(QMenu *menu, const QString &selectedPicture);
+
+// The three entries of a popup's send-mode menu, in menu order.
+struct SendModeActions
+{
+    QAction *enter;
+    QAction *space;
+    QAction *autoSend;
+};
+
+// (Re)builds the send-mode menu of `button`: "按Enter键发送", "按空格键发送" and
+// "自动发送模式", each marked when its setting is on. Choosing an entry turns
+// its setting over through the presenter, marks the entry again and then runs
+// `chosen` with it. The actions are kept, never deleted.
+void buildSendModeMenu(QPushButton *button, QMenu *menu, const SendModeActions &actions, PopupPresenter *presenter,
+                       const QString &checkPicture, const QString &selectedPicture,
+                       const std::function<void(QAction *)> &chosen);
+
+// What every way of sending does first: a reading is stopped and no edited
+// text is translated again. The caller then sets its send flag.
+void prepareSend(QTimer *retranslate);
+
+// The lower panel's border for the hover look (state 1) or the normal look.
+void hoverPanel(QLabel *panel, int state);
 
 // Fills a popup's right-click menu ("去除标点符号", "支持单击模式" unless the
 // mouse has a single voice key, "退出") or, withCopyEntries, its target-text
