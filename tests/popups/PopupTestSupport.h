@@ -123,4 +123,18 @@ private:
     }
 };
 
+// Mandarin translated into English, every send mode on, punctuation kept, two
+// voice keys; the service translating each text as "T(text)" at once.
+inline void startFromDefaults(TranslationService *service)
+{
+    changePreferences([](UserPreferences &p) {
+        p.recognitionLanguage = p.voiceTranslateSourceLanguage = 0;
+        p.voiceTranslateTargetLanguage = 4;
+        p.isAutoSendMode = p.isEnterSend = p.isSpaceSend = 1;
+        p.isClickMode = p.isDelAllSign = p.keyType = 0;
+    });
+    service->answers.clear();
+    service->serve(FakeHttpServer::Mode::Normal);
+}
+
 } // namespace popup_test

@@ -70,14 +70,7 @@ private slots:
 
     void init()
     {
-        changePreferences([](UserPreferences &p) {
-            p.recognitionLanguage = p.voiceTranslateSourceLanguage = 0;
-            p.voiceTranslateTargetLanguage = 4;
-            p.isAutoSendMode = p.isEnterSend = p.isSpaceSend = 1;
-            p.isClickMode = p.isDelAllSign = p.keyType = 0;
-        });
-        mService.answers.clear();
-        mService.serve(FakeHttpServer::Mode::Normal);
+        startFromDefaults(&mService);
         mPointer = QPoint(-500, -500);
         mTyped->clear();
     }

@@ -78,13 +78,6 @@ private:
     TranslationService mService;
     RecordingInputBackend *mTyped = nullptr;
 
-    static void setLanguages(int spoken, int target)
-    {
-        changePreferences([spoken, target](UserPreferences &p) {
-            p.recognitionLanguage = p.voiceTranslateSourceLanguage = spoken;
-            p.voiceTranslateTargetLanguage = target;
-        });
-    }
 
 private slots:
     void initTestCase()
@@ -97,14 +90,7 @@ private slots:
     {
         PopupPresenter::setTranslateDelayForTest(20);
         HttpManager::getInstance()->setTimeout(8000);
-        changePreferences([](UserPreferences &p) {
-            p.recognitionLanguage = p.voiceTranslateSourceLanguage = 0;
-            p.voiceTranslateTargetLanguage = 4;
-            p.isEnterSend = p.isSpaceSend = p.isAutoSendMode = 1;
-            p.isDelAllSign = p.isClickMode = p.keyType = 0;
-        });
-        mService.answers.clear();
-        mService.serve(FakeHttpServer::Mode::Normal);
+        startFromDefaults(&mService);
         mService.server.clearRequests();
         mTyped->clear();
     }
