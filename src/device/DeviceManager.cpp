@@ -557,11 +557,14 @@ void DeviceManager::remoteMessageHandle(ST_SMALL_BASE_COM_MSG msg)
     } else if (msg.is(CFG_SET_REMOTE_MOUSE_LOWBAT_REPORT)) {
         emit signalLowbatReport(msg.byteAt(8) & 0x01);
     } else if (msg.is(CFG_SET_REMOTE_MOUSE_SHAKE)) {
-        emit signalShake(msg.byteAt(8) & 0x01);
+        // The mouse keeps vibration and sound effect as it keeps the lamplight,
+        // bit 0 clear for on (what setShake/setSoundEffect send): read them alike,
+        // or a wanted "on" is never confirmed and is sent again on every round.
+        emit signalShake(!(msg.byteAt(8) & 0x01));
     } else if (msg.is(CFG_SET_REMOTE_MOUSE_LAMPLIGHT)) {
         emit signalLamplight((msg.byteAt(8) & 0x01) ? 0 : 1);
     } else if (msg.is(CFG_SET_REMOTE_MOUSE_SOUND_EFFECT)) {
-        emit signalSoundEffect(msg.byteAt(8) & 0x01);
+        emit signalSoundEffect(!(msg.byteAt(8) & 0x01));
     } else if (msg.is(CFG_SET_REMOTE_OPTICAL_MOUSE_RESOLITION)) {
         emit signalCpi(msg.word16At(8));
     } else if (msg.is(CFG_SET_REMOTE_MIC_PACKET_TYPE_FORCE)) {

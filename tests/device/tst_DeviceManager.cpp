@@ -129,12 +129,14 @@ void tst_DeviceManager::answersReachTheirSignals_data()
     row("setCpi echoes", [](DeviceManager *d) { d->setCpi(800); }, "01000000000609002003", {"signalCpi(800)"});
     row("getLowbatReport", [](DeviceManager *d) { d->getLowbatReport(); }, "0100000000060301", {"signalLowbatReport(true)"});
     row("setLowbatReport off", [](DeviceManager *d) { d->setLowbatReport(false); }, "010000000006030000", {"signalLowbatReport(false)"});
-    row("getShake, bit 0 clear", [](DeviceManager *d) { d->getShake(); }, "0100000000060401", {"signalShake(false)"});
-    row("setShake off sends 1", [](DeviceManager *d) { d->setShake(false); }, "010000000006040001", {"signalShake(true)"});
+    row("getShake, 0 is on", [](DeviceManager *d) { d->getShake(); }, "0100000000060401", {"signalShake(true)"});
+    row("setShake off sends 1", [](DeviceManager *d) { d->setShake(false); }, "010000000006040001", {"signalShake(false)"});
+    row("setShake on sends 0", [](DeviceManager *d) { d->setShake(true); }, "010000000006040000", {"signalShake(true)"});
     row("getLamplight, 0 is on", [](DeviceManager *d) { d->getLamplight(); }, "0100000000060501", {"signalLamplight(1)"});
     row("setLamplight off sends 1", [](DeviceManager *d) { d->setLamplight(false); }, "010000000006050001", {"signalLamplight(0)"});
-    row("getSoundEffect", [](DeviceManager *d) { d->getSoundEffect(); }, "0100000000060601", {"signalSoundEffect(false)"});
-    row("setSoundEffect off sends 1", [](DeviceManager *d) { d->setSoundEffect(false); }, "010000000006060001", {"signalSoundEffect(true)"});
+    row("getSoundEffect, 0 is on", [](DeviceManager *d) { d->getSoundEffect(); }, "0100000000060601", {"signalSoundEffect(true)"});
+    row("setSoundEffect off sends 1", [](DeviceManager *d) { d->setSoundEffect(false); }, "010000000006060001", {"signalSoundEffect(false)"});
+    row("setSoundEffect on sends 0", [](DeviceManager *d) { d->setSoundEffect(true); }, "010000000006060000", {"signalSoundEffect(true)"});
     row("getModule", [](DeviceManager *d) { d->getModule(); }, "0100000000040a01",
         {"signalModule(1,1,0,1,0A1B2C,1)", "signalVolumeAdjust(true,50,30)"});
     row("getRemoteFlashID", [](DeviceManager *d) { d->getRemoteFlashID(); }, "0100000000040b01",
@@ -232,7 +234,7 @@ void tst_DeviceManager::otherAnswersReachTheirSignals_data()
     QTest::newRow("group from the low four bits of byte 5") << QByteArray::fromHex("0100000000f6 0210 05")
                                                             << QStringList{"signalDpi(5)"};
     QTest::newRow("valid flag among other flag bits") << QByteArray::fromHex("010000000006 06fe 01")
-                                                      << QStringList{"signalSoundEffect(true)"};
+                                                      << QStringList{"signalSoundEffect(false)"};
 }
 
 void tst_DeviceManager::otherAnswersReachTheirSignals()
