@@ -130,6 +130,10 @@ void FeedbackPresenter::onFeekbackResult()
     if (mCountdown <= 0) {
         mTimer.stop();
         mMessageDialog->close();
+        // A newer submit is still on its way: its answer decides whether the
+        // words it carries may be cleared.
+        if (mSending)
+            return;
         mView->clearText();
         mView->toClose();
     }

@@ -292,6 +292,46 @@ private slots:
         QCOMPARE(content()->toPlainText(), QStringLiteral("改过的内容"));
     }
 
+    // An earlier countdown that runs out while a newer submit still waits for
+    // its answer closes only its box: the newer answer decides about the words.
+    void countdownEndingBeforeANewerAnswer_data()
+    {
+        QTest::addColumn<bool>("newerArrives");
+        QTest::newRow("newer answer confirms") << true;
+        QTest::newRow("newer answer fails") << false;
+    }
+
+    void countdownEndingBeforeANewerAnswer()
+    {
+        QFETCH(bool, newerArrives);
+        fill(QStringLiteral("标题"), QStringLiteral("内容"));
+        QVERIFY(submitAndWait());
+        presenter()->onFeekbackResult();
+        if (!newerArrives)
+            mServer.setRoute(kPath, 500, "");
+        content()->setPlainText(QStringLiteral("改过的内容"));
+        submit();
+        QVERIFY(presenter()->isSending());
+        // No event loop runs here, so the newer answer cannot come in between.
+        presenter()->onFeekbackResult();
+        presenter()->onFeekbackResult();
+        QVERIFY(!box()->isVisible());
+        QVERIFY(mDialog->isVisible());
+        QCOMPARE(content()->toPlainText(), QStringLiteral("改过的内容"));
+
+        QVERIFY(QTest::qWaitFor([this] { return !presenter()->isSending(); }, 20000));
+        QCOMPARE(box()->isVisible(), newerArrives);
+        QVERIFY(mDialog->isVisible());
+        QCOMPARE(content()->toPlainText(), QStringLiteral("改过的内容"));
+        if (!newerArrives)
+            return;
+        QCOMPARE(box()->title(), thanks(3));
+        for (int i = 0; i < 3; ++i)
+            presenter()->onFeekbackResult();
+        QVERIFY(!mDialog->isVisible());
+        QVERIFY(content()->toPlainText().isEmpty());
+    }
+
     // Cancel closes the dialog only; the countdown still ends and clears it.
     void cancelLeavesTheCountdownRunning()
     {
