@@ -440,6 +440,10 @@ void InputPresenter::stopEngine()
 void InputPresenter::clearStatus()
 {
     qCDebug(lcVoice) << "InputPresenter::clearStatus()";
+    // A dictation still waiting for its held events keeps its words: they are
+    // typed, and its record uploaded, when those events come up.
+    if ((mConverting || !mHeldRecEvents.isEmpty()) && mStatus.active && mStatus.mode == SessionStatus::Dictation)
+        mSupersededDictations.insert(mSessionSerial, mResultList);
     mStatus = SessionStatus();
     ++mSessionSerial;
 }
@@ -899,7 +903,10 @@ void InputPresenter::releaseHeldRecEvents()
     while (!mConverting && !mHeldRecEvents.isEmpty()) {
         const HeldRecEvent event = mHeldRecEvents.takeFirst();
         if (event.session != mSessionSerial) {
-            qCDebug(lcVoice) << "recogniser event of an earlier session dropped:" << event.kind;
+            if (mSupersededDictations.contains(event.session))
+                handleSupersededDictation(event);
+            else
+                qCDebug(lcVoice) << "recogniser event of an earlier session dropped:" << event.kind;
             continue;
         }
         switch (event.kind) {
@@ -920,7 +927,29 @@ void InputPresenter::releaseHeldRecEvents()
             break;
         }
     }
+    if (!mConverting && mHeldRecEvents.isEmpty())
+        mSupersededDictations.clear();
     mReleasingHeld = false;
+}
+
+// Its windows belong to the new session now: only its words are typed and its
+// record uploaded. Partials wait for their sentence, which is typed whole.
+void InputPresenter::handleSupersededDictation(const HeldRecEvent &event)
+{
+    switch (event.kind) {
+    case HeldRecEvent::Result:
+        mSupersededDictations[event.session].append(event.text);
+        typeDictatedSentence(event.text);
+        break;
+    case HeldRecEvent::Finish: {
+        const QStringList results = mSupersededDictations.take(event.session);
+        if (!results.isEmpty())
+            uploadDictation(results.join(QString()));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void InputPresenter::onRecBegin()
@@ -994,19 +1023,10 @@ void InputPresenter::handleRecResult(const QString &result)
     mResultList.append(result);
     const bool delSign = mUserPreferences.isDelAllSign != 0;
     switch (mStatus.mode) {
-    case SessionStatus::Dictation: {
-        QString text = delSign ? removeMarks(result) : result;
-        if (isCantoneseTraditionalTarget() && !text.isEmpty()) {
-            const QString converted = convertToTraditional(text);
-            // The user's words are typed as recognised rather than lost.
-            if (!converted.isEmpty())
-                text = converted;
-        }
-        sendOutput(text);
-        mOutWord.clear();
+    case SessionStatus::Dictation:
+        typeDictatedSentence(result);
         releaseHeldRecEvents();
         break;
-    }
     case SessionStatus::Translate: {
         const QString text = delSign ? removeMarks(joinedResults()) : joinedResults();
         if (setTranslateSourceText(text)) {
@@ -1019,6 +1039,19 @@ void InputPresenter::handleRecResult(const QString &result)
         mInputView->setContent(joinedResults());
         break;
     }
+}
+
+void InputPresenter::typeDictatedSentence(const QString &result)
+{
+    QString text = mUserPreferences.isDelAllSign != 0 ? removeMarks(result) : result;
+    if (isCantoneseTraditionalTarget() && !text.isEmpty()) {
+        const QString converted = convertToTraditional(text);
+        // The user's words are typed as recognised rather than lost.
+        if (!converted.isEmpty())
+            text = converted;
+    }
+    sendOutput(text);
+    mOutWord.clear();
 }
 
 QString InputPresenter::convertToTraditional(const QString &text)
@@ -1102,13 +1135,7 @@ void InputPresenter::handleRecFinish()
         runCommandPipeline(text);
         break;
     case SessionStatus::Dictation: {
-        mTextRecord.ip = mIpId;
-        mTextRecord.from = QString();
-        mTextRecord.to = QString();
-        mTextRecord.src = text;
-        mTextRecord.dst = QString();
-        mTextRecord.type = 3;
-        mHttpManager->uploadRecoed(mTextRecord, [](bool) {}, mHttpTimeoutFunc, mHttpErrorFunc);
+        uploadDictation(text);
         qCDebug(lcVoice) << "##################6";
         mStatus.active = false;
         startDelayHide();
@@ -1120,6 +1147,17 @@ void InputPresenter::handleRecFinish()
         startDelayHide();
         break;
     }
+}
+
+void InputPresenter::uploadDictation(const QString &text)
+{
+    mTextRecord.ip = mIpId;
+    mTextRecord.from = QString();
+    mTextRecord.to = QString();
+    mTextRecord.src = text;
+    mTextRecord.dst = QString();
+    mTextRecord.type = 3;
+    mHttpManager->uploadRecoed(mTextRecord, [](bool) {}, mHttpTimeoutFunc, mHttpErrorFunc);
 }
 
 void InputPresenter::handleRecError(int code, const QString &msg)

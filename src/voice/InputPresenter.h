@@ -9,6 +9,7 @@
 #include "server/SemanticParsingResult.h"
 #include "server/TextRecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -198,6 +199,10 @@ private:
     void handleRecResult(const QString &result);
     void handleRecFinish();
     void handleRecError(int code, const QString &msg);
+    // A held event of a dictation that a new start replaced while it waited.
+    void handleSupersededDictation(const HeldRecEvent &event);
+    void typeDictatedSentence(const QString &result);
+    void uploadDictation(const QString &text);
     // True when the text went into a popup being edited.
     bool setTranslateSourceText(const QString &text);
     QString joinedResults() const;
@@ -299,6 +304,8 @@ private:
     bool mConverting = false;
     bool mReleasingHeld = false;
     QList<HeldRecEvent> mHeldRecEvents;
+    // Final sentences of dictations replaced while their events were held, by session.
+    QHash<quint64, QStringList> mSupersededDictations;
     // Set while the recognising animation puts its own text on the bar.
     bool mAnimationSetsContent = false;
 };

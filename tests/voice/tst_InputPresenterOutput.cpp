@@ -142,6 +142,8 @@ void tst_InputPresenterOutput::feedOne(const QString &event)
         mPresenter->onRecBegin();
     else if (event == "release")
         mPresenter->onKeyEvent(6, 0);
+    else if (event == "press")
+        mPresenter->onKeyEvent(6, 1);
     else if (event == "click")
         QVERIFY(VoiceRig::fire(mPresenter.get(), "mTimerCheckIsLongClick"));
     else
@@ -210,6 +212,9 @@ void tst_InputPresenterOutput::sendOutput_data()
         << "ONETWOTHREEfour" << QStringList{};
     QTest::newRow("an end during a conversion waits for the sentences before it")
         << "cantonese" << false << "one=ONE;two=TWO" << "r:one>r:two,end" << "ONETWO" << QStringList{"onetwo"};
+    QTest::newRow("a new session during a conversion: the earlier one's sentences and record still go")
+        << "cantonese" << false << "one=ONE;two=TWO;three=THREE" << "r:one>r:two,end,release,press,r:three"
+        << "ONETWOTHREE" << QStringList{"onetwo"};
 }
 
 void tst_InputPresenterOutput::sendOutput()
