@@ -717,12 +717,19 @@ void InputPresenter::onKeyEvent(int key, int status)
     if (key == kKeyCommand) {
         if (mStatus.active && mStatus.mode == SessionStatus::VoiceCommand)
             stopLongVoiceCommand();
-    } else if (isVoiceTranslateMode()) {
-        if (mStatus.active && mStatus.mode == SessionStatus::Translate)
-            stopLongTranslate();
-    } else if (mStatus.active && mStatus.mode == SessionStatus::Dictation) {
-        stopLongDictation();
+    } else {
+        stopInputSession();
     }
+}
+
+// By the mode the session started in: a language pair picked while the key is
+// held must not leave the recording, and the microphone, running.
+void InputPresenter::stopInputSession()
+{
+    if (mStatus.active && mStatus.mode == SessionStatus::Translate)
+        stopLongTranslate();
+    else if (mStatus.active && mStatus.mode == SessionStatus::Dictation)
+        stopLongDictation();
 }
 
 void InputPresenter::onCheckIsLongClick()
@@ -748,24 +755,15 @@ void InputPresenter::onCheckIsLongClick()
             qCDebug(lcVoice) << "mInputView->toHide() 0001";
         }
     };
-    auto stopInput = [this] {
-        if (!mStatus.active)
-            return;
-        if (mStatus.mode == SessionStatus::Dictation)
-            stopLongDictation();
-        else if (mStatus.mode == SessionStatus::Translate)
-            stopLongTranslate();
-    };
-
     hideBar();
     if (mUserPreferences.isClickMode != 0 && mDeviceManager->getDeviceType() != 1)
         return; // click mode over the receiver: the session goes on
     if (!mInputView->isHiddenFocusView() && !mInputView->isFocusOnMouseEnter()) {
-        stopInput();
+        stopInputSession();
         mInputView->toHideFocusView();
     }
     if (!mInputView->isHiddenNoFocusView() && !mInputView->isNoFocusOnMouseEnter()) {
-        stopInput();
+        stopInputSession();
         mInputView->toHideNoFocusView();
     }
     hideBar();
@@ -823,12 +821,7 @@ void InputPresenter::onLongClickListener(int key, int status)
         return;
     }
     mVoiceKeyPressing = false;
-    if (isVoiceTranslateMode()) {
-        if (mStatus.active && mStatus.mode == SessionStatus::Translate)
-            stopLongTranslate();
-    } else if (mStatus.active && mStatus.mode == SessionStatus::Dictation) {
-        stopLongDictation();
-    }
+    stopInputSession();
 }
 
 void InputPresenter::onDoubleClickListener(int key, int status)

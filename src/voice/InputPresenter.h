@@ -190,6 +190,8 @@ private:
     void stopEngine();
     // The stop of a session unless the start guard runs; true when it stopped.
     bool stopUnlessGuarded(const char *operation);
+    // The release's stop of a dictation or voice translation.
+    void stopInputSession();
 
     // Results.
     bool holdRecEvent(HeldRecEvent::Kind kind, const QString &text = QString(), int code = 0);

@@ -54,6 +54,9 @@ void tst_InputPresenterKeys::timelines_data()
     QTest::newRow("long press of key 5 stops at the release")
         << "p5 click r5 !relay !ifly"
         << command;
+    QTest::newRow("a pair picked during the dictation: the release still stops it")
+        << "p6 click target=4 r6 !relay !ifly"
+        << dictation + QStringList{"setMicStatus(false)"};
     QTest::newRow("release with a picker shown stops through stopStatus")
         << "p6 click pairPicker r6 !relay !ifly"
         << dictation + QStringList{"setMuteVolume"};
@@ -84,6 +87,9 @@ void tst_InputPresenterKeys::timelines_data()
         << micPage + QStringList{"toHideNoFocusView"} + micPage;
     QTest::newRow("single key: a long press dictates until its release")
         << "single-key p6 long1 click long0 r6 single !relay !ifly"
+        << micPage + QStringList{"startNoFoDictationAnimation", "setMicStatus(false)"};
+    QTest::newRow("single key: a pair picked during the dictation, its release still stops it")
+        << "single-key p6 long1 click target=4 long0 !relay !ifly"
         << micPage + QStringList{"startNoFoDictationAnimation", "setMicStatus(false)"};
     QTest::newRow("single key: a double click starts a command that its release stops")
         << "single-key p6 r6 dbl1 p6 !single dbl0 r6 single !relay !ifly"
