@@ -24,3 +24,32 @@ void InputDialog::checkVoiceViewStatus()
 {
     qCDebug(lcVoice) << "InputDialog::checkVoiceViewStatus";
 }
+
+void InputDialog::setDeviceEnable(bool)
+{
+}
+
+int InputDialog::getCurVolume()
+{
+    return 0;
+}
+
+void InputDialog::onLocalIpId(int)
+{
+}
+
+void InputDialog::onGetUserCommandWord(QList<CommandWord>)
+{
+}
+
+void InputDialog::onGetDirectUIs(QList<DirectUI>)
+{
+}
+
+void InputDialog::onMouseEnterMainwindow()
+{
+}
+
+void InputDialog::onMouseLeaveMainwindow()
+{
+}

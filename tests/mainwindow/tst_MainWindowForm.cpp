@@ -1,29 +1,42 @@
 #include "VelmoraTest.h"
+#include "MainWindowFixture.h"
 #include "Screenshots.h"
 
 #include "mainwindow/ComboBox.h"
 #include "mainwindow/MainWindow.h"
+#include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QtTest>
 
-// The main window's form as built: every widget by name, class, parent and
-// place (those lying outside their page included), the pages, the combo items,
-// the stacking that decides what can be clicked, and a picture of each page.
+// The main window's form as setupUi builds it on a bare window: every widget by
+// name, class, parent and place (those lying outside their page included), the
+// pages, the combo items and the stacking that decides what can be clicked.
+// Then what the real window changes while it is built, its menu, and a picture
+// of each of its pages.
 class tst_MainWindowForm : public QObject
 {
     Q_OBJECT
 
 private:
+    QMainWindow mBare;
+    Ui::MainWindow mForm;
     MainWindow *mWindow = nullptr;
 
     template <typename T = QWidget>
     T *widget(const QString &name)
+    {
+        return mBare.findChild<T *>(name);
+    }
+    template <typename T = QWidget>
+    T *windowWidget(const QString &name)
     {
         return mWindow->findChild<T *>(name);
     }
@@ -31,21 +44,24 @@ private:
 private slots:
     void initTestCase()
     {
-        mWindow = MainWindow::getInstance();
-        QVERIFY(mWindow);
-        mWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+        mForm.setupUi(&mBare);
+        mBare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mBare));
     }
 
-    void window()
+    void form()
     {
-        QCOMPARE(mWindow->objectName(), QString("MainWindow"));
-        QCOMPARE(mWindow->size(), QSize(504, 720));
-        QCOMPARE(mWindow->windowTitle(), QString("Velmora"));
-        QVERIFY(mWindow->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(mWindow->testAttribute(Qt::WA_TranslucentBackground));
-        QCOMPARE(mWindow->centralWidget()->objectName(), QString("centralwidget"));
-        QCOMPARE(widget<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+        QCOMPARE(mBare.objectName(), QString("MainWindow"));
+        QCOMPARE(mBare.size(), QSize(504, 720));
+        QCOMPARE(mBare.windowTitle(), QString("MainWindow"));
+        QCOMPARE(mBare.centralWidget()->objectName(), QString("centralwidget"));
+        // setupUi ends on the preference page.
+        QCOMPARE(widget<QStackedWidget>("stackedWidget")->currentIndex(), 6);
+        QMainWindow named;
+        named.setObjectName("Named");
+        Ui::MainWindow form;
+        form.setupUi(&named);
+        QCOMPARE(named.objectName(), QString("Named"));
     }
 
     void widgets_data()
@@ -212,10 +228,12 @@ private slots:
 
     void commandTypeCombos()
     {
+        mForm.retranslateUi(&mBare);
         for (const char *name : {"mACComboCommandType", "mECComboCommandType"}) {
             auto *combo = widget<ComboBox>(name);
             QCOMPARE(combo->maxCount(), 5);
             QCOMPARE(combo->iconSize(), QSize(29, 29));
+            QCOMPARE(combo->count(), 4);
             // The type icons are not in the resource tree.
             for (int i = 0; i < combo->count(); ++i)
                 QVERIFY(combo->itemIcon(i).pixmap(29, 29).isNull());
@@ -287,9 +305,60 @@ private slots:
         QCOMPARE(at->objectName(), expected);
     }
 
+    // What the window changes of the form while it is built.
+    void builtWindow()
+    {
+        mWindow = MainWindowFixture::window();
+        QCOMPARE(mWindow->objectName(), QString("MainWindow"));
+        QCOMPARE(mWindow->size(), QSize(504, 720));
+        QCOMPARE(mWindow->windowTitle(), QString("Velmora"));
+        QVERIFY(mWindow->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(mWindow->testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(windowWidget<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+        for (const char *hidden : {"mImage24G", "mImageBLE", "mCheckShakeOnOff", "mCheckShakeStatus",
+                                   "mCheckSoundEffectOnOff", "mCheckSoundEffectStatus", "mCheckLowbatStatus",
+                                   "mCheckLowbatOnOff", "mButtonExplain", "mACButtonSelectFile",
+                                   "mECButtonSelectFile", "mECLabelKeyHint"})
+            QVERIFY2(windowWidget(hidden)->isHidden(), hidden);
+        for (const char *shown : {"mCheckLightingEffectOnOff", "mCheckLightingEffectStatus", "mACLabelKeyHint"})
+            QVERIFY2(!windowWidget(shown)->isHidden(), shown);
+        QCOMPARE(windowWidget<QTableWidget>("mCustomTable")->columnWidth(0), 35);
+        const QMap<QString, QString> tips = {{"mButtonAdd", "添加命令词"},
+                                             {"mButtonDelete", "删除命令词"},
+                                             {"mButtonEdit", "编辑命令词"},
+                                             {"mComboDictationLanguage", "说话语言"},
+                                             {"mComboVoiceTranslateSrcLanguage", "说话语言"},
+                                             {"mComboVoiceTranslateTarLanguage", "文字语言"},
+                                             {"mComboTextTranslateLanguage", "译文语言"}};
+        for (auto it = tips.cbegin(); it != tips.cend(); ++it)
+            QCOMPARE(windowWidget(it.key())->toolTip(), it.value());
+        // Without the CPI function the three levels sit centred and the fourth is hidden.
+        QCOMPARE(windowWidget("mDeviceRadioLevel0")->pos(), QPoint(63, 50));
+        QCOMPARE(windowWidget("mDeviceRadioLevel1")->pos(), QPoint(210, 50));
+        QCOMPARE(windowWidget("mDeviceRadioLevel2")->pos(), QPoint(357, 50));
+        QVERIFY(windowWidget("mDeviceRadioLevel3")->isHidden());
+    }
+
+    void menu()
+    {
+        QMenu *menu = windowWidget<QPushButton>("mButtonMenu")->menu();
+        QVERIFY(menu);
+        QVERIFY(!menu->parent());
+        QStringList texts;
+        for (QAction *action : menu->actions()) {
+            texts << action->text();
+            // The three icons are not in the resource tree.
+            QVERIFY(action->icon().pixmap(16, 16).isNull());
+        }
+        QCOMPARE(texts, (QStringList{"检查更新", "软件网站", "关于我们"}));
+        QCOMPARE(menu->styleSheet(), QString("QMenu{font: 15px \"Noto Sans S Chinese Medium\";}"));
+    }
+
     void screenshots()
     {
-        auto *stack = widget<QStackedWidget>("stackedWidget");
+        auto *stack = windowWidget<QStackedWidget>("stackedWidget");
+        mWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mWindow));
         for (int page = 0; page < stack->count(); ++page) {
             stack->setCurrentIndex(page);
             QVERIFY(velmora_test::saveScreenshot(mWindow, QString("mainwindow-%1").arg(page)));

@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "CommandWordStore.h"
 #include "PresenterFixture.h"
 
 #include "app/DBManager.h"
@@ -14,45 +15,7 @@ using PresenterFixture::Presenter;
 
 Q_DECLARE_METATYPE(QList<CommandWord>)
 
-namespace {
-
-QList<CommandWord> storedWords()
-{
-    DBManager *db = DBManager::getInstance();
-    QList<CommandWord> words;
-    if (db->open()) {
-        db->queryCommandWordList(&words);
-        db->close();
-    }
-    return words;
-}
-
-void clearWords()
-{
-    DBManager *db = DBManager::getInstance();
-    QVERIFY(db->open());
-    for (const CommandWord &word : storedWords())
-        db->deleteCommandWord(word.id);
-    db->close();
-}
-
-void addWord(const QString &keyword, const QString &target, int type = 0, const QString &pro = QString())
-{
-    DBManager *db = DBManager::getInstance();
-    QVERIFY(db->open());
-    QVERIFY(db->addCommandWord({0, keyword, target, pro, type}));
-    db->close();
-}
-
-QStringList keywords(const QList<CommandWord> &words)
-{
-    QStringList out;
-    for (const CommandWord &word : words)
-        out << word.keyword;
-    return out;
-}
-
-} // namespace
+using namespace CommandWordStore;
 
 // Command words: the save checks of both pages, the key codes of a shortcut,
 // deleting selected rows, loading into the list and the voice input, pickers.
