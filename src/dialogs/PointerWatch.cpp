@@ -20,6 +20,12 @@ void PointerWatch::start()
     mTimer->start();
 }
 
+void PointerWatch::restart()
+{
+    mOutsideCount = 0;
+    mTimer->start();
+}
+
 void PointerWatch::stop()
 {
     mTimer->stop();

@@ -21,6 +21,8 @@ public:
 
     // Restarts the interval when it runs; the count is left as it is.
     void start();
+    // Starts afresh: the count begins at 0.
+    void restart();
     void stop();
     bool isActive() const;
 

@@ -14,16 +14,20 @@
 #include "speech/BaiduSpeech.h"
 #include "speech/BaiduTranslate.h"
 #include "speech/IFlyWebSpeech.h"
+#include "speech/SpeechSynthesisUtils.h"
 #include "voice/BuiltinCommands.h"
 #include "voice/InputView.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -46,6 +50,9 @@ constexpr int kDefaultVolumeMax = 40;
 constexpr int kViewStatusTranslation = 1;
 constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
+constexpr int kClipboardWaitMs = 50;
+constexpr int kClipboardPolls = 3;
+constexpr int kSpeechPiece = 1024; // longest text of one speech request
 
 // Removed from results when the user asked for text without punctuation.
 const QStringList &punctuationMarks()
@@ -1805,13 +1812,16 @@ void InputPresenter::handleIntentByModel(const SemanticParsingResult &result)
 
 void InputPresenter::onHookPaddleWords(int status)
 {
-    Q_UNUSED(status)
+    if (status == 0 || !mDeviceManager->isAuth())
+        return;
+    copySelection();
 }
 
 void InputPresenter::onHookDoubleClick(int key, int status)
 {
-    Q_UNUSED(key)
-    Q_UNUSED(status)
+    if (key != 1 || status != 0 || !mDeviceManager->isAuth())
+        return;
+    copySelection();
 }
 
 void InputPresenter::onHookClick(int key)
@@ -1831,21 +1841,118 @@ void InputPresenter::onHookMouseEvent(int key, int status)
     Q_UNUSED(status)
 }
 
+// Copies the selection of the application in front into the clipboard and takes it from there.
+void InputPresenter::copySelection()
+{
+    if (!mInputView->isShowPaddlewordsView() || mUserPreferences.textTranslateMode == 0)
+        return;
+    WinUtils *winUtils = WinUtils::getInstance();
+    winUtils->cacheClipboard();
+    winUtils->copyContent();
+    onClipboardDataChange();
+}
+
+// The tests run in this order and the first that fails decides.
+bool InputPresenter::isUsableClipboardText()
+{
+    const QMimeData *data = mClipboard->mimeData();
+    if (!data || !data->hasFormat(QStringLiteral("text/plain"))
+        || data->hasFormat(QStringLiteral("application/octet-stream")))
+        return false;
+    const QString text = mClipboard->text();
+    if (text.isEmpty() || text == QLatin1String("\n") || text == QLatin1String("\r\n"))
+        return false;
+    return mInputView->isShowPaddlewordsView();
+}
+
+// A toolbar already up is shown again at the new place; with the text
+// translation window open none is shown.
+void InputPresenter::takeClipboardText()
+{
+    mSelectedText = mClipboard->text();
+    qCDebug(lcVoice) << "selected text taken, length" << mSelectedText.size();
+    WinUtils::getInstance()->revertClipboard();
+    if (!mInputView->isHiddenPaddleWordsView())
+        mInputView->toHiddenPaddleWordsView();
+    if (mInputView->isHiddenTextTranslateView() && mInputView->isHiddenPaddleWordsView())
+        mInputView->toShowPaddleWordsView();
+}
+
 void InputPresenter::onClipboardDataChange()
 {
+    if (mUserPreferences.textTranslateMode == 0 || !mDeviceManager->isAuth())
+        return;
+    // The application in front needs a moment to answer the copy.
+    QThread::msleep(kClipboardWaitMs);
+    if (isUsableClipboardText()) {
+        takeClipboardText();
+        return;
+    }
+    if (!mClipboard->text().isEmpty())
+        return;
+    mTimerClipboard->stop();
+    mClipboardPollCount = 0;
+    mTimerClipboard->start();
 }
 
 void InputPresenter::onClipboardPoll()
 {
+    if (isUsableClipboardText()) {
+        mClipboardPollCount = 0;
+        mTimerClipboard->stop();
+        takeClipboardText();
+        return;
+    }
+    ++mClipboardPollCount;
+    if (mClipboardPollCount >= kClipboardPolls) {
+        mClipboardPollCount = 0;
+        mTimerClipboard->stop();
+    }
 }
 
 void InputPresenter::onToShowTextTranslate()
 {
+    QThread::msleep(kClipboardWaitMs);
+    mInputView->setTextTranslateSourceText(mSelectedText);
 }
 
 void InputPresenter::onToStartTextReading(int pronPerson)
 {
-    Q_UNUSED(pronPerson)
+    SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
+    if (speech->isPlaying())
+        speech->stop();
+
+    // A copy: the selection itself keeps its marks for a later translation.
+    QString text = mSelectedText;
+    for (const char *mark : {"\n", "/", "\\", "*", "<", ">", ",", "?"})
+        text.remove(QLatin1String(mark));
+    writeReadingFile(text);
+
+    // Longer texts go as consecutive pieces, which the speech service queues;
+    // a short one, the empty text included, goes whole.
+    if (text.size() <= kSpeechPiece) {
+        emit speech->speechSynthesis(text, pronPerson, 5, 5, 5);
+        return;
+    }
+    for (int from = 0; from < text.size(); from += kSpeechPiece)
+        emit speech->speechSynthesis(text.mid(from, kSpeechPiece), pronPerson, 5, 5, 5);
+}
+
+// The text last read aloud, one line, beside the clip being spoken. The
+// selection may be private: only the user may read the file.
+void InputPresenter::writeReadingFile(const QString &text)
+{
+    QFile file(SpeechSynthesisUtils::programFilePath(QStringLiteral("text.txt")));
+    if (file.exists())
+        file.remove();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qCDebug(lcVoice) << "text.txt cannot be written:" << file.errorString();
+        return;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out << text << "\n";
 }
 
 // ---- the presenter's own text translation ----------------------------------

@@ -246,6 +246,10 @@ private:
     void onHookLongClick(int key, int status);
     void onHookMouseEvent(int key, int status);
     void onClipboardPoll();
+    void copySelection();
+    bool isUsableClipboardText();
+    void takeClipboardText();
+    void writeReadingFile(const QString &text);
 
     InputView *mInputView = nullptr;
     HttpManager *mHttpManager = nullptr;
