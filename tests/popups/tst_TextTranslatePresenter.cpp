@@ -1,7 +1,8 @@
 #include "VelmoraTest.h"
 
 #include "LogCapture.h"
-#include "TextTranslateTestSupport.h"
+#include "PopupTestSupport.h"
+#include "RecordingTextTranslateView.h"
 #include "popups/TextTranslatePresenter.h"
 
 #include <QRegularExpression>
@@ -12,7 +13,13 @@
 
 namespace {
 constexpr int kWait = 10000;
+const QString kRecordPath = QStringLiteral("/DravikVelmoraV2Mac/textrecord/upload");
+
+void setTextTranslateLanguage(int row)
+{
+    popup_test::changePreferences([row](UserPreferences &p) { p.textTranslateLanguage = row; });
 }
+} // namespace
 
 // The text translation presenter over a recording view, against the loopback
 // translation service.
@@ -21,18 +28,28 @@ class tst_TextTranslatePresenter : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TranslationService> mService;
+    std::unique_ptr<popup_test::TranslationService> mService;
     std::unique_ptr<RecordingTextTranslateView> mView;
     std::unique_ptr<TextTranslatePresenter> mPresenter;
     QStringList mConstructionCalls;
 
     QTimer *timer(const char *name) const { return mPresenter->findChild<QTimer *>(name); }
     int count(const QString &call) const { return mView->calls.count(call); }
+    // The texts whose answer the server client has handled (it uploads each usable one).
+    QStringList recorded() const
+    {
+        QStringList texts;
+        for (const FakeHttpServer::Request &request : mService->server.requests(kRecordPath))
+            texts << QJsonDocument::fromJson(request.body).object().value("src").toString();
+        return texts;
+    }
 
 private slots:
     void initTestCase()
     {
-        mService = std::make_unique<TranslationService>();
+        QStandardPaths::setTestModeEnabled(true);
+        mService = std::make_unique<popup_test::TranslationService>();
+        QVERIFY(mService->start());
         HttpManager::getInstance()->setTimeout(5000);
     }
 
@@ -44,8 +61,9 @@ private slots:
 
     void init()
     {
-        TranslationService::setTextTranslateLanguage(2);
-        mService->answerNormally();
+        setTextTranslateLanguage(2);
+        mService->answers = {{"a\nb\nc", "x\ny\nz"}, {"error please", "error"}, {"nothing", ""}};
+        mService->serve(FakeHttpServer::Mode::Normal);
         mService->server.clearRequests();
         mView = std::make_unique<RecordingTextTranslateView>();
         mPresenter = std::make_unique<TextTranslatePresenter>(mView.get());
@@ -73,8 +91,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("one segment, no line end after it") << "good night" << "setTargetText(t:good night)";
-        QTest::newRow("three segments on three lines") << "a\nb\nc" << "setTargetText(t:a\nt:b\nt:c)";
+        QTest::newRow("one segment, no line end after it") << "good night" << "setTargetText(T(good night))";
+        QTest::newRow("three segments on three lines") << "a\nb\nc" << "setTargetText(x\ny\nz)";
         QTest::newRow("error answer") << "error please" << "setTranslateStatus(2)";
         QTest::newRow("answer without segments") << "nothing" << "setTranslateStatus(2)";
     }
@@ -87,7 +105,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!mView->calls.isEmpty(), kWait);
         QCOMPARE(mView->calls, QStringList{shown});
         QVERIFY(mPresenter->isTranslateFinish());
-        QCOMPARE(mService->asked(), QStringList{text});
+        QCOMPARE(mService->requestedTexts(), QStringList{text});
     }
 
     void twoTextsWithinTheDelay_sendOneRequest()
@@ -96,26 +114,26 @@ private slots:
         mPresenter->translate("first");
         mPresenter->translate("second");
         mPresenter->translate(QString()); // an empty text changes nothing
-        QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTargetText(t:second)"}, kWait);
-        QCOMPARE(mService->asked(), QStringList{"second"});
+        QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTargetText(T(second))"}, kWait);
+        QCOMPARE(mService->requestedTexts(), QStringList{"second"});
     }
 
     void supersededAnswer_isDropped()
     {
         // The first answer comes slowly; a newer text goes out meanwhile and is
         // answered first. The older answer, arriving later, shows nothing.
-        mService->answerNormally(FakeHttpServer::Mode::Slow, 150);
+        mService->serve(FakeHttpServer::Mode::Slow, 600);
         mPresenter->translate("old text");
-        QTRY_COMPARE_WITH_TIMEOUT(mService->asked().size(), 1, kWait);
-        mService->answerNormally();
+        QTRY_COMPARE_WITH_TIMEOUT(mService->requests().size(), 1, kWait);
+        mService->serve(FakeHttpServer::Mode::Normal);
         mPresenter->translate("new text");
         // Uploads of earlier cases may still arrive: only these two count.
         const auto ours = [this] {
-            return mService->recorded().filter(QRegularExpression("^(new|old) text$"));
+            return recorded().filter(QRegularExpression("^(new|old) text$"));
         };
         QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 2, kWait);
         QCOMPARE(ours(), (QStringList{"new text", "old text"}));
-        QCOMPARE(mView->calls.filter("setTargetText"), QStringList{"setTargetText(t:new text)"});
+        QCOMPARE(mView->calls.filter("setTargetText"), QStringList{"setTargetText(T(new text))"});
         QCOMPARE(count("setTranslateStatus(2)"), 0);
     }
 
@@ -132,7 +150,7 @@ private slots:
         const auto mode = FakeHttpServer::Mode(modeNumber);
         LogCapture log;
         HttpManager::getInstance()->setTimeout(200);
-        mService->answerNormally(mode);
+        mService->serve(mode);
         mPresenter->translate("lost");
         QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("百度翻译请求错误:")), 1, kWait);
         QCOMPARE(log.count(QStringLiteral("百度翻译请求超时!")), mode == FakeHttpServer::Mode::Silent ? 1 : 0);
@@ -149,7 +167,7 @@ private slots:
 
     void recHint_showsWhileTheAnswerIsOutstanding()
     {
-        mService->answerNormally(FakeHttpServer::Mode::Silent);
+        mService->serve(FakeHttpServer::Mode::Silent);
         mPresenter->translate("waiting");
         mPresenter->showRecHint();
         QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTranslateStatus(1)"}, kWait);
@@ -160,8 +178,8 @@ private slots:
         mView->source = "edited";
         mPresenter->toTranslate();
         mPresenter->toTranslate();
-        QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTargetText(t:edited)"}, kWait);
-        QCOMPARE(mService->asked(), QStringList{"edited"});
+        QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTargetText(T(edited))"}, kWait);
+        QCOMPARE(mService->requestedTexts(), QStringList{"edited"});
 
         // An emptied source box asks for nothing.
         mView->source.clear();
@@ -180,7 +198,7 @@ private slots:
             << true << QStringList{"setComboTextTranslateLanguage(9)"};
         QTest::newRow("window shown: translated again into the new language")
             << false
-            << QStringList{"setComboTextTranslateLanguage(9)", "setTranslateStatus(1)", "setTargetText(t:shown)"};
+            << QStringList{"setComboTextTranslateLanguage(9)", "setTranslateStatus(1)", "setTargetText(T(shown))"};
     }
 
     void languageChange()
@@ -197,9 +215,9 @@ private slots:
         else
             QVERIFY(!timer("mTimerTranslate")->isActive());
         QCOMPARE(mView->calls, calls);
-        QCOMPARE(mService->server.requests(TranslationService::TranslatePath).size(), hidden ? 0 : 1);
+        QCOMPARE(mService->requests().size(), hidden ? 0 : 1);
         if (!hidden)
-            QCOMPARE(mService->server.requests(TranslationService::TranslatePath).first().queryValue("to"),
+            QCOMPARE(mService->requests().first().queryValue("to"),
                      QString("spa"));
     }
 
@@ -216,7 +234,7 @@ private slots:
     {
         QFETCH(int, row);
         QFETCH(bool, supported);
-        TranslationService::setTextTranslateLanguage(row);
+        setTextTranslateLanguage(row);
         QCOMPARE(mPresenter->isSupportFollowSpeak(), supported);
     }
 
@@ -224,10 +242,10 @@ private slots:
     {
         mPresenter->setCurrentIpId(41);
         mPresenter->translate("hello");
-        QTRY_VERIFY_WITH_TIMEOUT(mService->recorded().contains("hello"), kWait);
-        const QJsonObject record = QJsonDocument::fromJson(
-            mService->server.requests(TranslationService::RecordPath).at(mService->recorded().indexOf("hello")).body)
-                                       .object();
+        QTRY_VERIFY_WITH_TIMEOUT(recorded().contains("hello"), kWait);
+        const QJsonObject record =
+            QJsonDocument::fromJson(mService->server.requests(kRecordPath).at(recorded().indexOf("hello")).body)
+                .object();
         QCOMPARE(record.value("ip").toInt(), 41);
         QCOMPARE(record.value("to").toString(), QString("yue"));
     }
