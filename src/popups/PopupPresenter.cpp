@@ -155,11 +155,17 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
         return;
     }
     mTranslateResult = joinedTranslation(message);
-    if (!mView->IsHidden() && !mSourceText.isEmpty()) {
+    const bool shown = !mView->IsHidden();
+    // A popup that hid on a send waits for this result to type it: the result
+    // must be what a shown popup would have typed, second pass included.
+    const bool sentWhileHidden = !shown && mIsWaitingToHide;
+    if ((shown || sentWhileHidden) && !mSourceText.isEmpty()) {
         if (mTranslateResult.isEmpty()) {
-            mView->setTranslateStatus(2);
+            if (shown)
+                mView->setTranslateStatus(2);
         } else {
-            mView->setTranslateStatus(0);
+            if (shown)
+                mView->setTranslateStatus(0);
             if (mUserPreferences.isDelAllSign)
                 removeMarks(&mTranslateResult, {"。", ".", "!", "！", "？", "?", ",", "，"});
             if (runsTraditionalPass()) {
@@ -180,7 +186,8 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
                 else
                     qCDebug(lcPopups) << mTwin.name << "traditional pass gave nothing, first pass kept";
             }
-            mView->setVoiceTranslateTargetText(mTranslateResult);
+            if (shown)
+                mView->setVoiceTranslateTargetText(mTranslateResult);
         }
     }
     finishRequest();

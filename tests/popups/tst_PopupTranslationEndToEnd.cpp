@@ -152,20 +152,34 @@ private slots:
     void traditionalTarget_data()
     {
         QTest::addColumn<QString>("secondPass");
+        QTest::addColumn<bool>("sentEarly");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("second pass answered") << "繁(A)" << "繁(A)";
-        QTest::newRow("second pass failed") << "error" << "T(A)";
+        QTest::newRow("second pass answered") << "繁(A)" << false << "繁(A)";
+        QTest::newRow("second pass failed") << "error" << false << "T(A)";
+        // Space sends before the answer: the popup hides at once and types the
+        // result when it comes, while hidden.
+        QTest::newRow("sent before the answer") << "繁(A)" << true << "繁(A)";
     }
 
     void traditionalTarget()
     {
         QFETCH(QString, secondPass);
+        QFETCH(bool, sentEarly);
         QFETCH(QString, expected);
-        changePreferences([](UserPreferences &p) { p.voiceTranslateTargetLanguage = 3; }); // 粤语繁体
+        changePreferences([](UserPreferences &p) {
+            p.voiceTranslateTargetLanguage = 3; // 粤语繁体
+            p.isSpaceSend = 1;
+        });
         mService.answers.insert("T(A)", secondPass);
         startSession();
         mPopup->setVoiceTranslateSourceText("A");
-        QTRY_COMPARE_WITH_TIMEOUT(mTarget->toPlainText(), expected, 8000);
+        if (sentEarly) {
+            QTest::keyClick(mTarget, Qt::Key_Space);
+            QVERIFY(mPopup->isHidden());
+            QTRY_COMPARE_WITH_TIMEOUT(typedText(mTyped), expected, 8000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(mTarget->toPlainText(), expected, 8000);
+        }
         QCOMPARE(mService.requestedTexts(), (QStringList{"A", "T(A)"}));
         QCOMPARE(mService.requests().at(1).queryValue("to"), QString("cht"));
 
