@@ -583,7 +583,8 @@ void NoFocusFollowDialog::setVoiceTranslateTargetText(QString text)
     } else if (isVisible()) {
         qCDebug(lcPopups) << "NoFocusFollowDialog::setVoiceTranslateTargetText: text: length" << text.size();
         ui->mTextTranslateTargetOut->setPlainText(text);
-        if (!mPresenter->isAutoSendMode())
+        // Qt refuses to activate a window that takes no focus and warns each time.
+        if (!mPresenter->isAutoSendMode() && !(windowFlags() & Qt::WindowDoesNotAcceptFocus))
             activateWindow();
         if (!ui->mTextTranslateSourceOut->isReadOnly())
             ui->mTextTranslateSourceOut->setFocus();

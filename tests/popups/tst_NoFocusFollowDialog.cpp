@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
 #include "PopupTestSupport.h"
 #include "Screenshots.h"
 #include "platform/CursorSource.h"
@@ -312,7 +313,10 @@ private slots:
             (key == Qt::Key_Space ? p.isSpaceSend : p.isEnterSend) = keySends;
             (key == Qt::Key_Space ? p.isEnterSend : p.isSpaceSend) = 1;
         });
+        LogCapture log;
         showResult();
+        // Without auto-send the translation asks for no activation: the popup takes no focus.
+        QCOMPARE(log.count("requestActivate"), 0);
         QTest::keyClick(target(), Qt::Key(key));
         QCOMPARE(mPopup->isHidden(), keySends);
         QCOMPARE(typedText(mTyped), keySends ? QString("T(src)") : QString());
