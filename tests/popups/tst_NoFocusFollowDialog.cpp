@@ -8,6 +8,7 @@
 #include "popups/ChangeTranMoreLanguageDialog.h"
 #include "popups/NoFocusFollowDialog.h"
 #include "popups/PopupPresenter.h"
+#include "popups/ProgressBar.h"
 #include "popups/TextEdit.h"
 #include "popups/label.h"
 #include "speech/SpeechSynthesisUtils.h"
@@ -177,6 +178,40 @@ private slots:
         }
         QVERIFY(mPopup->isVisible());
         QVERIFY(velmora_test::saveScreenshot(mPopup, "NoFocusFollowDialog-" + page));
+    }
+
+    void meterColourFollowsThePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("meter");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("dictation, speaking") << "dictation-speaking" << "mDictationImageMic" << "white";
+        QTest::newRow("dictation, prompt still shown") << "dictation" << "mDictationImageMic" << "blue";
+        QTest::newRow("result page") << "translation" << "mTranslateImageMic" << "white";
+        QTest::newRow("start page") << "translation-start" << "mTranslateImageMic" << "blue";
+        QTest::newRow("microphone page") << "microphone" << "mSingleKeyImageMic" << "blue";
+    }
+
+    void meterColourFollowsThePage()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, meter);
+        QFETCH(QString, colour);
+        if (page.startsWith("dictation")) {
+            showPage(0);
+            if (page == "dictation-speaking")
+                mPopup->startDictationAnimation();
+        } else if (page == "microphone") {
+            mPopup->showMicView(false);
+        } else {
+            showPage(page == "translation" ? 1 : 2);
+        }
+        QLabel *view = child<QLabel>(mPopup, qPrintable(meter));
+        mPopup->onRecVolume(9); // every meter rests at 0 between the rows
+        QTRY_COMPARE(view->styleSheet(), micLevelStyleSheet(colour == "white" ? MicColour::White : MicColour::Blue, 9));
+        QVERIFY(!view->isHidden());
+        mPopup->onRecVolume(0);
+        QTRY_VERIFY(view->isHidden());
     }
 
     void pageShift_data()
