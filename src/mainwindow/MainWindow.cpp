@@ -17,6 +17,7 @@
 #include "dialogs/VelmoraMessageDialog.h"
 #include "mainwindow/MainWindowPresenter.h"
 #include "platform/WinUtils.h"
+#include "popups/PaddleWordsDialog.h"
 #include "speech/SpeechSynthesisUtils.h"
 #include "voice/InputDialog.h"
 
@@ -271,6 +272,9 @@ void MainWindow::setListener()
         SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
         if (speech->isPlaying())
             speech->stop();
+        PaddleWordsDialog *toolbar = PaddleWordsDialog::getInstance();
+        if (toolbar->isVisible())
+            toolbar->toHide();
     });
     connect(ui->mCheckUpdateHintOnOff, &QCheckBox::clicked, mPresenter, &MainWindowPresenter::onCheckUpdateHintOnOff);
     connect(ui->mCheckAutoRunOnOff, &QCheckBox::clicked, this, [this](bool checked) {

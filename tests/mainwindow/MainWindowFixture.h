@@ -79,7 +79,9 @@ protected:
         if (watched == mDialog && event->type() == QEvent::Show) {
             ++shown;
             shownAt = mDialog->pos();
-            QTimer::singleShot(0, mDialog, [this] { mDialog->done(0); });
+            // The dialog may show again after this watcher is gone: capture only the dialog.
+            QDialog *dialog = mDialog;
+            QTimer::singleShot(0, dialog, [dialog] { dialog->done(0); });
         }
         return false;
     }

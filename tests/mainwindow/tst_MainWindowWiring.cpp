@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 #include "MainWindowFixture.h"
+#include "PlayingClip.h"
 
 #include "app/ServiceConfig.h"
 #include "desktop/UrlCatcher.h"
@@ -9,6 +10,8 @@
 #include "mainwindow/ComboBox.h"
 #include "mainwindow/MainWindowPresenter.h"
 #include "platform/WinUtils.h"
+#include "popups/PaddleWordsDialog.h"
+#include "speech/SpeechSynthesisUtils.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -263,6 +266,29 @@ private slots:
         QCOMPARE(child<QComboBox>("mComboVoiceTranslateSrcLanguage")->currentIndex(), 3);
         // The slot stored the source language with the dictation language.
         QCOMPARE(stored().voiceTranslateSourceLanguage, 3);
+    }
+
+    // Turning text translation off stops a reading and hides the selection toolbar.
+    void textTranslationOff_data()
+    {
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("toolbar shown") << false;
+        QTest::newRow("toolbar shown, a text read aloud") << true;
+    }
+
+    void textTranslationOff()
+    {
+        QFETCH(bool, reading);
+        auto *box = child<QAbstractButton>("mCheckTextTranslateOnOff");
+        box->setChecked(true);
+        PaddleWordsDialog *toolbar = PaddleWordsDialog::getInstance();
+        toolbar->show();
+        if (reading && !velmora_test::startPlayingClip())
+            QSKIP("the media player cannot play here");
+        box->click();
+        QCOMPARE(stored().textTranslateMode, 0);
+        QVERIFY(toolbar->isHidden());
+        QVERIFY(!SpeechSynthesisUtils::getInstance()->isPlaying());
     }
 
     void explainButton()
