@@ -230,7 +230,10 @@ void FocusFollowDialog::setListener()
             if (mChangeTranLanguageDialog->isVisible())
                 mTimerHideLanguageView->stop();
         });
-        connect(button, &label::signalsMouseRelease, this, [] {});
+        connect(button, &label::signalsMouseRelease, this, [this, button] {
+            if (button == ui->mButtonTranslateChangeLang)
+                qCDebug(lcPopups) << "mButtonTranslateChangeLang::signalsMouseRelease";
+        });
         connect(button, &label::signalsMouseLeave, mTimerHideLanguageView, QOverload<>::of(&QTimer::start));
     }
 
