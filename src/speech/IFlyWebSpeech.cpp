@@ -222,7 +222,10 @@ void IFlyWebSpeech::detachSocket()
         // releases itself once closed, or after kCloseWaitMs at the latest.
         QWebSocket *closing = socket.take();
         connect(closing, &QWebSocket::disconnected, closing, &QObject::deleteLater);
-        QTimer::singleShot(kCloseWaitMs, closing, [closing] { closing->abort(); });
+        QTimer::singleShot(kCloseWaitMs, closing, [closing] {
+            closing->abort();
+            closing->deleteLater();
+        });
         closing->close(QWebSocketProtocol::CloseCodeNormal);
     } else if (socket->state() != QAbstractSocket::UnconnectedState) {
         socket->abort();
