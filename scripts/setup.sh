@@ -14,6 +14,7 @@ velmora_packages=(
   libhidapi-dev libx11-dev libxtst-dev
   libsbc-dev libbenchmark-dev xvfb x11-utils libqt5svg5 dbus-daemon fonts-wqy-microhei
   libxcb1-dev python3-gi gir1.2-gtk-3.0 xdotool
+  openbox
 )
 
 velmora_install_missing() {

@@ -50,8 +50,10 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    // Never destroyed: a reader may still wait on it while the process exits
+    // (the library is also preloaded into the whole program).
+    static State *s = new State;
+    return *s;
 }
 
 bool presentLocked(const State &s, const QString &path)

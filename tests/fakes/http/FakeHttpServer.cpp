@@ -36,9 +36,9 @@ FakeHttpServer::~FakeHttpServer()
     }
 }
 
-bool FakeHttpServer::listen()
+bool FakeHttpServer::listen(quint16 port)
 {
-    return mServer.listen(QHostAddress::LocalHost, 0);
+    return mServer.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 FakeHttpServer::port() const

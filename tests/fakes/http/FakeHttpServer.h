@@ -63,7 +63,8 @@ public:
     explicit FakeHttpServer(QObject *parent = nullptr);
     ~FakeHttpServer() override;
 
-    bool listen();
+    // On 127.0.0.1; port 0 lets the system choose.
+    bool listen(quint16 port = 0);
     quint16 port() const;
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;

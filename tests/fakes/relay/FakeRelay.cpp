@@ -21,6 +21,12 @@ FakeRelay::FakeRelay(QObject *parent) : QObject(parent), mControl(new QTcpServer
 
 FakeRelay::~FakeRelay() = default;
 
+bool FakeRelay::listen(quint16 port)
+{
+    mControl->close();
+    return mControl->listen(QHostAddress::LocalHost, port);
+}
+
 quint16 FakeRelay::controlPort() const
 {
     return mControl->serverPort();

@@ -22,6 +22,8 @@ public:
     ~FakeRelay() override;
 
     quint16 controlPort() const;
+    // Moves the control port to this one (false when it is taken).
+    bool listen(quint16 port);
     // Points the service configuration at this relay.
     void configure() const;
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// The real program, started as ./run.sh starts it, with the simulated mouse
+// preloaded, its home and XDG folders under the test's folder, its log in a
+// file, and its CPU time and resident memory read from /proc.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+class ProgramUnderTest
+{
+public:
+    struct Setup {
+        QString program;     // the velmora binary
+        QString preload;     // the mouse library
+        QString home;        // HOME; the XDG folders are below it
+        QByteArray display;
+        QString mouseScript;
+        QString mouseEvents;
+        QString log;         // standard output and error, appended
+    };
+
+    ~ProgramUnderTest() { kill(); }
+
+    static QProcessEnvironment environment(const Setup &setup);
+    // The folder of preferences.ini and service.ini for this home.
+    static QString dataFolder(const QString &home);
+
+    bool start(const Setup &setup, QString *error);
+    qint64 pid() const { return mProcess.processId(); }
+    bool isRunning() const { return mProcess.state() != QProcess::NotRunning; }
+    // Waits for the exit; false when it is still running after timeoutMs.
+    bool waitForExit(int timeoutMs);
+    int exitCode() const { return mProcess.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return mProcess.exitStatus(); }
+    void kill();
+
+    // User plus system time so far, in seconds; -1 when unknown.
+    double cpuSeconds() const;
+    // Resident set size in KiB; -1 when unknown.
+    qint64 residentKiB() const;
+
+private:
+    QProcess mProcess;
+};

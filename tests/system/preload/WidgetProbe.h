@@ -1,0 +1,27 @@
+#pragma once
+
+// The test's eyes inside the program: reads the widget tree on the GUI thread
+// and reports through MouseEvents. It only looks; the test acts through the X
+// server and the simulated mouse, as a user would.
+//
+//   "probe"   {id, name, found, class, visible, window, x, y, w, h, props{...}}:
+//             the first widget with that object name (top-level windows first),
+//             its geometry on the screen and the named Qt properties.
+//   "windows" {id, windows[{class, name, title, visible, x, y, w, h}]}: every
+//             visible top-level window.
+//   "shown"/"hidden" {class, name, x, y, w, h}: a top-level window was shown or
+//             hidden (from the moment the application object exists).
+
+#include <QString>
+#include <QStringList>
+
+namespace WidgetProbe {
+
+// Both may be called from any thread; the answer comes from the GUI thread.
+void probe(const QString &id, const QString &objectName, const QStringList &properties);
+void windows(const QString &id);
+
+// Called on the GUI thread as the application object is built.
+void installWindowWatch();
+
+} // namespace WidgetProbe

@@ -1,0 +1,642 @@
+#include "VelmoraTest.h"
+
+#include "JsonEvents.h"
+#include "PeerProcess.h"
+#include "ProgramUnderTest.h"
+#include "Screenshots.h"
+#include "XDesktop.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+// Pieces of the program that steps need and that arrive with other issues. A
+// step whose pieces are missing is skipped and says which ones.
+#if __has_include("mainwindow/MainWindowPresenter.h")
+#define VELMORA_HAS_MAIN_PRESENTER 1
+#else
+#define VELMORA_HAS_MAIN_PRESENTER 0
+#endif
+#if __has_include("voice/InputDialog.h")
+#define VELMORA_HAS_VOICE_BAR 1
+#else
+#define VELMORA_HAS_VOICE_BAR 0
+#endif
+#if __has_include("popups/NoFocusFollowDialog.h")
+#define VELMORA_HAS_POPUPS 1
+#else
+#define VELMORA_HAS_POPUPS 0
+#endif
+#ifndef VELMORA_HAS_MAINWINDOW_FORM
+#define VELMORA_HAS_MAINWINDOW_FORM 0
+#endif
+
+namespace {
+
+constexpr int kWait = 30000;       // generous: CI runs this on two busy cores
+constexpr int kHoldMs = 1200;      // a voice key held this long is no click
+constexpr int kQuitLimitMs = 5000; // the close button ends the program within this
+
+const QString kMouseIds = QStringLiteral("248a:8266");
+const QString kTranslateAppId = QStringLiteral("system-test-app");
+const QString kTranslateSecret = QStringLiteral("system-test-secret");
+// The authentication table the simulated mouse answers from (the program reads
+// the same service.ini).
+const char kAuthTable[] = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x165667B1,0xD3A2646C,"
+                          "0xFD7046C5,0xB55A4F09,0x3C6EF372,0xA54FF53A,0x510E527F,0x9B05688C,0x1F83D9AB,"
+                          "0x5BE0CD19,0x6A09E667";
+
+// What the recogniser hears in the sessions, in order: dictation (with a
+// correction between the last partial and the final), voice translation, and
+// the voice command.
+const QString kDictated = QStringLiteral("你好 world!");
+const QString kSpokenForTranslation = QStringLiteral("早上好");
+const QString kTranslation = QStringLiteral("Good morning");
+const QString kCommand = QStringLiteral("桌面");
+const QString kRelayScript = QStringLiteral("session\n"
+                                            "partial 你好\n"
+                                            "partial 你好 word\n"
+                                            "final 你好 world!\n"
+                                            "session\n"
+                                            "partial 早上\n"
+                                            "final 早上好\n"
+                                            "session\n"
+                                            "final 桌面\n");
+
+const int kEnglishRow = 4; // "英语" in the translation languages
+
+QString stepList(const QStringList &missing)
+{
+    return QStringLiteral("needs ") + missing.join(QStringLiteral(", ")) + QStringLiteral(", not landed yet");
+}
+
+} // namespace
+
+// The whole program as a user meets it: the real velmora binary on its own X
+// display with a window manager, a simulated mouse behind the real hidapi
+// calls, the relay and the maker's server as loopback programs, and a text box
+// of another application receiving the typed text. The steps run in order and
+// share one program run (step 7 ends it and starts it again).
+class tst_SystemScenario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void step1_start();
+    void step2_dictation();
+    void step3_voiceTranslation();
+    void step4_voiceCommandShowsDesktop();
+    void step5_lowBattery();
+    void step6_unplugAndReplug();
+    void step7_quitAndStartAgain();
+
+private:
+    bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions = {});
+    ProgramUnderTest::Setup setupFor(int run);
+    bool startProgram(ProgramUnderTest *program, int run, qint64 *startupMs, QString *error);
+    // Appends lines to the current run's mouse script.
+    void mouse(const QString &lines);
+    JsonEvents &mouseEvents() { return *mMouseEvents; }
+    // Asks the program's widget probe about a widget; an empty object when no
+    // answer came.
+    QJsonObject probe(const QString &objectName, const QStringList &properties = {});
+    QPoint centre(const QJsonObject &widget) const;
+    void shoot(const QString &step);
+    XDesktop::Window findClient(const std::function<bool(const XDesktop::Window &)> &match);
+    // Starts the program once more: the running one raises its main window.
+    bool raiseMainWindow();
+    QString targetText() { return mTarget ? mTarget->text() : QString(); }
+    void holdKey(int key, const std::function<bool()> &until);
+    // Why a step cannot run: pieces missing, or an earlier step failed.
+    QString whyNot(const QStringList &missing, bool needsEarlierSteps = true) const;
+
+    QTemporaryDir mRoot;
+    QString mHome;
+    QString mLogPath;
+    XDesktop mDesktop;
+    PeerProcess mRelay{QStringLiteral("relay")};
+    PeerProcess mServer{QStringLiteral("maker server")};
+    std::unique_ptr<ProgramUnderTest> mProgram;
+    std::unique_ptr<JsonEvents> mMouseEvents;
+    int mRun = 0;
+    std::unique_ptr<velmora_x11::TypingTarget> mTarget;
+    bool mStarted = false;
+    bool mFailed = false;
+    int mProbeCount = 0;
+    QStringList mFigures;
+};
+
+// ---- fixture -----------------------------------------------------------------
+
+bool tst_SystemScenario::writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    file.close();
+    return permissions == QFile::Permissions() || file.setPermissions(permissions);
+}
+
+void tst_SystemScenario::initTestCase()
+{
+    QString why;
+    if (!XDesktop::available(&why))
+        QSKIP(qPrintable(why));
+    QVERIFY(mRoot.isValid());
+    mHome = mRoot.filePath(QStringLiteral("home"));
+    QDir().mkpath(mHome);
+    mLogPath = mRoot.filePath(QStringLiteral("velmora.log"));
+
+    QString error;
+    QVERIFY2(mDesktop.start(mRoot.filePath(QStringLiteral("desktop")), &error), qPrintable(error));
+
+    const QString relayScript = mRoot.filePath(QStringLiteral("relay.script"));
+    QVERIFY(writeFile(relayScript, kRelayScript.toUtf8()));
+    QVERIFY2(mRelay.start(QStringLiteral(VELMORA_FAKE_RELAY), relayScript, &error), qPrintable(error));
+
+    const QJsonObject server{
+        {"version", "2.8.1.0"},
+        {"openDelay", 0},
+        {"models", QJsonArray{QJsonObject{{"vid", kMouseIds.section(':', 0, 0)},
+                                          {"pid", kMouseIds.section(':', 1, 1)},
+                                          {"customerCode", "0A1B2C"}}}},
+        {"translate", QJsonObject{{"appId", kTranslateAppId},
+                                  {"secret", kTranslateSecret},
+                                  {"texts", QJsonObject{{kSpokenForTranslation, kTranslation}}}}}};
+    const QString serverScript = mRoot.filePath(QStringLiteral("server.json"));
+    QVERIFY(writeFile(serverScript, QJsonDocument(server).toJson()));
+    QVERIFY2(mServer.start(QStringLiteral(VELMORA_FAKE_SERVER), serverScript, &error), qPrintable(error));
+
+    const QString serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(mServer.port());
+    const QByteArray serviceIni = QStringLiteral("server_url=%1\n"
+                                                 "relay_control_port=%2\n"
+                                                 "translate_url=%1\n"
+                                                 "translate_app_id=%3\n"
+                                                 "translate_secret=%4\n"
+                                                 "device_auth_table=\"%5\"\n"
+                                                 "device_auth_modulus=97\n")
+                                      .arg(serverUrl)
+                                      .arg(mRelay.port())
+                                      .arg(kTranslateAppId, kTranslateSecret, QString::fromLatin1(kAuthTable))
+                                      .toUtf8();
+    QVERIFY(writeFile(ProgramUnderTest::dataFolder(mHome) + QStringLiteral("/service.ini"), serviceIni,
+                      QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void tst_SystemScenario::cleanupTestCase()
+{
+    if (!mFigures.isEmpty())
+        qInfo().noquote() << "Figures:\n  " + mFigures.join(QStringLiteral("\n  "));
+    mTarget.reset();
+    if (mProgram)
+        mProgram->kill();
+    mRelay.stop();
+    mServer.stop();
+    mDesktop.stop();
+}
+
+void tst_SystemScenario::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    mFailed = true;
+    // The program's log goes with the failure, with what the peers saw.
+    auto tail = [](const QByteArray &text, int lines) {
+        QList<QByteArray> all = text.split('\n');
+        return all.mid(qMax(0, all.size() - lines)).join('\n');
+    };
+    QFile log(mLogPath);
+    const QByteArray programLog = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    const QString keep = QDir(velmora_test::screenshotDir()).absoluteFilePath(QStringLiteral("../system-logs"));
+    QDir().mkpath(keep);
+    writeFile(keep + QStringLiteral("/velmora.log"), programLog);
+    writeFile(keep + QStringLiteral("/mouse.events"), mMouseEvents ? mMouseEvents->raw() : QByteArray());
+    writeFile(keep + QStringLiteral("/relay.out"), mRelay.events().raw());
+    writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
+    qInfo().noquote() << "---- velmora log (last 200 lines; all of it in" << keep << ") ----\n"
+                      << tail(programLog, 200);
+    qInfo().noquote() << "---- simulated mouse (last 60 events) ----\n"
+                      << tail(mMouseEvents ? mMouseEvents->raw() : QByteArray(), 60);
+    qInfo().noquote() << "---- relay ----\n" << tail(mRelay.events().raw(), 40);
+    qInfo().noquote() << "---- maker server ----\n" << tail(mServer.events().raw(), 40);
+    shoot(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+QString tst_SystemScenario::whyNot(const QStringList &missing, bool needsEarlierSteps) const
+{
+    if (!missing.isEmpty())
+        return stepList(missing);
+    if (needsEarlierSteps && (!mStarted || mFailed))
+        return QStringLiteral("an earlier step did not pass");
+    return QString();
+}
+
+ProgramUnderTest::Setup tst_SystemScenario::setupFor(int run)
+{
+    ProgramUnderTest::Setup setup;
+    setup.program = QStringLiteral(VELMORA_PROGRAM);
+    setup.preload = QStringLiteral(VELMORA_MOUSE_PRELOAD);
+    setup.home = mHome;
+    setup.display = mDesktop.display();
+    setup.mouseScript = mRoot.filePath(QStringLiteral("mouse-%1.script").arg(run));
+    setup.mouseEvents = mRoot.filePath(QStringLiteral("mouse-%1.events").arg(run));
+    setup.log = mLogPath;
+    return setup;
+}
+
+bool tst_SystemScenario::startProgram(ProgramUnderTest *program, int run, qint64 *startupMs, QString *error)
+{
+    // Each run has its own mouse script: a new process starts it from its top.
+    const ProgramUnderTest::Setup setup = setupFor(run);
+    mRun = run;
+    writeFile(setup.mouseScript, QStringLiteral("plug %1\n").arg(kMouseIds).toUtf8());
+    mMouseEvents = std::make_unique<JsonEvents>(JsonEvents::followFile(setup.mouseEvents));
+    QFile log(mLogPath);
+    if (log.open(QIODevice::Append))
+        log.write(QStringLiteral("==== run %1 ====\n").arg(run).toUtf8());
+    log.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!program->start(setup, error))
+        return false;
+    const qint64 pid = program->pid();
+    // Shown: a window of the program's own that the manager shows on the screen.
+    const auto shown = [pid](const XDesktop::Window &w) { return w.pid == pid && w.viewable; };
+    while (findClient(shown).name.isNull()) {
+        if (!program->isRunning()) {
+            *error = QStringLiteral("velmora ended before it showed a window");
+            return false;
+        }
+        if (clock.elapsed() > kWait) {
+            *error = QStringLiteral("velmora showed no window");
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    *startupMs = clock.elapsed();
+    return true;
+}
+
+void tst_SystemScenario::mouse(const QString &lines)
+{
+    QFile script(setupFor(mRun).mouseScript);
+    QVERIFY(script.open(QIODevice::Append));
+    script.write(lines.toUtf8() + '\n');
+}
+
+QJsonObject tst_SystemScenario::probe(const QString &objectName, const QStringList &properties)
+{
+    const QString id = QString::number(++mProbeCount);
+    mouse(QStringLiteral("probe %1 %2 %3").arg(id, objectName, properties.join(',')));
+    const auto byId = JsonMatch::field(QStringLiteral("id"), id);
+    QElapsedTimer clock;
+    clock.start();
+    while (mouseEvents().indexOf(QStringLiteral("probe"), byId) < 0 && clock.elapsed() < kWait)
+        QTest::qWait(20);
+    return mouseEvents().find(QStringLiteral("probe"), byId);
+}
+
+QPoint tst_SystemScenario::centre(const QJsonObject &widget) const
+{
+    return QPoint(widget.value("x").toInt() + widget.value("w").toInt() / 2,
+                  widget.value("y").toInt() + widget.value("h").toInt() / 2);
+}
+
+void tst_SystemScenario::shoot(const QString &step)
+{
+    const QString path = velmora_test::screenshotDir() + QStringLiteral("/system-") + step + QStringLiteral(".png");
+    if (!mDesktop.grabScreen().save(path))
+        qWarning().noquote() << "cannot save" << path;
+}
+
+XDesktop::Window tst_SystemScenario::findClient(const std::function<bool(const XDesktop::Window &)> &match)
+{
+    for (const XDesktop::Window &window : mDesktop.clients()) {
+        if (match(window))
+            return window;
+    }
+    XDesktop::Window none;
+    none.name = QString();
+    return none;
+}
+
+bool tst_SystemScenario::raiseMainWindow()
+{
+    QProcess again;
+    again.setProcessEnvironment(ProgramUnderTest::environment(setupFor(mRun)));
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The second start hands over to the running one and ends at once; no mouse of its own.
+    QProcessEnvironment env = again.processEnvironment();
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    again.setProcessEnvironment(env);
+    again.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    return again.waitForFinished(kWait) && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
+}
+
+void tst_SystemScenario::holdKey(int key, const std::function<bool()> &until)
+{
+    QElapsedTimer held;
+    held.start();
+    mouse(QStringLiteral("key %1 down").arg(key));
+    QTRY_VERIFY_WITH_TIMEOUT(until(), kWait);
+    // Held past the click limit, so the release ends the session.
+    while (held.elapsed() < kHoldMs)
+        QTest::qWait(20);
+    mouse(QStringLiteral("key %1 up").arg(key));
+}
+
+// ---- steps -------------------------------------------------------------------
+
+void tst_SystemScenario::step1_start()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_MAIN_PRESENTER)
+        missing << QStringLiteral("the main presenter (issue 15)");
+    if (!VELMORA_HAS_MAINWINDOW_FORM)
+        missing << QStringLiteral("the main window's form (issue 20)");
+
+    mProgram = std::make_unique<ProgramUnderTest>();
+    qint64 startupMs = 0;
+    QString error;
+    QVERIFY2(startProgram(mProgram.get(), 1, &startupMs, &error), qPrintable(error));
+    mFigures << QStringLiteral("start-up to the main window shown: %1 ms").arg(startupMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("started")) >= 0, kWait);
+    shoot(QStringLiteral("1-start"));
+    const QString why = whyNot(missing, false);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    // The server sequence: version, device models, device-open delay.
+    JsonEvents &server = mServer.events();
+    for (const QString &call : {QStringLiteral("version/appVersion"), QStringLiteral("deviceInfo/query"),
+                                QStringLiteral("deviceOpenTime/query")})
+        QTRY_VERIFY2_WITH_TIMEOUT(server.indexOf(QStringLiteral("request"), JsonMatch::pathEndsWith(call)) >= 0,
+                                  qPrintable(call), kWait);
+
+    // The receiver is opened by the model the server named (a fresh home has no
+    // saved ids), after the list arrived; then authenticated and queried.
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("opened")) >= 0, kWait);
+    const double listedAt =
+        server.find(QStringLiteral("request"), JsonMatch::pathEndsWith(QStringLiteral("deviceInfo/query")))
+            .value("t")
+            .toDouble();
+    QVERIFY(mouseEvents().find(QStringLiteral("opened")).value("t").toDouble() >= listedAt);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge")) >= 0, kWait);
+    auto queried = [this](int msgClass, int group, int command) {
+        return mouseEvents().indexOf(QStringLiteral("recv"), [=](const QJsonObject &e) {
+            return e.value("class").toInt() == msgClass && e.value("group").toInt() == group
+                && e.value("command").toInt() == command;
+        }) >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(queried(1, 4, 10), kWait); // module
+    QTRY_VERIFY_WITH_TIMEOUT(queried(1, 4, 11), kWait); // the mouse's flash id
+    QTRY_VERIFY_WITH_TIMEOUT(queried(6, 2, 11), kWait); // the receiver's flash id
+    // Ready: the sequence goes on with the registration and the application list.
+    for (const QString &call : {QStringLiteral("device/register"), QStringLiteral("directui/queryAll")})
+        QTRY_VERIFY2_WITH_TIMEOUT(server.indexOf(QStringLiteral("request"), JsonMatch::pathEndsWith(call)) >= 0,
+                                  qPrintable(call), kWait);
+
+    // The home page shows the receiver's mark, and the manual button once the
+    // module is known.
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mImage24G")).value("visible").toBool(), kWait);
+    QCOMPARE(probe(QStringLiteral("mImageBLE")).value("visible").toBool(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mButtonExplain")).value("visible").toBool(), kWait);
+    shoot(QStringLiteral("1-start"));
+    mStarted = true;
+
+    // Idle: the mouse connected and every timer running.
+    const double before = mProgram->cpuSeconds();
+    QTest::qWait(10000);
+    const double after = mProgram->cpuSeconds();
+    mFigures << QStringLiteral("idle CPU over 10 s: %1 s (%2 %)")
+                    .arg(after - before, 0, 'f', 2)
+                    .arg((after - before) * 10.0, 0, 'f', 1);
+    mFigures << QStringLiteral("resident memory: %1 MiB").arg(double(mProgram->residentKiB()) / 1024.0, 0, 'f', 1);
+}
+
+void tst_SystemScenario::step2_dictation()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_VOICE_BAR)
+        missing << QStringLiteral("the voice input bar (issue 19)");
+    if (!VELMORA_HAS_POPUPS)
+        missing << QStringLiteral("the dictation popups (issue 18)");
+    const QString why = whyNot(missing);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    QString error;
+    mTarget = std::make_unique<velmora_x11::TypingTarget>();
+    QVERIFY2(mTarget->start(QStringLiteral(VELMORA_TYPING_TARGET), {}, mDesktop.display(), &error),
+             qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(mDesktop.activeWindow().name, QStringLiteral("typing target"), kWait);
+    QCOMPARE(targetText(), QString());
+
+    JsonEvents &relay = mRelay.events();
+    const int shownFrom = mouseEvents().size();
+    holdKey(6, [&] {
+        return relay.indexOf(QStringLiteral("sent"), JsonMatch::field(QStringLiteral("kind"), QStringLiteral("final")))
+            >= 0;
+    });
+    // The fixed popup (no caret position on X11) showed the session.
+    const auto fixedPopup = JsonMatch::field(QStringLiteral("class"), QStringLiteral("NoFocusFollowDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), fixedPopup, shownFrom) >= 0, kWait);
+
+    // Exactly the final text: the partial's "word" was corrected in place.
+    const double finalSentAt =
+        relay.find(QStringLiteral("sent"), JsonMatch::field(QStringLiteral("kind"), QStringLiteral("final")))
+            .value("t")
+            .toDouble();
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    while ((text = targetText()) != kDictated && clock.elapsed() < kWait)
+        QTest::qWait(5);
+    const double typedAt = double(QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(text, kDictated);
+    mFigures << QStringLiteral("relay's final text to its last character in the target: %1 ms (dictation)")
+                    .arg(qMax(0.0, typedAt - finalSentAt), 0, 'f', 0);
+    shoot(QStringLiteral("2-dictation"));
+
+    // The end of the session: the text record, then the popup hides.
+    const int shownAt = mouseEvents().indexOf(QStringLiteral("shown"), fixedPopup, shownFrom);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.indexOf(QStringLiteral("audio-end")) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(mServer.events().indexOf(QStringLiteral("request"), [](const QJsonObject &e) {
+        return e.value("path").toString().endsWith(QStringLiteral("textrecord/upload"))
+            && e.value("body").toObject().value("src").toString() == kDictated
+            && e.value("body").toObject().value("type").toInt() == 3;
+    }) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("hidden"), fixedPopup, shownAt) >= 0, kWait);
+    QCOMPARE(targetText(), kDictated);
+}
+
+void tst_SystemScenario::step3_voiceTranslation()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_VOICE_BAR)
+        missing << QStringLiteral("the voice input bar (issue 19)");
+    if (!VELMORA_HAS_POPUPS)
+        missing << QStringLiteral("the dictation popups (issue 18)");
+    if (!VELMORA_HAS_MAINWINDOW_FORM)
+        missing << QStringLiteral("the main window's form (issue 20)");
+    const QString why = whyNot(missing);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(mTarget);
+
+    // The user picks English as the voice-translation target in the main window.
+    QVERIFY(raiseMainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mRadioAppSetting")).value("visible").toBool(), kWait);
+    mDesktop.click(centre(probe(QStringLiteral("mRadioAppSetting"))));
+    const QString combo = QStringLiteral("mComboVoiceTranslateTarLanguage");
+    QTRY_VERIFY_WITH_TIMEOUT(probe(combo).value("visible").toBool(), kWait);
+    const int current = probe(combo, {QStringLiteral("currentIndex")}).value("props").toObject().value("currentIndex").toInt();
+    mDesktop.click(centre(probe(combo)));
+    for (int i = current; i < kEnglishRow; ++i)
+        mDesktop.pressKey(XK_Down);
+    mDesktop.pressKey(XK_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(probe(combo, {QStringLiteral("currentIndex")})
+                                  .value("props")
+                                  .toObject()
+                                  .value("currentIndex")
+                                  .toInt(),
+                              kEnglishRow, kWait);
+
+    // Back to the other application.
+    const XDesktop::Window target =
+        findClient([](const XDesktop::Window &w) { return w.name == QStringLiteral("typing target"); });
+    QVERIFY(!target.name.isNull());
+    mDesktop.click(target.frame.center());
+    QTRY_COMPARE_WITH_TIMEOUT(mDesktop.activeWindow().name, QStringLiteral("typing target"), kWait);
+    const QString before = targetText();
+
+    JsonEvents &relay = mRelay.events();
+    const auto session2Final = [](const QJsonObject &e) {
+        return e.value("session").toInt() == 2 && e.value("kind").toString() == QStringLiteral("final");
+    };
+    holdKey(6, [&] { return relay.indexOf(QStringLiteral("sent"), session2Final) >= 0; });
+    // The server translates the recognised text; the translation is typed.
+    QTRY_VERIFY_WITH_TIMEOUT(mServer.events().indexOf(QStringLiteral("request"), [](const QJsonObject &e) {
+        const QJsonObject query = e.value("query").toObject();
+        return query.value("q").toString() == kSpokenForTranslation && query.value("to").toString() == "en";
+    }) >= 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(targetText(), before + kTranslation, kWait);
+    shoot(QStringLiteral("3-translation"));
+}
+
+void tst_SystemScenario::step4_voiceCommandShowsDesktop()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_VOICE_BAR)
+        missing << QStringLiteral("the voice input bar (issue 19)");
+    const QString why = whyNot(missing);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    QVERIFY(!mDesktop.showingDesktop());
+    JsonEvents &relay = mRelay.events();
+    const auto session3Final = [](const QJsonObject &e) {
+        return e.value("session").toInt() == 3 && e.value("kind").toString() == QStringLiteral("final");
+    };
+    holdKey(5, [&] { return relay.indexOf(QStringLiteral("sent"), session3Final) >= 0; });
+    QTRY_VERIFY_WITH_TIMEOUT(mDesktop.showingDesktop(), kWait);
+    shoot(QStringLiteral("4-desktop"));
+    // The user comes back from the desktop.
+    mDesktop.setShowingDesktop(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!mDesktop.showingDesktop(), kWait);
+}
+
+void tst_SystemScenario::step5_lowBattery()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_MAIN_PRESENTER)
+        missing << QStringLiteral("the main presenter (issue 15)");
+    if (!VELMORA_HAS_MAINWINDOW_FORM)
+        missing << QStringLiteral("the main window (issue 20)");
+    const QString why = whyNot(missing);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    const int from = mouseEvents().size();
+    mouse(QStringLiteral("battery 3900\ncharger off\nlowbat 1"));
+    const auto lowbat = JsonMatch::field(QStringLiteral("class"), QStringLiteral("LowbatDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), lowbat, from) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("LowbatDialog")).value("visible").toBool()
+                                 || mouseEvents().indexOf(QStringLiteral("shown"), lowbat, from) >= 0,
+                             kWait);
+    shoot(QStringLiteral("5-lowbat"));
+}
+
+void tst_SystemScenario::step6_unplugAndReplug()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_MAIN_PRESENTER)
+        missing << QStringLiteral("the main presenter (issue 15)");
+    const QString why = whyNot(missing);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    const auto toast = JsonMatch::field(QStringLiteral("class"), QStringLiteral("USBChangeMessageDialog"));
+    int from = mouseEvents().size();
+    mouse(QStringLiteral("unplug"));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("closed"), {}, from) >= 0, kWait);
+    shoot(QStringLiteral("6-unplugged"));
+
+    from = mouseEvents().size();
+    mouse(QStringLiteral("plug %1").arg(kMouseIds));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("opened"), {}, from) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge"), {}, from) >= 0, kWait);
+    shoot(QStringLiteral("6-replugged"));
+}
+
+void tst_SystemScenario::step7_quitAndStartAgain()
+{
+    QStringList missing;
+    if (!VELMORA_HAS_MAINWINDOW_FORM)
+        missing << QStringLiteral("the main window's close button (issue 20)");
+    const QString why = whyNot(missing);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+
+    QVERIFY(raiseMainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mButtonClose")).value("visible").toBool(), kWait);
+    mDesktop.click(centre(probe(QStringLiteral("mButtonClose"))));
+    // The issue's limit for the close button.
+    QVERIFY2(mProgram->waitForExit(kQuitLimitMs), "velmora still runs 5 s after its close button");
+    QCOMPARE(mProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mProgram->exitCode(), 0);
+    shoot(QStringLiteral("7-quit"));
+
+    // A second start works: the window shows, the mouse is opened and authenticated again.
+    mProgram = std::make_unique<ProgramUnderTest>();
+    qint64 startupMs = 0;
+    QString error;
+    QVERIFY2(startProgram(mProgram.get(), 2, &startupMs, &error), qPrintable(error));
+    mFigures << QStringLiteral("second start to the main window shown: %1 ms").arg(startupMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge")) >= 0, kWait);
+    shoot(QStringLiteral("7-started-again"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mButtonClose")).value("visible").toBool(), kWait);
+    mDesktop.click(centre(probe(QStringLiteral("mButtonClose"))));
+    QVERIFY2(mProgram->waitForExit(kWait), "the second run did not end at its close button");
+    QCOMPARE(mProgram->exitCode(), 0);
+}
+
+VELMORA_TEST(tst_SystemScenario)
+#include "tst_SystemScenario.moc"
