@@ -46,6 +46,8 @@ constexpr int kHoldMs = 1200;      // a voice key held this long is no click
 constexpr int kQuitLimitMs = 5000; // the close button ends the program within this
 
 const QString kMouseIds = QStringLiteral("248a:8266");
+// A mouse with two voice keys: 5 voice command, 6 dictation.
+const QString kPlug = QStringLiteral("plug 248a:8266 keytype=0");
 const QString kTranslateAppId = QStringLiteral("system-test-app");
 const QString kTranslateSecret = QStringLiteral("system-test-secret");
 // The authentication table the simulated mouse answers from (the program reads
@@ -228,8 +230,13 @@ void tst_SystemScenario::cleanup()
     writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
     qInfo().noquote() << "---- velmora log (last 200 lines; all of it in" << keep << ") ----\n"
                       << tail(programLog, 200);
-    qInfo().noquote() << "---- simulated mouse (last 60 events) ----\n"
-                      << tail(mMouseEvents ? mMouseEvents->raw() : QByteArray(), 60);
+    // Without the probes' answers, which a waiting step repeats many times.
+    QByteArray mouseLog;
+    for (const QByteArray &line : (mMouseEvents ? mMouseEvents->raw() : QByteArray()).split('\n')) {
+        if (!line.contains("\"event\":\"probe\""))
+            mouseLog += line + '\n';
+    }
+    qInfo().noquote() << "---- simulated mouse (last 60 events but probes) ----\n" << tail(mouseLog, 60);
     qInfo().noquote() << "---- relay ----\n" << tail(mRelay.events().raw(), 40);
     qInfo().noquote() << "---- maker server ----\n" << tail(mServer.events().raw(), 40);
     shoot(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentTestFunction()));
@@ -262,7 +269,7 @@ bool tst_SystemScenario::startProgram(ProgramUnderTest *program, int run, qint64
     // Each run has its own mouse script: a new process starts it from its top.
     const ProgramUnderTest::Setup setup = setupFor(run);
     mRun = run;
-    writeFile(setup.mouseScript, QStringLiteral("plug %1\n").arg(kMouseIds).toUtf8());
+    writeFile(setup.mouseScript, kPlug.toUtf8() + '\n');
     mMouseEvents = std::make_unique<JsonEvents>(JsonEvents::followFile(setup.mouseEvents));
     QFile log(mLogPath);
     if (log.open(QIODevice::Append))
@@ -373,12 +380,29 @@ void tst_SystemScenario::step1_start()
     qint64 startupMs = 0;
     QString error;
     QVERIFY2(startProgram(mProgram.get(), 1, &startupMs, &error), qPrintable(error));
-    mFigures << QStringLiteral("start-up to the main window shown: %1 ms").arg(startupMs);
+    mFigures << QStringLiteral("first start, to its first window on the screen: %1 ms").arg(startupMs);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("started")) >= 0, kWait);
-    shoot(QStringLiteral("1-start"));
     const QString why = whyNot(missing, false);
-    if (!why.isEmpty())
+    if (!why.isEmpty()) {
+        shoot(QStringLiteral("1-start"));
         QSKIP(qPrintable(why));
+    }
+
+    // A fresh home does not start the program at login, so the first start asks
+    // (a modal prompt); the user submits it as it stands.
+    const auto prompt = JsonMatch::field(QStringLiteral("class"), QStringLiteral("AppAutoRunDialog"));
+    const auto mainWindow = JsonMatch::field(QStringLiteral("class"), QStringLiteral("MainWindow"));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), prompt) >= 0
+                                 || mouseEvents().indexOf(QStringLiteral("shown"), mainWindow) >= 0,
+                             kWait);
+    if (mouseEvents().indexOf(QStringLiteral("shown"), prompt) >= 0) {
+        shoot(QStringLiteral("1-start-prompt"));
+        const QJsonObject submit = probe(QStringLiteral("mSetupButtonSubmit"));
+        QVERIFY(submit.value("visible").toBool());
+        mDesktop.click(centre(submit));
+        QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("hidden"), prompt) >= 0, kWait);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), mainWindow) >= 0, kWait);
 
     // The server sequence: version, device models, device-open delay.
     JsonEvents &server = mServer.events();
@@ -598,7 +622,7 @@ void tst_SystemScenario::step6_unplugAndReplug()
     shoot(QStringLiteral("6-unplugged"));
 
     from = mouseEvents().size();
-    mouse(QStringLiteral("plug %1").arg(kMouseIds));
+    mouse(kPlug);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("opened"), {}, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge"), {}, from) >= 0, kWait);
@@ -628,7 +652,7 @@ void tst_SystemScenario::step7_quitAndStartAgain()
     qint64 startupMs = 0;
     QString error;
     QVERIFY2(startProgram(mProgram.get(), 2, &startupMs, &error), qPrintable(error));
-    mFigures << QStringLiteral("second start to the main window shown: %1 ms").arg(startupMs);
+    mFigures << QStringLiteral("second start, to the main window on the screen: %1 ms").arg(startupMs);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge")) >= 0, kWait);
     shoot(QStringLiteral("7-started-again"));
 

@@ -98,8 +98,16 @@ void MouseDriver::execute(const QString &line)
     if (verb == QLatin1String("plug")) {
         int vid = 0x248A;
         int pid = 0x8266;
-        if (!arg1.isEmpty() && !parseIds(arg1, &vid, &pid))
-            return fail(line, QStringLiteral("ids are VID:PID in hexadecimal"));
+        int keyType = -1;
+        for (const QString &word : words.mid(1)) {
+            if (word.startsWith(QLatin1String("keytype="))) {
+                keyType = word.mid(8).toInt(&ok);
+                if (!ok || (keyType != 0 && keyType != 1))
+                    return fail(line, QStringLiteral("keytype is 0 or 1"));
+            } else if (!parseIds(word, &vid, &pid)) {
+                return fail(line, QStringLiteral("ids are VID:PID in hexadecimal"));
+            }
+        }
         if (mMouse && (mMouse->vid() != vid || mMouse->pid() != pid)) {
             mMouse->unplug();
             mMouse.reset();
@@ -109,6 +117,9 @@ void MouseDriver::execute(const QString &line)
             mSeenReceived = 0;
             mSeenChallenges = 0;
         }
+        // Before the receiver is listed, so no answer of the program's races with it.
+        if (keyType >= 0)
+            mMouse->keyType = keyType;
         // Opens made before this plug belong to the earlier receiver.
         mSeenOpens = FakeHid::openCount(mMouse->path());
         mChallengesAtPlug = mMouse->challenges().size();

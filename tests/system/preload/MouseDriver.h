@@ -4,7 +4,8 @@
 // thread of its own and keeps following the file, so a test may append lines
 // while the program runs. One command per line; "#" starts a comment:
 //
-//   plug [VID:PID]             list the receiver (hex ids, 248a:8266 by default)
+//   plug [VID:PID] [keytype=N] list the receiver (hex ids, 248a:8266 by default);
+//                              keytype 0: two voice keys, 1: one (the default)
 //   unplug                     take the receiver away
 //   key N down|up              voice key N (5 voice command, 6 dictation)
 //   battery MV                 battery report, millivolts
