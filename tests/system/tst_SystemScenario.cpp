@@ -389,19 +389,15 @@ void tst_SystemScenario::step1_start()
     }
 
     // A fresh home does not start the program at login, so the first start asks
-    // (a modal prompt); the user submits it as it stands.
+    // (a modal prompt); the user submits it as it stands (box checked).
     const auto prompt = JsonMatch::field(QStringLiteral("class"), QStringLiteral("AppAutoRunDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), prompt) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mSetupButtonSubmit")).value("visible").toBool(), kWait);
+    shoot(QStringLiteral("1-start-prompt"));
+    mDesktop.click(centre(probe(QStringLiteral("mSetupButtonSubmit"))));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("hidden"), prompt) >= 0, kWait);
+    QTRY_VERIFY(QFile::exists(mHome + QStringLiteral("/.config/autostart/VelmoraV2.desktop")));
     const auto mainWindow = JsonMatch::field(QStringLiteral("class"), QStringLiteral("MainWindow"));
-    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), prompt) >= 0
-                                 || mouseEvents().indexOf(QStringLiteral("shown"), mainWindow) >= 0,
-                             kWait);
-    if (mouseEvents().indexOf(QStringLiteral("shown"), prompt) >= 0) {
-        shoot(QStringLiteral("1-start-prompt"));
-        const QJsonObject submit = probe(QStringLiteral("mSetupButtonSubmit"));
-        QVERIFY(submit.value("visible").toBool());
-        mDesktop.click(centre(submit));
-        QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("hidden"), prompt) >= 0, kWait);
-    }
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), mainWindow) >= 0, kWait);
 
     // The server sequence: version, device models, device-open delay.
