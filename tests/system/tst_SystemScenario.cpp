@@ -430,11 +430,11 @@ void tst_SystemScenario::step1_start()
         QTRY_VERIFY2_WITH_TIMEOUT(server.indexOf(QStringLiteral("request"), JsonMatch::pathEndsWith(call)) >= 0,
                                   qPrintable(call), kWait);
 
-    // The home page shows the receiver's mark, and the manual button once the
-    // module is known.
+    // The home page shows the receiver's mark; the mouse page's manual button
+    // is no longer hidden once the module is known.
     QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mImage24G")).value("visible").toBool(), kWait);
     QCOMPARE(probe(QStringLiteral("mImageBLE")).value("visible").toBool(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mButtonExplain")).value("visible").toBool(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!probe(QStringLiteral("mButtonExplain")).value("hidden").toBool(true), kWait);
     shoot(QStringLiteral("1-start"));
     mStarted = true;
 

@@ -22,6 +22,7 @@ QJsonObject place(const QWidget *widget)
     return {{"class", widget->metaObject()->className()},
             {"name", widget->objectName()},
             {"visible", widget->isVisible()},
+            {"hidden", widget->isHidden()},
             {"x", topLeft.x()},
             {"y", topLeft.y()},
             {"w", widget->width()},

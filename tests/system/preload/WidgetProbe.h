@@ -4,9 +4,11 @@
 // and reports through MouseEvents. It only looks; the test acts through the X
 // server and the simulated mouse, as a user would.
 //
-//   "probe"   {id, name, found, class, visible, window, x, y, w, h, props{...}}:
+//   "probe"   {id, name, found, class, visible, hidden, window, x, y, w, h, props{...}}:
 //             the first widget with that object name (top-level windows first),
-//             its geometry on the screen and the named Qt properties.
+//             whether it is on the screen (visible) or was hidden itself (hidden:
+//             a widget on another page is neither), its geometry on the screen
+//             and the named Qt properties.
 //   "windows" {id, windows[{class, name, title, visible, x, y, w, h}]}: every
 //             visible top-level window.
 //   "shown"/"hidden" {class, name, x, y, w, h}: a top-level window was shown or
