@@ -25,18 +25,17 @@
 #else
 #define VELMORA_HAS_MAIN_PRESENTER 0
 #endif
-#if __has_include("voice/InputDialog.h")
-#define VELMORA_HAS_VOICE_BAR 1
-#else
-#define VELMORA_HAS_VOICE_BAR 0
-#endif
 #if __has_include("popups/NoFocusFollowDialog.h")
 #define VELMORA_HAS_POPUPS 1
 #else
 #define VELMORA_HAS_POPUPS 0
 #endif
+// The forms are known to CMake (extra.cmake).
 #ifndef VELMORA_HAS_MAINWINDOW_FORM
 #define VELMORA_HAS_MAINWINDOW_FORM 0
+#endif
+#ifndef VELMORA_HAS_VOICE_BAR
+#define VELMORA_HAS_VOICE_BAR 0
 #endif
 
 namespace {
