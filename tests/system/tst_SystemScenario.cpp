@@ -114,6 +114,9 @@ private:
     // answer came.
     QJsonObject probe(const QString &objectName, const QStringList &properties = {});
     QPoint centre(const QJsonObject &widget) const;
+    // Waits until a window has stopped moving and growing (its slide-in is
+    // over), for a picture that shows it whole.
+    void waitUntilSettled(const QString &objectName);
     void shoot(const QString &step);
     XDesktop::Window findClient(const std::function<bool(const XDesktop::Window &)> &match);
     // Starts the program once more: the running one raises its main window.
@@ -320,6 +323,24 @@ QPoint tst_SystemScenario::centre(const QJsonObject &widget) const
 {
     return QPoint(widget.value("x").toInt() + widget.value("w").toInt() / 2,
                   widget.value("y").toInt() + widget.value("h").toInt() / 2);
+}
+
+void tst_SystemScenario::waitUntilSettled(const QString &objectName)
+{
+    auto place = [this, &objectName] {
+        const QJsonObject p = probe(objectName);
+        return QRect(p.value("x").toInt(), p.value("y").toInt(), p.value("w").toInt(), p.value("h").toInt());
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QRect last = place();
+    int still = 0;
+    while (still < 3 && clock.elapsed() < kWait) {
+        QTest::qWait(100);
+        const QRect now = place();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 
 void tst_SystemScenario::shoot(const QString &step)
@@ -594,9 +615,7 @@ void tst_SystemScenario::step5_lowBattery()
     mouse(QStringLiteral("battery 3900\ncharger off\nlowbat 1"));
     const auto lowbat = JsonMatch::field(QStringLiteral("class"), QStringLiteral("LowbatDialog"));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), lowbat, from) >= 0, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("LowbatDialog")).value("visible").toBool()
-                                 || mouseEvents().indexOf(QStringLiteral("shown"), lowbat, from) >= 0,
-                             kWait);
+    waitUntilSettled(QStringLiteral("LowbatDialog"));
     shoot(QStringLiteral("5-lowbat"));
 }
 
@@ -614,6 +633,7 @@ void tst_SystemScenario::step6_unplugAndReplug()
     mouse(QStringLiteral("unplug"));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("closed"), {}, from) >= 0, kWait);
+    waitUntilSettled(QStringLiteral("USBChangeMessageDialog"));
     shoot(QStringLiteral("6-unplugged"));
 
     from = mouseEvents().size();
@@ -621,6 +641,7 @@ void tst_SystemScenario::step6_unplugAndReplug()
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("opened"), {}, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge"), {}, from) >= 0, kWait);
+    waitUntilSettled(QStringLiteral("USBChangeMessageDialog"));
     shoot(QStringLiteral("6-replugged"));
 }
 

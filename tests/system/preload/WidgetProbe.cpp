@@ -32,12 +32,13 @@ QJsonObject place(const QWidget *widget)
 QWidget *findWidget(const QString &name)
 {
     const QWidgetList tops = QApplication::topLevelWidgets();
-    for (QWidget *top : tops) {
-        if (top->objectName() == name)
-            return top;
-    }
-    // Visible windows first, so a hidden twin of a shown window is not picked.
+    // Visible windows first, so a hidden twin of a shown window (an earlier
+    // toast) is not picked; windows before their children.
     for (int pass = 0; pass < 2; ++pass) {
+        for (QWidget *top : tops) {
+            if ((pass == 0) == top->isVisible() && top->objectName() == name)
+                return top;
+        }
         for (QWidget *top : tops) {
             if ((pass == 0) != top->isVisible())
                 continue;
