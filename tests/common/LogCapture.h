@@ -45,6 +45,7 @@ public:
     }
     // How many lines hold this text.
     int count(const QString &part) const { return lines().filter(part).size(); }
+    QString all() const { return lines().join(QLatin1Char('\n')); }
     void clear()
     {
         QMutexLocker locker(&lock());

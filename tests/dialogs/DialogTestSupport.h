@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the dialog tests: a drag by mouse events, a log catcher and a
+// Shared by the dialog tests: a drag by mouse events, the log capture and a
 // catcher of the addresses handed to the desktop.
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "LogCapture.h"
 #include "desktop/UrlCatcher.h"
 
 // Presses at a point of the window, moves the pointer by delta in two steps and
@@ -30,34 +31,4 @@ inline void dragWindowBy(QWidget *window, const QPoint &delta)
     send(QEvent::MouseButtonRelease, global, Qt::NoButton);
 }
 
-// Collects every log message while it lives (and passes none on).
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        messages().clear();
-        mPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            messages() << text;
-        });
-    }
-    ~LogCapture() { qInstallMessageHandler(mPrevious); }
-
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &m : messages())
-            n += m.contains(part) ? 1 : 0;
-        return n;
-    }
-    QString all() const { return messages().join('\n'); }
-
-private:
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-    QtMessageHandler mPrevious;
-};
 

@@ -1,39 +1,24 @@
 #include "VelmoraTest.h"
+#include "LogCapture.h"
 #include "Screenshots.h"
 
 #include "dialogs/DeletePopupDialog.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-QStringList gDeleteLines;
-QtMessageHandler gPreviousHandler = nullptr;
-
-void noteDeleteLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("deletePopup:")))
-        gDeleteLines << message;
-    gPreviousHandler(type, context, message);
-}
-
-} // namespace
 
 // The delete question: each way of answering it, its result and its log line.
 class tst_DeletePopupDialog : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        gDeleteLines.clear();
-        gPreviousHandler = qInstallMessageHandler(noteDeleteLines);
-    }
+    std::unique_ptr<LogCapture> mLog;
 
-    void cleanup() { qInstallMessageHandler(gPreviousHandler); }
+private slots:
+    void init() { mLog = std::make_unique<LogCapture>(); }
+    void cleanup() { mLog.reset(); }
 
     void answers_data()
     {
@@ -65,7 +50,7 @@ private slots:
             QCOMPARE(dialog.isExec(), result);
             QVERIFY(dialog.isHidden());
         }
-        QCOMPARE(gDeleteLines, lines + lines);
+        QCOMPARE(mLog->lines().filter(QRegularExpression("^deletePopup:")), lines + lines);
     }
 
     void form()

@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
 #include "MakerServer.h"
 #include "PresenterFixture.h"
 
@@ -14,7 +15,6 @@
 #include "mouse/SimulatedMouse.h"
 
 #include <QLabel>
-#include <QMutex>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -31,23 +31,6 @@ const char *kTable = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x1
 const QString kMouseAddress = QStringLiteral("C8:47:8C:01:02:03");
 const QString kMouseId = QStringLiteral("{C8:47:8C:01:02:03}");
 
-QStringList sLogLines;
-QMutex sLogMutex;
-QtMessageHandler sPreviousHandler = nullptr;
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker locker(&sLogMutex);
-        sLogLines.append(text);
-    }
-    if (sPreviousHandler)
-        sPreviousHandler(type, context, text);
-}
-int logLines(const QString &text)
-{
-    QMutexLocker locker(&sLogMutex);
-    return sLogLines.count(text);
-}
 
 // What the mouse was asked, by name, in order ("auth", "active", "module", ...).
 QStringList mouseRequests(const SimulatedMouse &mouse)
@@ -114,6 +97,7 @@ class tst_SupervisionEndToEnd : public QObject
 private:
     std::unique_ptr<SimulatedMouse> mMouse;
     ToastWatcher mToasts;
+    std::unique_ptr<LogCapture> mLog;
     bool mPlugged = false;
 
     // Plugs or unplugs the receiver while no presenter runs, and waits until the
@@ -154,12 +138,12 @@ private slots:
         DeviceManager::getInstance();
         QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() > listed, 20000);
         qApp->installEventFilter(&mToasts);
-        sPreviousHandler = qInstallMessageHandler(captureMessages);
+        mLog = std::make_unique<LogCapture>();
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(sPreviousHandler);
+        mLog.reset();
         qApp->removeEventFilter(&mToasts);
     }
 
@@ -172,8 +156,7 @@ private slots:
         mOpensBefore = opens() + mOpensBefore;
         BLEConnentionGuidanceDialog::getInstance(nullptr)->close();
         PresenterFixture::fakeBluetooth()->connected.clear();
-        QMutexLocker locker(&sLogMutex);
-        sLogLines.clear();
+        mLog->clear();
     }
 
     void cleanup()
@@ -283,7 +266,7 @@ private slots:
         mPlugged = true;
         QTRY_COMPARE_WITH_TIMEOUT(opens(), 2, 20000);
         QCOMPARE(mToasts.shown, (QStringList{"设备拔出", "设备插入"}));
-        QCOMPARE(logLines("open device success!"), 1);
+        QCOMPARE(mLog->lines().count("open device success!"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(mouseRequests(*mMouse).contains("auth"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!p->errorStatusList().contains(1), 20000);
@@ -346,7 +329,7 @@ private slots:
         if (savedIds) {
             QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
-            QCOMPARE(logLines("open device success!"), 1);
+            QCOMPARE(mLog->lines().count("open device success!"), 1);
         } else {
             // Attempts go on (each lists the receivers) but open nothing.
             const int listed = FakeHid::enumerateCount();

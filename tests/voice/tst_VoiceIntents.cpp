@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "CommandTestKit.h"
+#include "LogCapture.h"
 #include "app/Constants.h"
 #include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
@@ -9,7 +10,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QtTest>
 
 namespace {
@@ -37,24 +37,6 @@ QJsonObject intent(int category, int model, int isSearch, const QString &website
                        {"hintContent", "hint"}};
 }
 
-QMutex sLogMutex;
-QStringList sLog;
-QtMessageHandler sPreviousHandler = nullptr;
-
-void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&sLogMutex);
-        sLog << message;
-    }
-    sPreviousHandler(type, context, message);
-}
-
-int logged(const QString &text)
-{
-    QMutexLocker lock(&sLogMutex);
-    return sLog.filter(text).size();
-}
 } // namespace
 
 // The semantic parser's answers for Mandarin voice commands, against the fake server.
@@ -64,6 +46,7 @@ class tst_VoiceIntents : public QObject
 
 private:
     std::unique_ptr<VoiceRig> mRig;
+    std::unique_ptr<LogCapture> mLog;
     QTemporaryDir mFiles;
 
 
@@ -91,12 +74,12 @@ private slots:
         QFile file(mFiles.filePath("notes #1.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(QDir().mkpath(mFiles.filePath("music")));
-        sPreviousHandler = qInstallMessageHandler(keepLog);
+        mLog = std::make_unique<LogCapture>();
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(sPreviousHandler);
+        mLog.reset();
         mRig.reset();
     }
 
@@ -315,7 +298,7 @@ private slots:
         mRig->server.setRoute(kSemanticPath, route);
         UrlCatcher urls;
         CommandSession session;
-        const int dropped = logged("semantic answer of an earlier session dropped");
+        const int dropped = mLog->count("semantic answer of an earlier session dropped");
 
         speakCommand(*session.presenter, session.view, {kUtterance});
         QTRY_COMPARE(mRig->server.requests(kSemanticPath).size(), 1);
@@ -323,7 +306,7 @@ private slots:
         session.presenter->clearStatus();
         session.presenter->startVoiceCommand();
         session.view.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(logged("semantic answer of an earlier session dropped"), dropped + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mLog->count("semantic answer of an earlier session dropped"), dropped + 1, 10000);
         QCOMPARE(barCalls(session.view.actions()), QStringList{});
         QVERIFY(urls.urls.isEmpty());
     }
