@@ -48,10 +48,11 @@ inline MainWindow *window()
     return made;
 }
 
+// A widget of the window, by object name; the window is built already.
 template <typename T = QWidget>
 T *child(const QString &name)
 {
-    return window()->findChild<T *>(name);
+    return MainWindow::getInstance()->findChild<T *>(name);
 }
 
 inline UserPreferences stored()

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "MakerServer.h"
 #include "PresenterFixture.h"
+#include "ToastWatcher.h"
 
 #include "app/CustomTimer.h"
 #include "app/ServiceConfig.h"
@@ -67,23 +68,6 @@ QStringList mouseRequests(const SimulatedMouse &mouse)
     }
     return out;
 }
-
-// The text of every plug and unplug toast shown, in order.
-class ToastWatcher : public QObject
-{
-public:
-    QStringList shown;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *toast = qobject_cast<USBChangeMessageDialog *>(watched))
-                shown << toast->findChild<QLabel *>("label")->text();
-        }
-        return false;
-    }
-};
 
 } // namespace
 
