@@ -89,6 +89,11 @@ MainWindow::MainWindow(QWidget *parent)
     initAddCommandView();
     initEditCommandView();
     initPreferenceSettingView();
+    // A place of its own in the middle of the screen: a window the window manager
+    // places by itself is not where Qt believes it is (a frameless window learns
+    // of no move), and the dialogs centred on it would miss it.
+    const QRect screen = WinUtils::getInstance()->getScreen();
+    move(screen.x() + (screen.width() - width()) / 2, qMax(screen.y(), screen.y() + (screen.height() - height()) / 2));
 }
 
 MainWindow::~MainWindow()
@@ -191,6 +196,7 @@ void MainWindow::runAppAutoRunPrompt()
         return;
     AppAutoRunDialog *prompt = AppAutoRunDialog::getInstance();
     prompt->setCheckAppAutoRun(true);
+    prompt->move(centreOnWindow(prompt->size()));
     const int result = prompt->exec();
     qCDebug(lcMainWindow) << "start-at-login prompt answered:" << result;
     // Asked once per account: a user who declined is not asked at every start.
