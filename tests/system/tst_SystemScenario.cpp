@@ -545,7 +545,15 @@ void tst_SystemScenario::step3_voiceTranslation()
     const QString combo = QStringLiteral("mComboVoiceTranslateTarLanguage");
     QTRY_VERIFY_WITH_TIMEOUT(probe(combo).value("visible").toBool(), kWait);
     const int current = probe(combo, {QStringLiteral("currentIndex")}).value("props").toObject().value("currentIndex").toInt();
+    const int from = mouseEvents().size();
     mDesktop.click(centre(probe(combo)));
+    // Keys go to the list once it is open.
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"),
+                                                   JsonMatch::field(QStringLiteral("class"),
+                                                                    QStringLiteral("QComboBoxPrivateContainer")),
+                                                   from)
+                                 >= 0,
+                             kWait);
     for (int i = current; i < kEnglishRow; ++i)
         mDesktop.pressKey(XK_Down);
     mDesktop.pressKey(XK_Return);
