@@ -3,9 +3,9 @@
 // One loopback peer program (the fake relay or the fake maker's server) with
 // the events it prints.
 
+#include "ChildProcess.h"
 #include "JsonEvents.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +25,7 @@ public:
 
 private:
     QString mName;
-    QProcess mProcess;
+    ChildProcess mProcess;
     JsonEvents mEvents;
     quint16 mPort = 0;
 };

@@ -4,6 +4,8 @@
 // preloaded, its home and XDG folders under the test's folder, its log in a
 // file, and its CPU time and resident memory read from /proc.
 
+#include "ChildProcess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -43,5 +45,5 @@ public:
     qint64 residentKiB() const;
 
 private:
-    QProcess mProcess;
+    ChildProcess mProcess;
 };

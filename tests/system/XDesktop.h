@@ -5,6 +5,7 @@
 // and a connection through which the test looks at the screen and clicks as a
 // user would.
 
+#include "ChildProcess.h"
 #include "XvfbSession.h"
 
 #include <QImage>
@@ -57,6 +58,6 @@ private:
     Window describe(unsigned long id);
 
     velmora_x11::XvfbServer mXvfb;
-    QProcess mWindowManager;
+    ChildProcess mWindowManager;
     Display *mDisplay = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "ChildProcess.h"
 #include "JsonEvents.h"
 #include "PeerProcess.h"
 #include "ProgramUnderTest.h"
@@ -363,7 +364,7 @@ XDesktop::Window tst_SystemScenario::findClient(const std::function<bool(const X
 
 bool tst_SystemScenario::raiseMainWindow()
 {
-    QProcess again;
+    ChildProcess again;
     again.setProcessEnvironment(ProgramUnderTest::environment(setupFor(mRun)));
     again.setProcessChannelMode(QProcess::ForwardedChannels);
     // The second start hands over to the running one and ends at once; no mouse of its own.
@@ -584,6 +585,12 @@ void tst_SystemScenario::step3_voiceTranslation()
     }) >= 0, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(targetText(), before + kTranslation, kWait);
     shoot(QStringLiteral("3-translation"));
+    // Every translation is recorded on the server.
+    QTRY_VERIFY_WITH_TIMEOUT(mServer.events().indexOf(QStringLiteral("request"), [](const QJsonObject &e) {
+        const QJsonObject body = e.value("body").toObject();
+        return e.value("path").toString().endsWith(QStringLiteral("textrecord/upload")) && body.value("type").toInt() == 1
+            && body.value("src").toString() == kSpokenForTranslation && body.value("dst").toString() == kTranslation;
+    }) >= 0, kWait);
 }
 
 void tst_SystemScenario::step4_voiceCommandShowsDesktop()

@@ -1,0 +1,16 @@
+#pragma once
+
+// A process that ends with the test: should the test itself be killed (a
+// time-out of the test runner), the programs it started get SIGTERM instead of
+// living on without it.
+
+#include <QProcess>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { prctl(PR_SET_PDEATHSIG, SIGTERM); }
+};
