@@ -119,6 +119,10 @@ private:
     // over), for a picture that shows it whole.
     void waitUntilSettled(const QString &objectName);
     void shoot(const QString &step);
+    // The program's log and what the mouse and the peers saw, kept in
+    // build/system-logs/; answers the program's log.
+    QByteArray keepLogs();
+    QString logDir() const;
     XDesktop::Window findClient(const std::function<bool(const XDesktop::Window &)> &match);
     // Starts the program once more: the running one raises its main window.
     bool raiseMainWindow();
@@ -201,8 +205,28 @@ void tst_SystemScenario::initTestCase()
                       QFile::ReadOwner | QFile::WriteOwner));
 }
 
+QString tst_SystemScenario::logDir() const
+{
+    return QDir::cleanPath(QDir(velmora_test::screenshotDir()).absoluteFilePath(QStringLiteral("../system-logs")));
+}
+
+QByteArray tst_SystemScenario::keepLogs()
+{
+    QFile log(mLogPath);
+    const QByteArray programLog = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    const QString keep = logDir();
+    QDir().mkpath(keep);
+    writeFile(keep + QStringLiteral("/velmora.log"), programLog);
+    writeFile(keep + QStringLiteral("/mouse.events"), mMouseEvents ? mMouseEvents->raw() : QByteArray());
+    writeFile(keep + QStringLiteral("/relay.out"), mRelay.events().raw());
+    writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
+    return programLog;
+}
+
 void tst_SystemScenario::cleanupTestCase()
 {
+    if (mRoot.isValid())
+        keepLogs();
     if (!mFigures.isEmpty())
         qInfo().noquote() << "Figures:\n  " + mFigures.join(QStringLiteral("\n  "));
     mTarget.reset();
@@ -223,14 +247,8 @@ void tst_SystemScenario::cleanup()
         QList<QByteArray> all = text.split('\n');
         return all.mid(qMax(0, all.size() - lines)).join('\n');
     };
-    QFile log(mLogPath);
-    const QByteArray programLog = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-    const QString keep = QDir(velmora_test::screenshotDir()).absoluteFilePath(QStringLiteral("../system-logs"));
-    QDir().mkpath(keep);
-    writeFile(keep + QStringLiteral("/velmora.log"), programLog);
-    writeFile(keep + QStringLiteral("/mouse.events"), mMouseEvents ? mMouseEvents->raw() : QByteArray());
-    writeFile(keep + QStringLiteral("/relay.out"), mRelay.events().raw());
-    writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
+    const QByteArray programLog = keepLogs();
+    const QString keep = logDir();
     qInfo().noquote() << "---- velmora log (last 200 lines; all of it in" << keep << ") ----\n"
                       << tail(programLog, 200);
     // Without the probes' answers, which a waiting step repeats many times.
