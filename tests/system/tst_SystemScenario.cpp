@@ -127,7 +127,10 @@ private:
     // Starts the program once more: the running one raises its main window.
     bool raiseMainWindow();
     QString targetText() { return mTarget ? mTarget->text() : QString(); }
-    void holdKey(int key, const std::function<bool()> &until);
+    // Holds a voice key until `until` holds (and at least past the click
+    // limit), taking the picture while it is held; answers when `until` first
+    // held (milliseconds since the epoch), -1 when it never did.
+    double holdKey(int key, const std::function<bool()> &until, const QString &picture = QString());
     // Why a step cannot run: pieces missing, or an earlier step failed.
     QString whyNot(const QStringList &missing, bool needsEarlierSteps = true) const;
 
@@ -393,16 +396,27 @@ bool tst_SystemScenario::raiseMainWindow()
     return again.waitForFinished(kWait) && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
 }
 
-void tst_SystemScenario::holdKey(int key, const std::function<bool()> &until)
+double tst_SystemScenario::holdKey(int key, const std::function<bool()> &until, const QString &picture)
 {
     QElapsedTimer held;
     held.start();
     mouse(QStringLiteral("key %1 down").arg(key));
-    QTRY_VERIFY_WITH_TIMEOUT(until(), kWait);
+    // Looked at often: the moment it holds may be a figure.
+    double reachedAt = -1;
+    while (held.elapsed() < kWait) {
+        if (until()) {
+            reachedAt = double(QDateTime::currentMSecsSinceEpoch());
+            break;
+        }
+        QTest::qWait(5);
+    }
+    if (reachedAt >= 0 && !picture.isEmpty())
+        shoot(picture);
     // Held past the click limit, so the release ends the session.
     while (held.elapsed() < kHoldMs)
         QTest::qWait(20);
     mouse(QStringLiteral("key %1 up").arg(key));
+    return reachedAt;
 }
 
 // ---- steps -------------------------------------------------------------------
@@ -507,29 +521,21 @@ void tst_SystemScenario::step2_dictation()
 
     JsonEvents &relay = mRelay.events();
     const int shownFrom = mouseEvents().size();
-    holdKey(6, [&] {
-        return relay.indexOf(QStringLiteral("sent"), JsonMatch::field(QStringLiteral("kind"), QStringLiteral("final")))
-            >= 0;
-    });
-    // The fixed popup (no caret position on X11) showed the session.
-    const auto fixedPopup = JsonMatch::field(QStringLiteral("class"), QStringLiteral("NoFocusFollowDialog"));
-    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), fixedPopup, shownFrom) >= 0, kWait);
-
     // Exactly the final text: the partial's "word" was corrected in place.
+    const double typedAt =
+        holdKey(6, [&] { return targetText() == kDictated; }, QStringLiteral("2-dictation"));
+    QCOMPARE(targetText(), kDictated);
+    QVERIFY(typedAt >= 0);
     const double finalSentAt =
         relay.find(QStringLiteral("sent"), JsonMatch::field(QStringLiteral("kind"), QStringLiteral("final")))
             .value("t")
             .toDouble();
-    QElapsedTimer clock;
-    clock.start();
-    QString text;
-    while ((text = targetText()) != kDictated && clock.elapsed() < kWait)
-        QTest::qWait(5);
-    const double typedAt = double(QDateTime::currentMSecsSinceEpoch());
-    QCOMPARE(text, kDictated);
+    QVERIFY(finalSentAt > 0);
     mFigures << QStringLiteral("relay's final text to its last character in the target: %1 ms (dictation)")
                     .arg(qMax(0.0, typedAt - finalSentAt), 0, 'f', 0);
-    shoot(QStringLiteral("2-dictation"));
+    // The fixed popup (no caret position on X11) showed the session.
+    const auto fixedPopup = JsonMatch::field(QStringLiteral("class"), QStringLiteral("NoFocusFollowDialog"));
+    QVERIFY(mouseEvents().indexOf(QStringLiteral("shown"), fixedPopup, shownFrom) >= 0);
 
     // The end of the session: the text record, then the popup hides.
     const int shownAt = mouseEvents().indexOf(QStringLiteral("shown"), fixedPopup, shownFrom);
@@ -595,7 +601,7 @@ void tst_SystemScenario::step3_voiceTranslation()
     const auto session2Final = [](const QJsonObject &e) {
         return e.value("session").toInt() == 2 && e.value("kind").toString() == QStringLiteral("final");
     };
-    holdKey(6, [&] { return relay.indexOf(QStringLiteral("sent"), session2Final) >= 0; });
+    QVERIFY(holdKey(6, [&] { return relay.indexOf(QStringLiteral("sent"), session2Final) >= 0; }) >= 0);
     // The server translates the recognised text; the translation is typed.
     QTRY_VERIFY_WITH_TIMEOUT(mServer.events().indexOf(QStringLiteral("request"), [](const QJsonObject &e) {
         const QJsonObject query = e.value("query").toObject();
@@ -625,7 +631,7 @@ void tst_SystemScenario::step4_voiceCommandShowsDesktop()
     const auto session3Final = [](const QJsonObject &e) {
         return e.value("session").toInt() == 3 && e.value("kind").toString() == QStringLiteral("final");
     };
-    holdKey(5, [&] { return relay.indexOf(QStringLiteral("sent"), session3Final) >= 0; });
+    QVERIFY(holdKey(5, [&] { return relay.indexOf(QStringLiteral("sent"), session3Final) >= 0; }) >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(mDesktop.showingDesktop(), kWait);
     shoot(QStringLiteral("4-desktop"));
     // The user comes back from the desktop.
