@@ -601,7 +601,9 @@ void tst_SystemScenario::step3_voiceTranslation()
     const auto session2Final = [](const QJsonObject &e) {
         return e.value("session").toInt() == 2 && e.value("kind").toString() == QStringLiteral("final");
     };
-    QVERIFY(holdKey(6, [&] { return relay.indexOf(QStringLiteral("sent"), session2Final) >= 0; }) >= 0);
+    QVERIFY(holdKey(6, [&] { return relay.indexOf(QStringLiteral("sent"), session2Final) >= 0; },
+                    QStringLiteral("3-translation-spoken"))
+            >= 0);
     // The server translates the recognised text; the translation is typed.
     QTRY_VERIFY_WITH_TIMEOUT(mServer.events().indexOf(QStringLiteral("request"), [](const QJsonObject &e) {
         const QJsonObject query = e.value("query").toObject();
@@ -631,7 +633,9 @@ void tst_SystemScenario::step4_voiceCommandShowsDesktop()
     const auto session3Final = [](const QJsonObject &e) {
         return e.value("session").toInt() == 3 && e.value("kind").toString() == QStringLiteral("final");
     };
-    QVERIFY(holdKey(5, [&] { return relay.indexOf(QStringLiteral("sent"), session3Final) >= 0; }) >= 0);
+    QVERIFY(holdKey(5, [&] { return relay.indexOf(QStringLiteral("sent"), session3Final) >= 0; },
+                    QStringLiteral("4-command-spoken"))
+            >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(mDesktop.showingDesktop(), kWait);
     shoot(QStringLiteral("4-desktop"));
     // The user comes back from the desktop.
