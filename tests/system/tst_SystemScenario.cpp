@@ -597,18 +597,16 @@ void tst_SystemScenario::step3_voiceTranslation()
     QTRY_COMPARE_WITH_TIMEOUT(mDesktop.activeWindow().name, QStringLiteral("typing target"), kWait);
     const QString before = targetText();
 
-    JsonEvents &relay = mRelay.events();
-    const auto session2Final = [](const QJsonObject &e) {
-        return e.value("session").toInt() == 2 && e.value("kind").toString() == QStringLiteral("final");
+    // The popup has the recognised text translated by the server while the
+    // key is held; the translation is typed once the session ends.
+    const auto translated = [](const QJsonObject &e) {
+        const QJsonObject query = e.value("query").toObject();
+        return query.value("q").toString() == kSpokenForTranslation && query.value("from").toString() == "zh"
+            && query.value("to").toString() == "en";
     };
-    QVERIFY(holdKey(6, [&] { return relay.indexOf(QStringLiteral("sent"), session2Final) >= 0; },
+    QVERIFY(holdKey(6, [&] { return mServer.events().indexOf(QStringLiteral("request"), translated) >= 0; },
                     QStringLiteral("3-translation-spoken"))
             >= 0);
-    // The server translates the recognised text; the translation is typed.
-    QTRY_VERIFY_WITH_TIMEOUT(mServer.events().indexOf(QStringLiteral("request"), [](const QJsonObject &e) {
-        const QJsonObject query = e.value("query").toObject();
-        return query.value("q").toString() == kSpokenForTranslation && query.value("to").toString() == "en";
-    }) >= 0, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(targetText(), before + kTranslation, kWait);
     shoot(QStringLiteral("3-translation"));
     // Every translation is recorded on the server.
