@@ -128,9 +128,9 @@ private:
     bool raiseMainWindow();
     QString targetText() { return mTarget ? mTarget->text() : QString(); }
     // Holds a voice key until `until` holds (and at least past the click
-    // limit), taking the picture while it is held; answers when `until` first
-    // held (milliseconds since the epoch), -1 when it never did.
-    double holdKey(int key, const std::function<bool()> &until, const QString &picture = QString());
+    // limit), then runs `whileHeld` (a picture) before the release; answers
+    // when `until` first held (milliseconds since the epoch), -1 when it never did.
+    double holdKey(int key, const std::function<bool()> &until, const std::function<void()> &whileHeld = {});
     // Why a step cannot run: pieces missing, or an earlier step failed.
     QString whyNot(const QStringList &missing, bool needsEarlierSteps = true) const;
 
@@ -396,7 +396,7 @@ bool tst_SystemScenario::raiseMainWindow()
     return again.waitForFinished(kWait) && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
 }
 
-double tst_SystemScenario::holdKey(int key, const std::function<bool()> &until, const QString &picture)
+double tst_SystemScenario::holdKey(int key, const std::function<bool()> &until, const std::function<void()> &whileHeld)
 {
     QElapsedTimer held;
     held.start();
@@ -410,8 +410,8 @@ double tst_SystemScenario::holdKey(int key, const std::function<bool()> &until, 
         }
         QTest::qWait(5);
     }
-    if (reachedAt >= 0 && !picture.isEmpty())
-        shoot(picture);
+    if (reachedAt >= 0 && whileHeld)
+        whileHeld();
     // Held past the click limit, so the release ends the session.
     while (held.elapsed() < kHoldMs)
         QTest::qWait(20);
@@ -523,7 +523,7 @@ void tst_SystemScenario::step2_dictation()
     const int shownFrom = mouseEvents().size();
     // Exactly the final text: the partial's "word" was corrected in place.
     const double typedAt =
-        holdKey(6, [&] { return targetText() == kDictated; }, QStringLiteral("2-dictation"));
+        holdKey(6, [&] { return targetText() == kDictated; }, [this] { shoot(QStringLiteral("2-dictation")); });
     QCOMPARE(targetText(), kDictated);
     QVERIFY(typedAt >= 0);
     const double finalSentAt =
@@ -605,7 +605,11 @@ void tst_SystemScenario::step3_voiceTranslation()
             && query.value("to").toString() == "en";
     };
     QVERIFY(holdKey(6, [&] { return mServer.events().indexOf(QStringLiteral("request"), translated) >= 0; },
-                    QStringLiteral("3-translation-spoken"))
+                    [this] {
+                        // The popup grows with the translation it shows.
+                        waitUntilSettled(QStringLiteral("NoFocusFollowDialog"));
+                        shoot(QStringLiteral("3-translation-spoken"));
+                    })
             >= 0);
     QTRY_COMPARE_WITH_TIMEOUT(targetText(), before + kTranslation, kWait);
     shoot(QStringLiteral("3-translation"));
@@ -632,7 +636,7 @@ void tst_SystemScenario::step4_voiceCommandShowsDesktop()
         return e.value("session").toInt() == 3 && e.value("kind").toString() == QStringLiteral("final");
     };
     QVERIFY(holdKey(5, [&] { return relay.indexOf(QStringLiteral("sent"), session3Final) >= 0; },
-                    QStringLiteral("4-command-spoken"))
+                    [this] { shoot(QStringLiteral("4-command-spoken")); })
             >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(mDesktop.showingDesktop(), kWait);
     shoot(QStringLiteral("4-desktop"));
