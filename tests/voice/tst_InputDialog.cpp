@@ -1,0 +1,470 @@
+#include "VelmoraTest.h"
+
+#include "LogCapture.h"
+#include "app/PreferencesUtils.h"
+#include "Screenshots.h"
+#include "platform/CursorSource.h"
+#include "platform/WinUtils.h"
+#include "popups/ChangeSearchLanguageDialog.h"
+#include "popups/ChangeTranLanguageDialog.h"
+#include "popups/ChangeTranMoreLanguageDialog.h"
+#include "popups/FocusFollowDialog.h"
+#include "popups/NoFocusFollowDialog.h"
+#include "popups/PaddleWordsDialog.h"
+#include "popups/TextTranslateDialog.h"
+#include "popups/label.h"
+#include "speech/SpeechSynthesisUtils.h"
+#include "voice/InputDialog.h"
+#include "voice/InputPresenter.h"
+#include "voice/VoiceRig.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kWait = 10000;
+const QPoint kAway(3000, 3000);
+} // namespace
+
+// The voice input bar: its window, form and own behaviour, and how it routes
+// the presenter's operations to the voice windows.
+class tst_InputDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VoiceRig> mRig;
+    InputDialog *mBar = nullptr;
+    QPoint mPointer = kAway;
+
+    template <typename T = QWidget>
+    T *w(const char *name) const
+    {
+        return mBar->findChild<T *>(QLatin1String(name));
+    }
+    static FocusFollowDialog *caret() { return FocusFollowDialog::getInstance(); }
+    static NoFocusFollowDialog *fixed() { return NoFocusFollowDialog::getInstance(); }
+    static PaddleWordsDialog *toolbar() { return PaddleWordsDialog::getInstance(); }
+    static TextTranslateDialog *textWindow() { return TextTranslateDialog::getInstance(); }
+    static ChangeSearchLanguageDialog *picker() { return ChangeSearchLanguageDialog::getInstance(); }
+
+    void showBar()
+    {
+        mBar->toShow();
+        QTRY_VERIFY_WITH_TIMEOUT(mBar->isVisible(), kWait);
+    }
+    static QWidget *windowNamed(const QString &name)
+    {
+        if (name == "fo")
+            return caret();
+        if (name == "noFo")
+            return fixed();
+        if (name == "toolbar")
+            return toolbar();
+        if (name == "text")
+            return textWindow();
+        return nullptr;
+    }
+    bool allHidden() const
+    {
+        return mBar->isHidden() && caret()->isHidden() && fixed()->isHidden() && toolbar()->isHidden()
+            && textWindow()->isHidden() && picker()->isHidden();
+    }
+    QString menuEntries() const
+    {
+        QStringList entries;
+        for (QAction *action : mBar->findChild<QMenu *>()->actions())
+            entries << action->text();
+        return entries.join(',');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        mRig = std::make_unique<VoiceRig>();
+        CursorSource::setForTest([this] { return mPointer; });
+        mBar = InputDialog::getInstance();
+        mBar->setIntervals({30, 100, 30});
+    }
+
+    void cleanupTestCase()
+    {
+        CursorSource::setForTest({});
+        mRig.reset();
+    }
+
+    void init()
+    {
+        mPointer = kAway;
+        VoiceRig::resetPreferences();
+        WinUtils::getInstance()->setFocusSourceForTest({}, {});
+        mBar->onMouseLeaveMainwindow();
+        emit SpeechSynthesisUtils::getInstance()->speechSynthesisOver(); // no reading left over
+        for (QWidget *window : std::initializer_list<QWidget *>{mBar, caret(), fixed(), toolbar(), textWindow(),
+                                                                picker(), ChangeTranLanguageDialog::getInstance(),
+                                                                ChangeTranMoreLanguageDialog::getInstance()})
+            window->hide();
+        mBar->toHide();
+        QCoreApplication::processEvents();
+    }
+
+    void cleanup() { mRig->disconnectMouse(); }
+
+    void bar_shownAtTheBottomRight()
+    {
+        mBar->toShow();
+        QVERIFY(mBar->isHidden()); // 30 ms later
+        QTRY_VERIFY_WITH_TIMEOUT(mBar->isVisible(), kWait);
+        const QRect screen = WinUtils::getInstance()->getScreen();
+        QCOMPARE(mBar->geometry(), QRect(screen.width() - 842, screen.height() - 56, 840, 54));
+        QCOMPARE(mBar->windowTitle(), QStringLiteral("Velmora"));
+        QVERIFY(mBar->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QCOMPARE(w("mFrame")->geometry(), QRect(0, 0, 840, 54));
+        QCOMPARE(w("gridFrame1")->geometry(), QRect(458, 0, 102, 54));
+        QCOMPARE(w("mInputImageMic")->geometry(), QRect(8, 7, 36, 42));
+        QCOMPARE(w("mLabelChangeLanguage")->geometry(), QRect(60, 5, 36, 46));
+        QCOMPARE(w("mTextInputOut")->geometry(), QRect(560, 0, 280, 56));
+        QVERIFY(w<QLineEdit>("mTextInputOut")->isReadOnly());
+        QCOMPARE(mBar->getVolumeSample(), 40);
+
+        mBar->setTextLanguageText(QStringLiteral("普通话"));
+        mBar->setContent(QStringLiteral("正在返回桌面..."));
+        QVERIFY(velmora_test::saveScreenshot(mBar, "InputDialog-bar"));
+        mBar->setVoiceSearchViewStyle(1);
+        mBar->setContent(QString());
+        QVERIFY(w("mTextInputOut")->styleSheet().contains("#FF9966"));
+        QVERIFY(velmora_test::saveScreenshot(mBar, "InputDialog-failure"));
+        mBar->toShow(); // back to the normal look
+        QVERIFY(!w("mTextInputOut")->styleSheet().contains("#FF9966"));
+        mBar->setVoiceSearchViewStyle(7); // nothing
+        QVERIFY(!w("mTextInputOut")->styleSheet().contains("#FF9966"));
+    }
+
+    void textWidth_data()
+    {
+        QTest::addColumn<int>("advance"); // the text's width in the field's font, at least
+        QTest::addColumn<bool>("widens");
+        QTest::newRow("300 px: the field follows") << 300 << true;
+        QTest::newRow("wider than 716 px: the field keeps its width") << 720 << false;
+        QTest::newRow("narrower than 260 px: nothing changes") << 100 << false;
+    }
+
+    void textWidth()
+    {
+        QFETCH(int, advance);
+        QFETCH(bool, widens);
+        showBar();
+        auto *field = w<QLineEdit>("mTextInputOut");
+        QString text;
+        while (field->fontMetrics().horizontalAdvance(text) < advance)
+            text += QLatin1Char('a');
+        const int width = field->fontMetrics().horizontalAdvance(text) + 20;
+        mBar->setContent(text);
+        if (widens) {
+            QTRY_COMPARE_WITH_TIMEOUT(field->geometry(), QRect(840 - width, 0, width, 56), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(w("gridFrame1")->x(), 458 - (width - 280), kWait);
+        } else {
+            QCoreApplication::processEvents(); // the queued width handler
+            QCOMPARE(field->geometry(), QRect(560, 0, 280, 56));
+        }
+        QVERIFY(velmora_test::saveScreenshot(mBar, widens ? "InputDialog-wide" : "InputDialog-narrow"));
+
+        // An empty text clears the field and keeps its width; toHide puts it back.
+        const QRect grown = field->geometry();
+        mBar->setContent(QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(field->geometry(), grown);
+        mBar->toHide();
+        QCOMPARE(field->geometry(), QRect(560, 0, 280, 56));
+        QCOMPARE(w("gridFrame1")->pos(), QPoint(458, 0));
+    }
+
+    void toHide_underThePointerKeepsTheBar()
+    {
+        showBar();
+        mBar->setContent("words");
+        picker()->show();
+        mPointer = mBar->geometry().center();
+        mBar->toHide();
+        QVERIFY(mBar->isVisible());
+        QVERIFY(picker()->isVisible());
+        QCOMPARE(w<QLineEdit>("mTextInputOut")->text(), QString());
+
+        mPointer = kAway;
+        mBar->toHide();
+        QVERIFY(mBar->isHidden());
+        QVERIFY(picker()->isHidden());
+    }
+
+    void muteAndMicrophone()
+    {
+        const QString before = w("mInputImageMic")->styleSheet();
+        mBar->setMuteVolume(); // hidden: nothing
+        QCOMPARE(w("mInputImageMic")->styleSheet(), before);
+        showBar();
+        mBar->setMuteVolume();
+        QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_translation_to_word_mic.svg"));
+        mBar->setMicStatus(true);
+        QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_translation_to_word_mic1.svg"));
+        QVERIFY(w("mInputImageMic_0")->styleSheet().contains("voice_translation_to_word_mic1.svg"));
+        mBar->changeVolume(8);
+        QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_search_btn_mic_white8.svg"));
+        mBar->changeVolume(0);
+        QVERIFY(w("mInputImageMic")->isHidden());
+    }
+
+    void languageLabel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("glyph");
+        QTest::newRow("Mandarin") << "普通话" << "voice_search_text_chinese.svg";
+        QTest::newRow("English") << "英语" << "voice_search_text_english.svg";
+        QTest::newRow("Cantonese") << "粤语" << "voice_search_text_cantonese.svg";
+        QTest::newRow("Sichuanese") << "四川话" << "voice_search_text_chuan.svg";
+        QTest::newRow("another name changes nothing") << "日语" << "voice_search_text_chuan.svg";
+    }
+
+    void languageLabel()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, glyph);
+        if (name == QStringLiteral("日语"))
+            mBar->setTextLanguageText(QStringLiteral("四川话"));
+        mBar->setTextLanguageText(name);
+        QVERIFY2(w("mLabelChangeLanguage")->styleSheet().contains(glyph),
+                 qPrintable(w("mLabelChangeLanguage")->styleSheet()));
+    }
+
+    void menu_data()
+    {
+        QTest::addColumn<int>("keyType");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("two voice keys") << 0 << "去除标点符号,支持单击模式,退出";
+        QTest::newRow("a single voice key") << 1 << "去除标点符号,退出";
+    }
+
+    void menu()
+    {
+        QFETCH(int, keyType);
+        QFETCH(QString, entries);
+        VoiceRig::setPreferences([keyType](UserPreferences &p) { p.keyType = keyType; });
+        showBar();
+        mPointer = QPoint(400, 400);
+        emit w("mFrame")->customContextMenuRequested(QPoint(10, 10));
+        auto *menu = mBar->findChild<QMenu *>();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menuEntries(), entries);
+        mPointer = menu->geometry().center();
+        QVERIFY(mBar->isMouseOnRightClickMenuView());
+
+        menu->actions().first()->trigger(); // 去除标点符号
+        QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().isDelAllSign, 1);
+        QVERIFY(mBar->isVisible()); // the bar stays
+        menu->hide();
+
+        mPointer = QPoint(400, 400);
+        emit w("mFrame")->customContextMenuRequested(QPoint(10, 10));
+        QCOMPARE(menuEntries(), entries); // rebuilt, not added to
+        // Above and left of the pointer (checked on a second opening: the
+        // offscreen platform shifts a window's very first showing by its frame).
+        QCOMPARE(menu->pos(), QPoint(400 - menu->width(), 400 - menu->height() - 25));
+        mPointer = kAway;
+        menu->actions().last()->trigger(); // 退出
+        QVERIFY(mBar->isHidden());
+        menu->hide();
+    }
+
+    void searchLanguagePicker_hidesWhenLeftAlone()
+    {
+        showBar();
+        auto *language = w<label>("mLabelChangeLanguage");
+        emit language->signalsMousePress();
+        QVERIFY(picker()->isVisible());
+        const QPoint corner = w("gridFrame1")->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(picker()->pos(), QPoint(corner.x(), corner.y() - picker()->height() - 2));
+        QCOMPARE(w<QLineEdit>("mTextInputOut")->text(), QStringLiteral("请选择语言!"));
+        QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_translation_to_word_mic.svg"));
+
+        auto *timer = mBar->findChild<QTimer *>("mTimerHideSearchLanguage");
+        emit language->signalsMouseLeave();
+        QVERIFY(timer->isActive());
+        emit picker()->signalsMouseEnter(); // back over the picker
+        QVERIFY(!timer->isActive());
+        emit picker()->signalsMouseLeave();
+        QTRY_VERIFY_WITH_TIMEOUT(picker()->isHidden(), kWait);
+
+        // A press with the picker up stops the session without moving it.
+        emit language->signalsMousePress();
+        picker()->move(picker()->pos() + QPoint(5, 0));
+        const QPoint moved = picker()->pos();
+        mBar->setMicStatus(true);
+        emit language->signalsMousePress();
+        QCOMPARE(picker()->pos(), moved);
+        QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_translation_to_word_mic.svg"));
+
+        // The bar hidden by the time it fires: the picker stays.
+        emit language->signalsMouseLeave();
+        mBar->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), kWait);
+        QVERIFY(picker()->isVisible());
+    }
+
+    void voiceTranslationText_data()
+    {
+        QTest::addColumn<bool>("caretShown");
+        QTest::addColumn<bool>("fixedShown");
+        QTest::newRow("none shown") << false << false;
+        QTest::newRow("caret popup only") << true << false;
+        QTest::newRow("fixed popup only") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    // Slots 50 to 54: each operation reaches the shown popups only.
+    void voiceTranslationText()
+    {
+        QFETCH(bool, caretShown);
+        QFETCH(bool, fixedShown);
+        caret()->clearText();
+        fixed()->clearText();
+        caret()->setVisible(caretShown);
+        fixed()->setVisible(fixedShown);
+
+        // Both popups empty: the shown one answers; with none shown the answer is false.
+        QCOMPARE(mBar->isVoiceTranslateTextNull(), caretShown || fixedShown);
+        mBar->setVoiceTranslateSourceText(QStringLiteral("源"));
+        QCOMPARE(caret()->isVoiceTranslateTextNull(), !caretShown);
+        QCOMPARE(fixed()->isVoiceTranslateTextNull(), !fixedShown);
+        QCOMPARE(mBar->isVoiceTranslateTextNull(), false);
+
+        mBar->clearTranslateContent();
+        QVERIFY(caret()->isVoiceTranslateTextNull());
+        QVERIFY(fixed()->isVoiceTranslateTextNull());
+        QCOMPARE(mBar->isVoiceTranslateTextNull(), caretShown || fixedShown);
+
+        // The fixed popup's answer comes first.
+        if (caretShown && fixedShown) {
+            caret()->setVoiceTranslateSourceText(QStringLiteral("只在这里"));
+            QVERIFY(mBar->isVoiceTranslateTextNull());
+        }
+        // Inserting while the source is edited: the fixed popup only.
+        caret()->clearText();
+        auto *fixedSource = fixed()->findChild<QTextEdit *>("mTextTranslateSourceOut");
+        fixedSource->setReadOnly(false);
+        mBar->insertVoiceTranslateOnEditingSourceText(QStringLiteral("插入"));
+        fixedSource->setReadOnly(true);
+        QVERIFY(caret()->isVoiceTranslateTextNull());
+        QCOMPARE(fixed()->isVoiceTranslateTextNull(), !fixedShown);
+        caret()->clearText();
+        fixed()->clearText();
+    }
+
+    void forceFinish_data()
+    {
+        QTest::addColumn<QString>("shown");   // windows shown before the press
+        QTest::addColumn<QString>("pointer"); // where the pointer is: "away" or a window's place
+        QTest::addColumn<QString>("state");   // "", "key" (a voice key held), "reading" (the toolbar reads)
+        QTest::addColumn<bool>("hides");
+
+        QTest::newRow("everything hidden: nothing, not even the log line") << "" << "away" << "" << false;
+        QTest::newRow("pointer over the hidden caret popup's last place") << "bar noFo" << "fo" << "" << false;
+        QTest::newRow("pointer over the text window") << "bar text" << "text" << "" << false;
+        QTest::newRow("pointer over the toolbar") << "bar toolbar" << "toolbar" << "" << false;
+        QTest::newRow("a voice key held") << "bar noFo" << "away" << "key" << false;
+        QTest::newRow("the toolbar reads aloud") << "bar toolbar" << "away" << "reading" << false;
+        QTest::newRow("success: every shown window goes") << "bar noFo text toolbar" << "away" << "" << true;
+    }
+
+    void forceFinish()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, pointer);
+        QFETCH(QString, state);
+        QFETCH(bool, hides);
+
+        caret()->move(100, 100);
+        textWindow()->move(200, 100);
+        toolbar()->move(50, 400);
+        for (const QString &name : shown.split(' ', Qt::SkipEmptyParts)) {
+            if (name == "bar")
+                showBar();
+            else
+                windowNamed(name)->show();
+        }
+        if (state == "key") {
+            VoiceRig::setPreferences([](UserPreferences &p) { p.keyType = 1; });
+            QVERIFY(mRig->connectMouse());
+            mBar->presenter()->onLongClickListener(6, 1);
+            QVERIFY(mBar->presenter()->isVoiceKeyPressing());
+        } else if (state == "reading") {
+            toolbar()->findChild<QPushButton *>("mButtonReading")->click();
+            QVERIFY(toolbar()->isFollowSpeakPlaying());
+        }
+        mPointer = pointer == "away" ? kAway : windowNamed(pointer)->geometry().center();
+
+        LogCapture log;
+        mBar->forceFinish();
+        QCOMPARE(log.count("InputDialog::forceFinish()1"), shown.isEmpty() ? 0 : 1);
+        QCOMPARE(log.count("========forceFinish: "), hides ? 1 : 0);
+        if (hides) {
+            mPointer = mBar->geometry().center() + QPoint(0, 200); // moved meanwhile, off the bar
+            QTRY_VERIFY_WITH_TIMEOUT(allHidden(), kWait);
+        }
+        if (state == "key") {
+            mBar->presenter()->onLongClickListener(6, 0);
+            mBar->presenter()->stopStatus();
+        }
+    }
+
+    void toolbarOffered_data()
+    {
+        QTest::addColumn<QString>("windowName");
+        QTest::addColumn<bool>("overMainWindow");
+        QTest::addColumn<QString>("state"); // "", "reading", "fo", "noFo"
+        QTest::addColumn<bool>("offered");
+
+        QTest::newRow("another application, nothing going on") << "Terminal" << false << "" << true;
+        for (const char *excluded : {"XLMAIN", "bosa_sdm_XL9", "Net UI Tool Window", "Flash12", "illustrator", "Photoshop"})
+            QTest::newRow(excluded) << excluded << false << "" << false;
+        QTest::newRow("a name is compared whole") << "Photoshop 2024" << false << "" << true;
+        QTest::newRow("and case-sensitively") << "photoshop" << false << "" << true;
+        QTest::newRow("pointer over the main window") << "" << true << "" << false;
+        QTest::newRow("the toolbar reads aloud") << "" << false << "reading" << false;
+        QTest::newRow("a dictation popup shown") << "" << false << "noFo" << false;
+        QTest::newRow("the caret popup shown") << "" << false << "fo" << false;
+    }
+
+    void toolbarOffered()
+    {
+        QFETCH(QString, windowName);
+        QFETCH(bool, overMainWindow);
+        QFETCH(QString, state);
+        QFETCH(bool, offered);
+        WinUtils::getInstance()->setFocusSourceForTest({}, [windowName] { return windowName; });
+        if (overMainWindow)
+            mBar->onMouseEnterMainwindow();
+        if (state == "reading")
+            toolbar()->findChild<QPushButton *>("mButtonReading")->click();
+        else if (!state.isEmpty())
+            windowNamed(state)->show();
+        QCOMPARE(mBar->isShowPaddlewordsView(), offered);
+    }
+
+    void selectionFlag_alwaysFalse()
+    {
+        QVERIFY(!mBar->isPaddleWords());
+        mBar->clearPaddleWordsStatus();
+        QVERIFY(!mBar->isPaddleWords());
+    }
+};
+
+VELMORA_TEST(tst_InputDialog)
+#include "tst_InputDialog.moc"
