@@ -885,7 +885,9 @@ void InputDialog::forceFinish()
         || mFocusFollowDialog->isMouseOnTargetMenuView() || mNoFocusFollowDialog->isMouseOnRightClickMenuView()
         || mNoFocusFollowDialog->isMouseOnSetSendModeMenuView() || mNoFocusFollowDialog->isMouseOnTargetMenuView())
         return;
-    if (mTextTranslateDialog->geometry().contains(p) || mMenu->geometry().contains(p))
+    // The menu only while it is open: a menu never opened has Qt's default
+    // 640 x 480 at the screen's corner, which would swallow every press there.
+    if (mTextTranslateDialog->geometry().contains(p) || isMouseOnRightClickMenuView())
         return;
     if (mTextTranslateDialog->isPlaying() || mInputPresenter->isVoiceKeyPressing()
         || mPaddleWordsDialog->geometry().contains(p) || mPaddleWordsDialog->isFollowSpeakPlaying())

@@ -378,6 +378,9 @@ private slots:
         QTest::newRow("pointer over the hidden caret popup's last place") << "bar noFo" << "fo" << "" << false;
         QTest::newRow("pointer over the text window") << "bar text" << "text" << "" << false;
         QTest::newRow("pointer over the toolbar") << "bar toolbar" << "toolbar" << "" << false;
+        QTest::newRow("pointer over the open right-click menu") << "bar menu" << "menu" << "" << false;
+        QTest::newRow("pointer where the closed menu was: it does not count") << "bar menu" << "closedMenu" << ""
+                                                                             << true;
         QTest::newRow("a voice key held") << "bar noFo" << "away" << "key" << false;
         QTest::newRow("the toolbar reads aloud") << "bar toolbar" << "away" << "reading" << false;
         QTest::newRow("success: every shown window goes") << "bar noFo text toolbar" << "away" << "" << true;
@@ -393,11 +396,16 @@ private slots:
         caret()->move(100, 100);
         textWindow()->move(200, 100);
         toolbar()->move(50, 400);
+        QMenu *menu = mBar->findChild<QMenu *>();
         for (const QString &name : shown.split(' ', Qt::SkipEmptyParts)) {
-            if (name == "bar")
+            if (name == "bar") {
                 showBar();
-            else
+            } else if (name == "menu") {
+                mPointer = QPoint(300, 590); // the menu opens clear of the other windows' places
+                emit w("mFrame")->customContextMenuRequested(QPoint(10, 10));
+            } else {
                 windowNamed(name)->show();
+            }
         }
         if (state == "key") {
             VoiceRig::setPreferences([](UserPreferences &p) { p.keyType = 1; });
@@ -408,7 +416,15 @@ private slots:
             toolbar()->findChild<QPushButton *>("mButtonReading")->click();
             QVERIFY(toolbar()->isFollowSpeakPlaying());
         }
-        mPointer = pointer == "away" ? kAway : windowNamed(pointer)->geometry().center();
+        if (pointer == "away") {
+            mPointer = kAway;
+        } else if (pointer == "menu" || pointer == "closedMenu") {
+            mPointer = menu->geometry().center();
+            if (pointer == "closedMenu")
+                menu->hide();
+        } else {
+            mPointer = windowNamed(pointer)->geometry().center();
+        }
 
         LogCapture log;
         mBar->forceFinish();
@@ -422,6 +438,7 @@ private slots:
             mBar->presenter()->onLongClickListener(6, 0);
             mBar->presenter()->stopStatus();
         }
+        menu->hide();
     }
 
     void toolbarOffered_data()
