@@ -47,7 +47,7 @@ constexpr int kQuitLimitMs = 5000; // the close button ends the program within t
 
 const QString kMouseIds = QStringLiteral("248a:8266");
 // A mouse with two voice keys: 5 voice command, 6 dictation.
-const QString kPlug = QStringLiteral("plug 248a:8266 keytype=0");
+const QString kPlug = QStringLiteral("plug ") + kMouseIds + QStringLiteral(" keytype=0");
 const QString kTranslateAppId = QStringLiteral("system-test-app");
 const QString kTranslateSecret = QStringLiteral("system-test-secret");
 // The authentication table the simulated mouse answers from (the program reads
@@ -62,16 +62,17 @@ const char kAuthTable[] = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2
 const QString kDictated = QStringLiteral("你好 world!");
 const QString kSpokenForTranslation = QStringLiteral("早上好");
 const QString kTranslation = QStringLiteral("Good morning");
-const QString kCommand = QStringLiteral("桌面");
+const QString kCommand = QStringLiteral("桌面"); // the built-in "show the desktop"
 const QString kRelayScript = QStringLiteral("session\n"
                                             "partial 你好\n"
                                             "partial 你好 word\n"
-                                            "final 你好 world!\n"
+                                            "final %1\n"
                                             "session\n"
                                             "partial 早上\n"
-                                            "final 早上好\n"
+                                            "final %2\n"
                                             "session\n"
-                                            "final 桌面\n");
+                                            "final %3\n")
+                                 .arg(kDictated, kSpokenForTranslation, kCommand);
 
 const int kEnglishRow = 4; // "英语" in the translation languages
 
@@ -220,7 +221,11 @@ QByteArray tst_SystemScenario::keepLogs()
     const QString keep = logDir();
     QDir().mkpath(keep);
     writeFile(keep + QStringLiteral("/velmora.log"), programLog);
-    writeFile(keep + QStringLiteral("/mouse.events"), mMouseEvents ? mMouseEvents->raw() : QByteArray());
+    for (int run = 1; run <= mRun; ++run) {
+        QFile events(setupFor(run).mouseEvents);
+        writeFile(keep + QStringLiteral("/mouse-%1.events").arg(run),
+                  events.open(QIODevice::ReadOnly) ? events.readAll() : QByteArray());
+    }
     writeFile(keep + QStringLiteral("/relay.out"), mRelay.events().raw());
     writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
     return programLog;
@@ -307,7 +312,7 @@ bool tst_SystemScenario::startProgram(ProgramUnderTest *program, int run, qint64
     const qint64 pid = program->pid();
     // Shown: a window of the program's own that the manager shows on the screen.
     const auto shown = [pid](const XDesktop::Window &w) { return w.pid == pid && w.viewable; };
-    while (findClient(shown).name.isNull()) {
+    while (findClient(shown).id == 0) {
         if (!program->isRunning()) {
             *error = QStringLiteral("velmora ended before it showed a window");
             return false;
@@ -378,9 +383,7 @@ XDesktop::Window tst_SystemScenario::findClient(const std::function<bool(const X
         if (match(window))
             return window;
     }
-    XDesktop::Window none;
-    none.name = QString();
-    return none;
+    return XDesktop::Window();
 }
 
 bool tst_SystemScenario::raiseMainWindow()
@@ -592,7 +595,7 @@ void tst_SystemScenario::step3_voiceTranslation()
     // Back to the other application.
     const XDesktop::Window target =
         findClient([](const XDesktop::Window &w) { return w.name == QStringLiteral("typing target"); });
-    QVERIFY(!target.name.isNull());
+    QVERIFY(target.id != 0);
     mDesktop.click(target.frame.center());
     QTRY_COMPARE_WITH_TIMEOUT(mDesktop.activeWindow().name, QStringLiteral("typing target"), kWait);
     const QString before = targetText();
