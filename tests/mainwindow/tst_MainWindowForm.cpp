@@ -1,4 +1,5 @@
 #include "VelmoraTest.h"
+#include "CommandWordStore.h"
 #include "MainWindowFixture.h"
 #include "Screenshots.h"
 
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -254,7 +256,7 @@ private slots:
         QVERIFY(!widget("mPSRadioButtonClickSend")->isEnabled());
         const QString hint = "Tips:若快捷键不能设置，请先退出相关程序，再进行设置！";
         QCOMPARE(widget<QLabel>("mECLabelKeyHint")->text(), hint);
-        QVERIFY(!widget<QLabel>("VelmoraBg")->pixmap()->isNull());
+        QVERIFY(!widget<QLabel>("VelmoraBg")->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(widget<QLabel>("VelmoraBg")->hasScaledContents());
     }
 
@@ -354,16 +356,43 @@ private slots:
         QCOMPARE(menu->styleSheet(), QString("QMenu{font: 15px \"Noto Sans S Chinese Medium\";}"));
     }
 
+    // Each page reached as the user reaches it, so that the navigation bar shows
+    // the button of the page: the editor pages from the list, the preferences
+    // from the application settings, page 5 by editing a word of the list.
     void screenshots()
     {
         auto *stack = windowWidget<QStackedWidget>("stackedWidget");
         mWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mWindow));
-        for (int page = 0; page < stack->count(); ++page) {
-            stack->setCurrentIndex(page);
-            QVERIFY(velmora_test::saveScreenshot(mWindow, QString("mainwindow-%1").arg(page)));
+        struct Step {
+            int page;
+            const char *radio;
+            const char *button;
+        };
+        const Step steps[] = {
+            {0, "mRadioVelmora", nullptr},
+            {1, "mRadioCustomSetting", nullptr},
+            {2, "mRadioAppSetting", nullptr},
+            {3, "mRadioMouseSetting", nullptr},
+            {4, "mRadioCustomSetting", "mButtonAdd"},
+            {5, "mRadioCustomSetting", "mButtonEdit"},
+            {6, "mRadioAppSetting", "mButtonPreferenceSetting"},
+        };
+        for (const Step &step : steps) {
+            windowWidget<QAbstractButton>(step.radio)->click();
+            if (step.page == 5) {
+                CommandWordStore::addWord("打开下载", QDir::tempPath(), 2);
+                windowWidget<QTableWidget>("mCustomTable")->setCurrentCell(0, 1);
+            }
+            if (step.button)
+                windowWidget<QAbstractButton>(step.button)->click();
+            QCOMPARE(stack->currentIndex(), step.page);
+            QVERIFY(windowWidget<QAbstractButton>(step.radio)->isChecked());
+            QVERIFY(velmora_test::saveScreenshot(mWindow, QString("mainwindow-%1").arg(step.page)));
         }
-        stack->setCurrentIndex(0);
+        windowWidget<QAbstractButton>("mPSButtonOk")->click();
+        windowWidget<QAbstractButton>("mRadioVelmora")->click();
+        QCOMPARE(stack->currentIndex(), 0);
     }
 };
 

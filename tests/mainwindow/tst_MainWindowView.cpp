@@ -343,19 +343,19 @@ private slots:
         QVERIFY(image.save(file));
 
         mView->setHomeImage(file);
-        QCOMPARE(child<QLabel>("VelmoraBg")->pixmap()->size(), QSize(20, 10));
+        QCOMPARE(child<QLabel>("VelmoraBg")->pixmap(Qt::ReturnByValue).size(), QSize(20, 10));
         mView->setDefaultHomeImage();
-        QCOMPARE(child<QLabel>("VelmoraBg")->pixmap()->size(), QSize(504, 594));
+        QCOMPARE(child<QLabel>("VelmoraBg")->pixmap(Qt::ReturnByValue).size(), QSize(504, 594));
 
         mView->setNavImage(file);
         auto *navigation = child<QLabel>("Navigation");
         QVERIFY(navigation->styleSheet().isEmpty());
-        QCOMPARE(navigation->pixmap()->size(), QSize(96, 48));
+        QCOMPARE(navigation->pixmap(Qt::ReturnByValue).size(), QSize(96, 48));
 
         mView->setExplainImage(file);
         auto *manual = ExplainDialog::getInstance()->findChild<QLabel *>("mExplainImage");
         QVERIFY(manual);
-        QCOMPARE(manual->pixmap()->size(), QSize(20, 10));
+        QCOMPARE(manual->pixmap(Qt::ReturnByValue).size(), QSize(20, 10));
     }
 
     void editorFields()
