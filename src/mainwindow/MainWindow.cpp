@@ -22,6 +22,7 @@
 #include "voice/InputDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -77,6 +78,10 @@ MainWindow::MainWindow(QWidget *parent)
     // No native title bar on Linux: the window is frameless, the form's title
     // strip is its title bar and the window is dragged by any point.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // The program ends by the close button only: once a system close has hidden
+    // this window, closing any dialog (the manual a voice command opened, the
+    // pairing guide) would otherwise count as closing the last window and quit.
+    QApplication::setQuitOnLastWindowClosed(false);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     setExplain(false);

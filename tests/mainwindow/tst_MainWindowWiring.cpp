@@ -97,6 +97,31 @@ void sendMouse(QWidget *window, QEvent::Type type, const QPoint &global, Qt::Mou
     QApplication::sendEvent(window, &event);
 }
 
+// Counts (and swallows) the application's quit requests; its own event ends the
+// application's loop.
+class QuitWatch : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            ++count;
+            return true;
+        }
+        return false;
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        QCoreApplication::exit(0);
+        return true;
+    }
+};
+
 } // namespace
 
 // Every control of the window wired as the user meets it: the page it shows,
@@ -453,6 +478,37 @@ private slots:
         if (combo)
             combo->hidePopup();
         QCOMPARE(left.count(), leaves);
+    }
+
+    // With the window hidden by a system close, the manual that a voice command
+    // opened is closed: the program keeps running. Near the end: it runs the
+    // application's own loop, whose end tells the process's timers to stop.
+    void closingADialogWhileHiddenKeepsTheProgram()
+    {
+        QVERIFY(!mWindow->close());
+        ExplainDialog *manual = ExplainDialog::getInstance();
+        manual->showNormal();
+        QuitWatch quits;
+        qApp->installEventFilter(&quits);
+        QMetaObject::invokeMethod(
+            qApp,
+            [manual, &quits] {
+                // Nothing else open (the update dialog that an earlier version
+                // answer shows, for one).
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (window != manual)
+                        window->hide();
+                }
+                manual->findChild<QPushButton *>("mExplainButtonClose")->click();
+                // Posted behind the quit that a last closed window posts.
+                QCoreApplication::postEvent(&quits, new QEvent(QEvent::User), Qt::LowEventPriority);
+            },
+            Qt::QueuedConnection);
+        QCOMPARE(qApp->exec(), 0);
+        qApp->removeEventFilter(&quits);
+        QVERIFY(manual->isHidden());
+        QCOMPARE(quits.count, 0);
+        mWindow->onShowMainView(0);
     }
 
     // Last: once the application has been told to quit, no later event loop of
