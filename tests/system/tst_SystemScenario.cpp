@@ -685,10 +685,11 @@ void tst_SystemScenario::step6_unplugAndReplug()
     shoot(QStringLiteral("6-unplugged"));
 
     from = mouseEvents().size();
-    mouse(kPlug);
+    mouse(kPlug + QStringLiteral("\nwait authenticated"));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("opened"), {}, from) >= 0, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge"), {}, from) >= 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("wait"), {}, from) >= 0, kWait);
+    QVERIFY(mouseEvents().find(QStringLiteral("wait"), {}, from).value("reached").toBool());
     waitUntilSettled(QStringLiteral("USBChangeMessageDialog"));
     shoot(QStringLiteral("6-replugged"));
 }

@@ -133,10 +133,6 @@ void MouseDriver::execute(const QString &line)
         std::this_thread::sleep_for(std::chrono::milliseconds(number));
         return;
     }
-    if (verb == QLatin1String("mark")) {
-        MouseEvents::emitEvent(QStringLiteral("mark"), {{"text", command.section(QLatin1Char(' '), 1)}});
-        return;
-    }
     if (verb == QLatin1String("probe")) {
         if (words.size() < 3)
             return fail(line, QStringLiteral("probe takes an id and an object name"));
@@ -174,18 +170,6 @@ void MouseDriver::execute(const QString &line)
         mMouse->sendLowBattery(number, shuttingDown);
         MouseEvents::emitEvent(QStringLiteral("sent"),
                                {{"what", "lowbat"}, {"level", number}, {"shutdown", shuttingDown}});
-    } else if (verb == QLatin1String("active")) {
-        mMouse->sendActive(arg1 == QLatin1String("on"));
-        MouseEvents::emitEvent(QStringLiteral("sent"), {{"what", "active"}, {"active", arg1 == QLatin1String("on")}});
-    } else if (verb == QLatin1String("auth")) {
-        if (arg1 == QLatin1String("correct"))
-            mMouse->setAuthMode(SimulatedMouse::AuthMode::Correct);
-        else if (arg1 == QLatin1String("wrong"))
-            mMouse->setAuthMode(SimulatedMouse::AuthMode::Wrong);
-        else if (arg1 == QLatin1String("silent"))
-            mMouse->setAuthMode(SimulatedMouse::AuthMode::Silent);
-        else
-            return fail(line, QStringLiteral("auth takes correct, wrong or silent"));
     } else if (verb == QLatin1String("wait")) {
         const int timeoutMs = arg2.isEmpty() ? kDefaultWaitMs : arg2.toInt();
         const bool reached = waitFor(arg1, timeoutMs);

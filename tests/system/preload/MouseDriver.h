@@ -11,20 +11,17 @@
 //   battery MV                 battery report, millivolts
 //   charger on|off             charger report
 //   lowbat LEVEL [shutdown]    low-battery notice
-//   active on|off              active-state notice
-//   auth correct|wrong|silent  how the next challenges are answered
 //   sleep MS                   wait before the next line
 //   wait opened|authenticated|closed [MS]
 //                              wait (at most MS, 20000 by default) until the
 //                              program has opened the receiver, had a challenge
 //                              answered since the last plug, or closed it
-//   mark TEXT                  echo TEXT as a "mark" event
 //   probe ID NAME [PROP,...]   report the widget named NAME (see WidgetProbe.h)
 //   windows ID                 report the visible top-level windows
 //
 // What happens is reported through MouseEvents: "plugged", "unplugged",
 // "opened", "closed", "challenge", "recv" (every message the program sent),
-// "sent", "mark", "error" (a line that could not be run), "wait".
+// "sent", "wait" {what, reached}, "error" (a line that could not be run).
 
 #include <QByteArray>
 #include <QString>
