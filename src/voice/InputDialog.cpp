@@ -885,9 +885,8 @@ void InputDialog::forceFinish()
         || mFocusFollowDialog->isMouseOnTargetMenuView() || mNoFocusFollowDialog->isMouseOnRightClickMenuView()
         || mNoFocusFollowDialog->isMouseOnSetSendModeMenuView() || mNoFocusFollowDialog->isMouseOnTargetMenuView())
         return;
-    // The menu only while it is open: a menu never opened has Qt's default
-    // 640 x 480 at the screen's corner, which would swallow every press there.
-    if (mTextTranslateDialog->geometry().contains(p) || isMouseOnRightClickMenuView())
+    // The menu's last place counts too, as the windows' do.
+    if (mTextTranslateDialog->geometry().contains(p) || mMenu->geometry().contains(p))
         return;
     if (mTextTranslateDialog->isPlaying() || mInputPresenter->isVoiceKeyPressing()
         || mPaddleWordsDialog->geometry().contains(p) || mPaddleWordsDialog->isFollowSpeakPlaying())

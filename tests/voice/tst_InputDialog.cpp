@@ -379,8 +379,8 @@ private slots:
         QTest::newRow("pointer over the text window") << "bar text" << "text" << "" << false;
         QTest::newRow("pointer over the toolbar") << "bar toolbar" << "toolbar" << "" << false;
         QTest::newRow("pointer over the open right-click menu") << "bar menu" << "menu" << "" << false;
-        QTest::newRow("pointer where the closed menu was: it does not count") << "bar menu" << "closedMenu" << ""
-                                                                             << true;
+        QTest::newRow("pointer where the closed menu was: its last place counts") << "bar menu" << "closedMenu"
+                                                                                 << "" << false;
         QTest::newRow("a voice key held") << "bar noFo" << "away" << "key" << false;
         QTest::newRow("the toolbar reads aloud") << "bar toolbar" << "away" << "reading" << false;
         QTest::newRow("success: every shown window goes") << "bar noFo text toolbar" << "away" << "" << true;
