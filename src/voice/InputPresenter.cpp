@@ -34,8 +34,13 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1939,17 +1944,25 @@ void InputPresenter::onToStartTextReading(int pronPerson)
 }
 
 // The text last read aloud, one line, beside the clip being spoken. The
-// selection may be private: only the user may read the file.
+// selection may be private: only the user may read the file, from its
+// creation on (whoever opened it before a later chmod could read what follows),
+// and a link left in its place is not followed.
 void InputPresenter::writeReadingFile(const QString &text)
 {
-    QFile file(SpeechSynthesisUtils::programFilePath(QStringLiteral("text.txt")));
-    if (file.exists())
-        file.remove();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    const QString path = SpeechSynthesisUtils::programFilePath(QStringLiteral("text.txt"));
+    QFile::remove(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        qCDebug(lcVoice) << "text.txt cannot be written:" << qt_error_string(errno);
+        return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         qCDebug(lcVoice) << "text.txt cannot be written:" << file.errorString();
         return;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTextStream out(&file);
     out.setCodec("UTF-8");
     out << text << "\n";
