@@ -5,6 +5,7 @@
 #include "Screenshots.h"
 
 #include "app/ServiceConfig.h"
+#include "desktop/UrlCatcher.h"
 #include "device/DeviceManager.h"
 #include "dialogs/AppAutoRunDialog.h"
 #include "dialogs/LowbatDialog.h"
@@ -13,6 +14,7 @@
 #include "mouse/SimulatedMouse.h"
 #include "platform/AppAutoRunUtils.h"
 #include "voice/InputDialog.h"
+#include "voice/InputPresenter.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -117,6 +119,8 @@ private slots:
         // Found on the receiver, authenticated and registered; the receiver's mark shows.
         QTRY_COMPARE_WITH_TIMEOUT(MainWindowFixture::server().count("device/register"), 1, 30000);
         QVERIFY(DeviceManager::getInstance()->isAuth());
+        // The window's view reads the microphone volume the mouse reported to the bar.
+        QTRY_COMPARE_WITH_TIMEOUT(mWindow->getCurVolume(), mMouse->volume, 20000);
         QTRY_VERIFY(!child("mImage24G")->isHidden());
         QVERIFY(child("mImageBLE")->isHidden());
     }
@@ -159,6 +163,10 @@ private slots:
         QCOMPARE(table->item(0, 2)->text(), QString("https://www.velmora.example/"));
         QVERIFY(!toBar.isEmpty());
         QCOMPARE(keywords(toBar.last().first().value<QList<CommandWord>>()), QStringList{"打开官网"});
+        // The bar's presenter holds the word: spoken, it opens the address.
+        UrlCatcher opened;
+        QVERIFY(InputDialog::getInstance()->presenter()->checkLocalCommand("打开官网"));
+        QCOMPARE(opened.addresses(), QStringList{"https://www.velmora.example/"});
         QVERIFY(velmora_test::saveScreenshot(mWindow, "mainwindow-1-words"));
     }
 
