@@ -10,6 +10,8 @@
 #include "platform/CursorSource.h"
 #include "platform/RecordingInputBackend.h"
 #include "platform/WinUtils.h"
+#include "popups/ChangeSearchLanguageDialog.h"
+#include "popups/ChangeTranMoreLanguageDialog.h"
 #include "popups/NoFocusFollowDialog.h"
 #include "popups/PaddleWordsDialog.h"
 #include "popups/PopupPresenter.h"
@@ -222,6 +224,30 @@ private slots:
                                      && TextTranslateDialog::getInstance()->isHidden(),
                                  kWait);
         mRig->mouse->sendKey(1, 0);
+    }
+
+    // The bar's pickers store their choice through the main window's combo boxes.
+    void step5_pickedLanguagesStoredThroughTheMainWindow()
+    {
+        PreferencesUtils *store = PreferencesUtils::getInstance();
+        emit ChangeSearchLanguageDialog::getInstance()->signalChangeLanguage(3); // English
+        QCOMPARE(store->getUserPreferences().recognitionLanguage, 3);
+        QCOMPARE(store->getUserPreferences().voiceTranslateSourceLanguage, 3);
+
+        // A pair from the combo picker: that picker goes, and so does a popup
+        // that shows no translation.
+        ChangeTranMoreLanguageDialog::getInstance()->show();
+        fixed()->show();
+        fixed()->changeView(0);
+        emit ChangeTranMoreLanguageDialog::getInstance()->signalsChangeTranslateMoreLanguage(1, 6);
+        QCOMPARE(store->getUserPreferences().recognitionLanguage, 1);
+        QCOMPARE(store->getUserPreferences().voiceTranslateSourceLanguage, 1);
+        QCOMPARE(store->getUserPreferences().voiceTranslateTargetLanguage, 6);
+        QVERIFY(ChangeTranMoreLanguageDialog::getInstance()->isHidden());
+        QVERIFY(fixed()->isHidden());
+        VoiceRig::setPreferences([](UserPreferences &p) {
+            p.recognitionLanguage = p.voiceTranslateSourceLanguage = p.voiceTranslateTargetLanguage = 0;
+        });
     }
 };
 
