@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -101,10 +103,27 @@ int codePoints(const QString &text)
 
 } // namespace
 
+struct InputPresenter::DeviceThreadGuard
+{
+    QMutex mutex;
+    InputPresenter *presenter = nullptr;
+    QList<QMetaObject::Connection> connections;
+};
+
 InputPresenter::InputPresenter(InputView *view)
     : mInputView(view)
 {
     initDatas();
+}
+
+InputPresenter::~InputPresenter()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(mDeviceThreadGuard->connections))
+        disconnect(connection);
+    // A handler running on the device's read thread ends before the presenter
+    // goes; one that Qt began before the disconnect finds the guard empty.
+    QMutexLocker locker(&mDeviceThreadGuard->mutex);
+    mDeviceThreadGuard->presenter = nullptr;
 }
 
 void InputPresenter::initDatas()
@@ -135,10 +154,31 @@ void InputPresenter::initDatas()
     connect(mDeviceManager, &DeviceManager::signalDoubleClickListener, this,
             &InputPresenter::onDoubleClickListener);
     connect(mDeviceManager, &DeviceManager::signalForeFinishKeyEvent, this, &InputPresenter::onForceFinshView);
-    connect(mDeviceManager, &DeviceManager::signalAudioVolume, this, &InputPresenter::onDeviceVolume,
-            Qt::DirectConnection);
-    connect(mDeviceManager, &DeviceManager::signalVolumeAdjust, this, &InputPresenter::onVolumeAdjust,
-            Qt::DirectConnection);
+    // The volume signals run their handlers on the device's read thread while the
+    // presenter may be destroyed on the GUI thread. Qt frees a connection's slot
+    // at once when its context object is destroyed, even while another thread is
+    // about to call it, so the context is the device manager (which stays) and the
+    // destructor disconnects; a call that had already begun reaches the presenter
+    // only through the guard (the slot holds a copy), which the destructor clears.
+    mDeviceThreadGuard = std::make_shared<DeviceThreadGuard>();
+    mDeviceThreadGuard->presenter = this;
+    const std::shared_ptr<DeviceThreadGuard> guard = mDeviceThreadGuard;
+    guard->connections << connect(
+        mDeviceManager, &DeviceManager::signalAudioVolume, mDeviceManager,
+        [guard](int volume) {
+            QMutexLocker locker(&guard->mutex);
+            if (guard->presenter)
+                guard->presenter->onDeviceVolume(volume);
+        },
+        Qt::DirectConnection);
+    guard->connections << connect(
+        mDeviceManager, &DeviceManager::signalVolumeAdjust, mDeviceManager,
+        [guard](bool enable, int max, int min) {
+            QMutexLocker locker(&guard->mutex);
+            if (guard->presenter)
+                guard->presenter->onVolumeAdjust(enable, max, min);
+        },
+        Qt::DirectConnection);
 
     mBaiduSpeech = BaiduSpeech::getInstance();
     connect(mBaiduSpeech, &BaiduSpeech::signalBegin, this, &InputPresenter::onRecBegin);

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 class BaiduSpeech;
 class DeviceManager;
@@ -70,6 +71,7 @@ public:
     };
 
     explicit InputPresenter(InputView *view);
+    ~InputPresenter() override;
 
     void setIntervals(const Intervals &intervals);
 
@@ -291,6 +293,9 @@ private:
     std::atomic<bool> mVolumeEnable{false};
     std::atomic<int> mVolumeMax{0};
     std::atomic<int> mVolumeMin{0};
+    // How the device's read thread reaches onDeviceVolume and onVolumeAdjust; see initDatas().
+    struct DeviceThreadGuard;
+    std::shared_ptr<DeviceThreadGuard> mDeviceThreadGuard;
     QTimer *mTimerDelayHide = nullptr;
     HookManager *mHookManager = nullptr;
     QString mSelectedText;

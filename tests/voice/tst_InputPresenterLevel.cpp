@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "device/DeviceManager.h"
 #include "voice/PresenterTestCase.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@ private slots:
     void levels();
     void gain_data();
     void gain();
+    void presenterGoesWhileTheMouseReports();
 };
 
 void tst_InputPresenterLevel::levels_data()
@@ -90,6 +92,22 @@ void tst_InputPresenterLevel::gain()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(harness()->volumeMessages(), messages);
     QCOMPARE(harness()->presenter()->getCurVolume(), volume);
+}
+
+// The mouse's volume reports run the presenter's handlers on the device's read
+// thread; presenters replaced while reports are in flight must not be written
+// after they are gone (a sanitizer build reports it; a plain one may crash).
+void tst_InputPresenterLevel::presenterGoesWhileTheMouseReports()
+{
+    DeviceManager *device = DeviceManager::getInstance();
+    for (int i = 0; i < 200; ++i) {
+        for (int k = 0; k < 4; ++k)
+            device->getAudioVolume();
+        harness()->make();
+    }
+    // The last presenter still hears the mouse.
+    device->getAudioVolume();
+    QTRY_COMPARE_WITH_TIMEOUT(harness()->presenter()->getCurVolume(), 35, 10000);
 }
 
 VELMORA_TEST(tst_InputPresenterLevel)
