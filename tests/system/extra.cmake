@@ -37,10 +37,3 @@ target_compile_definitions(${exe} PRIVATE
   VELMORA_FAKE_RELAY="$<TARGET_FILE:velmora_fake_relay>"
   VELMORA_FAKE_SERVER="$<TARGET_FILE:velmora_fake_server>"
   VELMORA_TYPING_TARGET="$<TARGET_FILE:velmora_typing_target>")
-# Steps that need pieces still being built are skipped until their forms exist.
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/mainwindow/MainWindow.ui)
-  target_compile_definitions(${exe} PRIVATE VELMORA_HAS_MAINWINDOW_FORM=1)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/voice/InputDialog.ui)
-  target_compile_definitions(${exe} PRIVATE VELMORA_HAS_VOICE_BAR=1)
-endif()

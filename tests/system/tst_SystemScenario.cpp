@@ -19,26 +19,6 @@
 
 #include <memory>
 
-// Pieces of the program that steps need and that arrive with other issues. A
-// step whose pieces are missing is skipped and says which ones.
-#if __has_include("mainwindow/MainWindowPresenter.h")
-#define VELMORA_HAS_MAIN_PRESENTER 1
-#else
-#define VELMORA_HAS_MAIN_PRESENTER 0
-#endif
-#if __has_include("popups/NoFocusFollowDialog.h")
-#define VELMORA_HAS_POPUPS 1
-#else
-#define VELMORA_HAS_POPUPS 0
-#endif
-// The forms are known to CMake (extra.cmake).
-#ifndef VELMORA_HAS_MAINWINDOW_FORM
-#define VELMORA_HAS_MAINWINDOW_FORM 0
-#endif
-#ifndef VELMORA_HAS_VOICE_BAR
-#define VELMORA_HAS_VOICE_BAR 0
-#endif
-
 namespace {
 
 constexpr int kWait = 30000;       // generous: CI runs this on two busy cores
@@ -75,11 +55,6 @@ const QString kRelayScript = QStringLiteral("session\n"
                                  .arg(kDictated, kSpokenForTranslation, kCommand);
 
 const int kEnglishRow = 4; // "英语" in the translation languages
-
-QString stepList(const QStringList &missing)
-{
-    return QStringLiteral("needs ") + missing.join(QStringLiteral(", ")) + QStringLiteral(", not landed yet");
-}
 
 } // namespace
 
@@ -132,8 +107,8 @@ private:
     // limit), then runs `whileHeld` (a picture) before the release; answers
     // when `until` first held (milliseconds since the epoch), -1 when it never did.
     double holdKey(int key, const std::function<bool()> &until, const std::function<void()> &whileHeld = {});
-    // Why a step cannot run: pieces missing, or an earlier step failed.
-    QString whyNot(const QStringList &missing, bool needsEarlierSteps = true) const;
+    // The steps share one run of the program: each needs the ones before it.
+    bool earlierStepsPassed() const { return mStarted && !mFailed; }
 
     QTemporaryDir mRoot;
     QString mHome;
@@ -269,15 +244,6 @@ void tst_SystemScenario::cleanup()
     qInfo().noquote() << "---- relay ----\n" << tail(mRelay.events().raw(), 40);
     qInfo().noquote() << "---- maker server ----\n" << tail(mServer.events().raw(), 40);
     shoot(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentTestFunction()));
-}
-
-QString tst_SystemScenario::whyNot(const QStringList &missing, bool needsEarlierSteps) const
-{
-    if (!missing.isEmpty())
-        return stepList(missing);
-    if (needsEarlierSteps && (!mStarted || mFailed))
-        return QStringLiteral("an earlier step did not pass");
-    return QString();
 }
 
 ProgramUnderTest::Setup tst_SystemScenario::setupFor(int run)
@@ -426,23 +392,12 @@ double tst_SystemScenario::holdKey(int key, const std::function<bool()> &until, 
 
 void tst_SystemScenario::step1_start()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_MAIN_PRESENTER)
-        missing << QStringLiteral("the main presenter (issue 15)");
-    if (!VELMORA_HAS_MAINWINDOW_FORM)
-        missing << QStringLiteral("the main window's form (issue 20)");
-
     mProgram = std::make_unique<ProgramUnderTest>();
     qint64 startupMs = 0;
     QString error;
     QVERIFY2(startProgram(mProgram.get(), 1, &startupMs, &error), qPrintable(error));
     mFigures << QStringLiteral("first start, to its first window on the screen: %1 ms").arg(startupMs);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("started")) >= 0, kWait);
-    const QString why = whyNot(missing, false);
-    if (!why.isEmpty()) {
-        shoot(QStringLiteral("1-start"));
-        QSKIP(qPrintable(why));
-    }
 
     // A fresh home does not start the program at login, so the first start asks
     // (a modal prompt); the user submits it as it stands (box checked).
@@ -506,14 +461,8 @@ void tst_SystemScenario::step1_start()
 
 void tst_SystemScenario::step2_dictation()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_VOICE_BAR)
-        missing << QStringLiteral("the voice input bar (issue 19)");
-    if (!VELMORA_HAS_POPUPS)
-        missing << QStringLiteral("the dictation popups (issue 18)");
-    const QString why = whyNot(missing);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
 
     QString error;
     mTarget = std::make_unique<velmora_x11::TypingTarget>();
@@ -554,16 +503,8 @@ void tst_SystemScenario::step2_dictation()
 
 void tst_SystemScenario::step3_voiceTranslation()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_VOICE_BAR)
-        missing << QStringLiteral("the voice input bar (issue 19)");
-    if (!VELMORA_HAS_POPUPS)
-        missing << QStringLiteral("the dictation popups (issue 18)");
-    if (!VELMORA_HAS_MAINWINDOW_FORM)
-        missing << QStringLiteral("the main window's form (issue 20)");
-    const QString why = whyNot(missing);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
     QVERIFY(mTarget);
 
     // The user picks English as the voice-translation target in the main window.
@@ -626,12 +567,8 @@ void tst_SystemScenario::step3_voiceTranslation()
 
 void tst_SystemScenario::step4_voiceCommandShowsDesktop()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_VOICE_BAR)
-        missing << QStringLiteral("the voice input bar (issue 19)");
-    const QString why = whyNot(missing);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
 
     QVERIFY(!mDesktop.showingDesktop());
     JsonEvents &relay = mRelay.events();
@@ -650,14 +587,8 @@ void tst_SystemScenario::step4_voiceCommandShowsDesktop()
 
 void tst_SystemScenario::step5_lowBattery()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_MAIN_PRESENTER)
-        missing << QStringLiteral("the main presenter (issue 15)");
-    if (!VELMORA_HAS_MAINWINDOW_FORM)
-        missing << QStringLiteral("the main window (issue 20)");
-    const QString why = whyNot(missing);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
 
     const int from = mouseEvents().size();
     mouse(QStringLiteral("battery 3900\ncharger off\nlowbat 1"));
@@ -669,12 +600,8 @@ void tst_SystemScenario::step5_lowBattery()
 
 void tst_SystemScenario::step6_unplugAndReplug()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_MAIN_PRESENTER)
-        missing << QStringLiteral("the main presenter (issue 15)");
-    const QString why = whyNot(missing);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
 
     const auto toast = JsonMatch::field(QStringLiteral("class"), QStringLiteral("USBChangeMessageDialog"));
     int from = mouseEvents().size();
@@ -696,12 +623,8 @@ void tst_SystemScenario::step6_unplugAndReplug()
 
 void tst_SystemScenario::step7_quitAndStartAgain()
 {
-    QStringList missing;
-    if (!VELMORA_HAS_MAINWINDOW_FORM)
-        missing << QStringLiteral("the main window's close button (issue 20)");
-    const QString why = whyNot(missing);
-    if (!why.isEmpty())
-        QSKIP(qPrintable(why));
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
 
     QVERIFY(raiseMainWindow());
     QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mButtonClose")).value("visible").toBool(), kWait);
