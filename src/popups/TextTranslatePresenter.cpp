@@ -38,6 +38,8 @@ void TextTranslatePresenter::initData()
         const QString source = mView->getSourceText();
         if (!source.isEmpty())
             translate(source);
+        else
+            mView->setTranslateStatus(0); // emptied by the edit: the translating hint would stay for good
     });
     mTimerRecHint = singleShotTimer("mTimerRecHint", defaults.recHint, this);
     connect(mTimerRecHint, &QTimer::timeout, this, [this] {
@@ -165,7 +167,11 @@ void TextTranslatePresenter::onPreferencesChange(UserPreferences references)
     mView->setComboTextTranslateLanguage(mUserPreferences.textTranslateLanguage);
     if (mView->isHiddenView())
         return;
-    translate(mView->getSourceText());
+    // An empty source asks for nothing, so no translating hint either.
+    const QString source = mView->getSourceText();
+    if (source.isEmpty())
+        return;
+    translate(source);
     mView->setTranslateStatus(1);
 }
 

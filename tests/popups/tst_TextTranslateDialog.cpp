@@ -318,6 +318,13 @@ private slots:
         QCOMPARE(mService->requestedTexts(), (QStringList{"first", "firstab"}));
         QCOMPARE(status(), QString());
 
+        // Emptied, the source asks for nothing and the translating hint goes again.
+        source->selectAll();
+        QTest::keyClick(source, Qt::Key_Delete);
+        QCOMPARE(status(), QStringLiteral("正在翻译中..."));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString(), kWait);
+        QCOMPARE(mService->requestedTexts(), (QStringList{"first", "firstab"}));
+
         // The copy button ends editing.
         w<QPushButton>("mButtonCopy")->click();
         QVERIFY(source->isReadOnly());

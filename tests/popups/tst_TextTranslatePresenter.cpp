@@ -181,42 +181,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTargetText(T(edited))"}, kWait);
         QCOMPARE(mService->requestedTexts(), QStringList{"edited"});
 
-        // An emptied source box asks for nothing.
+        // An emptied source box asks for nothing and ends the translating hint.
         mView->source.clear();
         mView->calls.clear();
         mPresenter->toTranslate();
         QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerToTranslate")->isActive(), kWait);
         QVERIFY(!timer("mTimerTranslate")->isActive());
-        QVERIFY(mView->calls.isEmpty());
+        QCOMPARE(mView->calls, QStringList{"setTranslateStatus(0)"});
     }
 
     void languageChange_data()
     {
         QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("window hidden: the combo only")
-            << true << QStringList{"setComboTextTranslateLanguage(9)"};
+            << true << "shown" << QStringList{"setComboTextTranslateLanguage(9)"};
         QTest::newRow("window shown: translated again into the new language")
-            << false
+            << false << "shown"
             << QStringList{"setComboTextTranslateLanguage(9)", "setTranslateStatus(1)", "setTargetText(T(shown))"};
+        QTest::newRow("window shown with an emptied source: no request, no translating hint")
+            << false << "" << QStringList{"setComboTextTranslateLanguage(9)"};
     }
 
     void languageChange()
     {
         QFETCH(bool, hidden);
+        QFETCH(QString, source);
         QFETCH(QStringList, calls);
         mView->hidden = hidden;
-        mView->source = "shown";
+        mView->source = source;
+        const bool requested = !hidden && !source.isEmpty();
         mPresenter->onTextTranslateLanguageChange(9);
         QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().textTranslateLanguage, 9);
         QVERIFY(!mPresenter->isSupportFollowSpeak());
-        if (!hidden)
+        if (requested)
             QTRY_COMPARE_WITH_TIMEOUT(mView->calls.size(), calls.size(), kWait);
         else
             QVERIFY(!timer("mTimerTranslate")->isActive());
         QCOMPARE(mView->calls, calls);
-        QCOMPARE(mService->requests().size(), hidden ? 0 : 1);
-        if (!hidden)
+        QCOMPARE(mService->requests().size(), requested ? 1 : 0);
+        if (requested)
             QCOMPARE(mService->requests().first().queryValue("to"),
                      QString("spa"));
     }
