@@ -24,8 +24,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -38,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -103,9 +102,11 @@ int codePoints(const QString &text)
 
 } // namespace
 
+// A std::mutex rather than a QMutex, so that the thread sanitizer can check
+// this hand-over (it cannot see Qt's own locks unless Qt is built for it).
 struct InputPresenter::DeviceThreadGuard
 {
-    QMutex mutex;
+    std::mutex mutex;
     InputPresenter *presenter = nullptr;
     QList<QMetaObject::Connection> connections;
 };
@@ -122,7 +123,7 @@ InputPresenter::~InputPresenter()
         disconnect(connection);
     // A handler running on the device's read thread ends before the presenter
     // goes; one that Qt began before the disconnect finds the guard empty.
-    QMutexLocker locker(&mDeviceThreadGuard->mutex);
+    std::lock_guard<std::mutex> lock(mDeviceThreadGuard->mutex);
     mDeviceThreadGuard->presenter = nullptr;
 }
 
@@ -161,12 +162,15 @@ void InputPresenter::initDatas()
     // destructor disconnects; a call that had already begun reaches the presenter
     // only through the guard (the slot holds a copy), which the destructor clears.
     mDeviceThreadGuard = std::make_shared<DeviceThreadGuard>();
-    mDeviceThreadGuard->presenter = this;
     const std::shared_ptr<DeviceThreadGuard> guard = mDeviceThreadGuard;
+    {
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        guard->presenter = this;
+    }
     guard->connections << connect(
         mDeviceManager, &DeviceManager::signalAudioVolume, mDeviceManager,
         [guard](int volume) {
-            QMutexLocker locker(&guard->mutex);
+            std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->presenter)
                 guard->presenter->onDeviceVolume(volume);
         },
@@ -174,7 +178,7 @@ void InputPresenter::initDatas()
     guard->connections << connect(
         mDeviceManager, &DeviceManager::signalVolumeAdjust, mDeviceManager,
         [guard](bool enable, int max, int min) {
-            QMutexLocker locker(&guard->mutex);
+            std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->presenter)
                 guard->presenter->onVolumeAdjust(enable, max, min);
         },
