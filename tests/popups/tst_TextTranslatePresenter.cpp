@@ -171,6 +171,9 @@ private slots:
         mPresenter->translate("waiting");
         mPresenter->showRecHint();
         QTRY_COMPARE_WITH_TIMEOUT(mView->calls, QStringList{"setTranslateStatus(1)"}, kWait);
+        // On a loaded machine the hint can come before the server has read the
+        // request; read later, it would be answered and counted in the next test.
+        QTRY_COMPARE_WITH_TIMEOUT(mService->requestedTexts(), QStringList{"waiting"}, kWait);
     }
 
     void edits_translateTheViewsTextAfterTheLastOne()
