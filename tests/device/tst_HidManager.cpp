@@ -4,11 +4,13 @@
 #include "device/UsbChangeWorker.h"
 #include "hidapi/FakeHidapi.h"
 #include "mouse/SimulatedMouse.h"
+#include "ThreadSignalCounter.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 struct Iface {
@@ -120,7 +122,7 @@ void tst_HidManager::openTwiceKeepsOneHandleAndThread()
     SimulatedMouse mouse;
     mouse.plugIn();
     HidManager *hid = HidManager::getInstance();
-    QSignalSpy started(hid, &QThread::started);
+    const ThreadSignalCounter started(hid, &QThread::started);
     QVERIFY(hid->open(mouse.vid(), mouse.pid()));
     QVERIFY(hid->open(mouse.vid(), mouse.pid()));
     QCOMPARE(FakeHid::openCount(mouse.path()), 1);
@@ -168,16 +170,25 @@ void tst_HidManager::readDeliversWholeZeroFilledReports()
 {
     FakeHid::addInterface("/v", 0x248A, 0x8266, 0xFF00);
     HidManager *hid = HidManager::getInstance();
+    // Filled on the read thread.
+    std::mutex gotMutex;
     QList<QByteArray> got;
     auto connection = connect(
         hid, &HidManager::signalReceiveMessage, hid,
-        [&got](void *msg, int length) { got.append(QByteArray(static_cast<const char *>(msg), length)); },
+        [&](void *msg, int length) {
+            std::lock_guard<std::mutex> lock(gotMutex);
+            got.append(QByteArray(static_cast<const char *>(msg), length));
+        },
         Qt::DirectConnection);
     QVERIFY(hid->open(0x248A, 0x8266));
 
     FakeHid::queueInput("/v", QByteArray(32, char(0xFF)));
     FakeHid::queueInput("/v", QByteArray::fromHex("0b00000010"));
-    QTRY_COMPARE(got.size(), 2);
+    QTRY_COMPARE(([&] {
+                     std::lock_guard<std::mutex> lock(gotMutex);
+                     return got.size();
+                 }()),
+                 2);
     disconnect(connection);
     QCOMPARE(got.at(0), QByteArray(32, char(0xFF)));
     // The short report does not carry the previous report's tail.
@@ -208,7 +219,7 @@ void tst_HidManager::closeEndsReadThreadAndReopenRestartsIt()
 {
     FakeHid::addInterface("/v", 0x248A, 0x8266, 0xFF00);
     HidManager *hid = HidManager::getInstance();
-    QSignalSpy started(hid, &QThread::started);
+    const ThreadSignalCounter started(hid, &QThread::started);
     QVERIFY(hid->open(0x248A, 0x8266));
     QTRY_VERIFY(hid->isRunning());
 

@@ -6,13 +6,11 @@
 #include "speech/BaiduSpeech.h"
 #include "speech/IFlyWebSpeech.h"
 #include "voice/VoiceRig.h"
+#include "ThreadSignalCounter.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QtTest>
-
-#include <atomic>
-#include <memory>
 
 namespace {
 constexpr int kWait = 10000;
@@ -113,17 +111,10 @@ QString PresenterHarness::applyOne(const QString &word)
         // The mouse now talks over Bluetooth LE; the click rule asks only the transport.
         DeviceManager::getInstance()->openBLEDevice("{C8:47:8C:10:20:30}");
     } else if (word == "module") {
-        // Emitted on the read thread, maybe before a wait would begin. Not a
-        // QSignalSpy: it is not thread-safe, and the read thread may still be
-        // inside it when it goes; the flag outlives this word in the slot.
-        DeviceManager *device = DeviceManager::getInstance();
-        const auto range = std::make_shared<std::atomic<bool>>(false);
-        const QMetaObject::Connection connection = QObject::connect(
-            device, &DeviceManager::signalVolumeAdjust, device, [range] { *range = true; }, Qt::DirectConnection);
-        device->getModule();
-        const bool answered = QTest::qWaitFor([&range] { return range->load(); }, kWait);
-        QObject::disconnect(connection);
-        if (!answered)
+        // Emitted on the read thread, maybe before a wait would begin.
+        const ThreadSignalCounter range(DeviceManager::getInstance(), &DeviceManager::signalVolumeAdjust);
+        DeviceManager::getInstance()->getModule();
+        if (!QTest::qWaitFor([&range] { return range.count() > 0; }, kWait))
             return "the mouse's module answer did not come";
     } else if (word.startsWith("mouse=")) {
         mRig->mouse->volume = number;
