@@ -12,10 +12,13 @@
 #include "popups/TextEdit.h"
 #include "popups/label.h"
 #include "speech/SpeechSynthesisUtils.h"
+#include "voice/InputDialog.h"
+#include "voice/InputPresenter.h"
 
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace popup_test;
@@ -87,6 +90,9 @@ private slots:
         mPopup->move(screen().width() - 365, screen().height() - 230);
         ChangeTranLanguageDialog::getInstance()->hide();
         ChangeTranMoreLanguageDialog::getInstance()->hide();
+        // The pickers' auto-hide starts the voice bar's close-view poll; left
+        // running, it hides the next case's popup a second later.
+        InputDialog::getInstance()->presenter()->findChild<QTimer *>("mTimerCloseTranslateView")->stop();
     }
 
     // Must run first: the popup as it is built.

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -113,6 +114,8 @@ private slots:
                                                                 ChangeTranMoreLanguageDialog::getInstance()})
             window->hide();
         mBar->toHide();
+        // A close-view poll an earlier case started would hide the bar this one shows.
+        mBar->presenter()->findChild<QTimer *>("mTimerCloseTranslateView")->stop();
         QCoreApplication::processEvents();
     }
 
