@@ -176,7 +176,7 @@ bool DBManager::updateCommandWord(CommandWord word)
         query.bindValue(4, word.id);
         if (!query.exec()) {
             qCDebug(lcApp) << query.lastError().driverText()
-                     << "DBManager::updateCommandWord:updateCommandWord failed!";
+                           << "DBManager::updateCommandWord:updateCommandWord failed!";
             return false;
         }
         if (query.numRowsAffected() < 1) {

@@ -112,7 +112,7 @@ bool ServiceConfig::require(const QString &service, const QStringList &keys) con
     if (!mWarned.contains(service)) {
         mWarned.insert(service);
         qCWarning(lcApp).noquote() << service << "is not configured; missing" << missing.join(", ")
-                             << "in" << filePath();
+                                   << "in" << filePath();
     }
     return false;
 }

@@ -422,8 +422,9 @@ void DeviceManager::deviceAuth()
     quint32 modulus = 0;
     if (!ServiceConfig::getInstance().deviceAuth(&table, &modulus)) {
         if (!mAuthMissingLogged.exchange(true)) {
-            qCWarning(lcDevice).noquote() << "Device authentication is not configured (" << ServiceConfig::DeviceAuthTable
-                                 << "," << ServiceConfig::DeviceAuthModulus << "); the mouse stays unauthenticated";
+            qCWarning(lcDevice).noquote() << "Device authentication is not configured ("
+                                          << ServiceConfig::DeviceAuthTable << "," << ServiceConfig::DeviceAuthModulus
+                                          << "); the mouse stays unauthenticated";
         }
         mIsAuth = false;
         emit signalAuthResult(false);

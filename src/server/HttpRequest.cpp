@@ -218,7 +218,7 @@ bool HttpRequest::syncPost(const QString &urlText, const QByteArray &params, QBy
     QUrl url = QUrl::fromUserInput(urlText);
     // The parameters of a form can hold credentials: only their size.
     qCDebug(lcServer).noquote() << "HttpRequest::syncPost  url: " << loggable(url) << ", params:" << params.size()
-                       << "bytes";
+                                << "bytes";
     if (!parseUrl(urlText, &url))
         return false;
     return sendSync(url, &params, out);

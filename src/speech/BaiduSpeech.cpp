@@ -411,7 +411,7 @@ void BaiduSpeech::reconnectSDKServer()
                               QAbstractSocket::AnyIPProtocol);
     if (!mSDKSocket->waitForConnected(kConnectWaitMs)) {
         qCWarning(lcSpeech) << "speech relay: recognition port" << mCurrentServer.port
-                   << "not reached:" << mSDKSocket->errorString();
+                            << "not reached:" << mSDKSocket->errorString();
         failSession();
     }
 }

@@ -469,7 +469,7 @@ void IFlyWebSpeech::sendFrame(const QByteArray &json)
 void IFlyWebSpeech::sendFirstFrame(QByteArray data)
 {
     qCDebug(lcSpeech) << "IFlyWebSpeech::sendFirstFrame 00 : " << socket.isNull()
-             << (socket ? socket->state() : QAbstractSocket::UnconnectedState);
+                      << (socket ? socket->state() : QAbstractSocket::UnconnectedState);
     if (!socketConnected())
         return;
     qCDebug(lcSpeech) << "IFlyWebSpeech::sendFirstFrame";
@@ -595,7 +595,7 @@ void IFlyWebSpeech::onReceiver(QString message)
             mResult = mTempResult;
     }
     qCDebug(lcSpeech) << "mResult: length" << mResult.size() << ", mTempResult: length" << mTempResult.size()
-             << ", tempResult: length" << text.size();
+                      << ", tempResult: length" << text.size();
     mTempResult = mResult;
     qCDebug(lcSpeech) << "tempResult.isEmpty():" << text.isEmpty();
     if (!text.isEmpty()) {
