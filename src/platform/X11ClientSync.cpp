@@ -44,10 +44,10 @@ void X11ClientSync::sent(int characters)
     mSinceSent.restart();
 }
 
-X11ClientSync::Outcome X11ClientSync::sync()
+void X11ClientSync::sync()
 {
     if (!mPending)
-        return Answered;
+        return;
     const int characters = mCharacters;
     mPending = false;
     mCharacters = 0;
@@ -56,7 +56,7 @@ X11ClientSync::Outcome X11ClientSync::sync()
     if (target && !mSilent.contains(target)) {
         if (ping(target, kPingBaseMs + kPingPerCharacterMs * characters)) {
             ++mAnswered;
-            return Answered;
+            return;
         }
         ++mUnanswered;
         mSilent.insert(target);
@@ -69,7 +69,6 @@ X11ClientSync::Outcome X11ClientSync::sync()
     if (wait > 0)
         QThread::msleep(static_cast<unsigned long>(wait));
     ++mGuarded;
-    return Guarded;
 }
 
 // The window that should answer for the keyboard focus: the focus window or

@@ -17,8 +17,6 @@ struct _XDisplay;
 class X11ClientSync
 {
 public:
-    enum Outcome { Answered, Guarded };
-
     // Selects on the root window what the clients' answers need (both structure
     // masks: Qt and GTK send them with different masks).
     explicit X11ClientSync(_XDisplay *display);
@@ -29,7 +27,7 @@ public:
     // Notes that key events went out (characters: how many characters they type).
     void sent(int characters);
     // Waits as above; does nothing when no key went out since the last sync.
-    Outcome sync();
+    void sync();
 
     int answered() const { return mAnswered; }
     int unanswered() const { return mUnanswered; }

@@ -49,11 +49,6 @@ X11Keymap::X11Keymap(Display *display)
 
 X11Keymap::~X11Keymap() = default;
 
-bool X11Keymap::isValid() const
-{
-    return d->xkb != nullptr;
-}
-
 bool X11Keymap::refresh()
 {
     if (!d->xkb)

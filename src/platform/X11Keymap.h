@@ -19,8 +19,6 @@ public:
     explicit X11Keymap(_XDisplay *display);
     ~X11Keymap();
 
-    // False when the server answered no XKB map.
-    bool isValid() const;
     // Reads the map again: the user or another client may have changed it.
     bool refresh();
 

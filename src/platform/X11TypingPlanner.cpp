@@ -176,12 +176,3 @@ int X11TypingPlanner::borrowed() const
         count += (spare.symbols[0] != 0 || spare.symbols[1] != 0) ? 1 : 0;
     return count;
 }
-
-bool X11TypingPlanner::isSpare(int keycode) const
-{
-    for (const Spare &spare : mSpares) {
-        if (spare.keycode == keycode)
-            return true;
-    }
-    return false;
-}

@@ -18,7 +18,6 @@ public:
     {
         int keycode = 0;
         bool shift = false;
-        bool operator==(const Stroke &other) const { return keycode == other.keycode && shift == other.shift; }
     };
     // The symbols a spare keycode carries from now on (plain level, Shift level; 0 for none).
     struct SpareChange
@@ -54,10 +53,8 @@ public:
     // Every spare keycode that carries a symbol and is not held, set to none.
     QVector<SpareChange> giveBack();
 
-    int spareCount() const { return mSpares.size(); }
     // Spare keycodes that carry a symbol now.
     int borrowed() const;
-    bool isSpare(int keycode) const;
 
 private:
     struct Spare

@@ -2,7 +2,6 @@
 #include "app/Logging.h"
 #include "app/Singleton.h"
 
-#include "RelayEventReader.h"
 #include "ZunkUtil.h"
 #include "app/ServiceConfig.h"
 #include "app/TextUtils.h"
