@@ -51,14 +51,6 @@ QJsonObject JsonEvents::find(const QString &event, const Match &match, int from)
     return i < 0 ? QJsonObject() : mEvents.at(i);
 }
 
-int JsonEvents::count(const QString &event, const Match &match, int from)
-{
-    int n = 0;
-    for (int i = indexOf(event, match, from); i >= 0; i = indexOf(event, match, i + 1))
-        ++n;
-    return n;
-}
-
 namespace JsonMatch {
 
 JsonEvents::Match field(const QString &key, const QJsonValue &value)

@@ -28,7 +28,6 @@ public:
     // `match` holds (every event when no match is given); -1 when none.
     int indexOf(const QString &event, const Match &match = Match(), int from = 0);
     QJsonObject find(const QString &event, const Match &match = Match(), int from = 0);
-    int count(const QString &event, const Match &match = Match(), int from = 0);
     int size() { return events().size(); }
     // Everything read, as text, for a failure report.
     QByteArray raw() const { return mRaw; }

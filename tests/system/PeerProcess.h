@@ -19,7 +19,6 @@ public:
     bool start(const QString &program, const QString &script, QString *error);
     void stop();
 
-    QString name() const { return mName; }
     quint16 port() const { return mPort; }
     JsonEvents &events() { return mEvents; }
 

@@ -31,8 +31,8 @@ public:
     ~XDesktop();
 
     static bool available(QString *why);
-    // Xvfb, then openbox with its configuration in configDir; HOME of the window
-    // manager is home.
+    // Xvfb, then openbox with its configuration written into home, which is also
+    // the window manager's HOME.
     bool start(const QString &home, QString *error);
     void stop();
 

@@ -354,13 +354,12 @@ XDesktop::Window tst_SystemScenario::findClient(const std::function<bool(const X
 
 bool tst_SystemScenario::raiseMainWindow()
 {
-    ChildProcess again;
-    again.setProcessEnvironment(ProgramUnderTest::environment(setupFor(mRun)));
-    again.setProcessChannelMode(QProcess::ForwardedChannels);
     // The second start hands over to the running one and ends at once; no mouse of its own.
-    QProcessEnvironment env = again.processEnvironment();
+    QProcessEnvironment env = ProgramUnderTest::environment(setupFor(mRun));
     env.remove(QStringLiteral("LD_PRELOAD"));
+    ChildProcess again;
     again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
     again.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
     return again.waitForFinished(kWait) && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
 }
@@ -629,7 +628,7 @@ void tst_SystemScenario::step7_quitAndStartAgain()
     QVERIFY(raiseMainWindow());
     QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mButtonClose")).value("visible").toBool(), kWait);
     mDesktop.click(centre(probe(QStringLiteral("mButtonClose"))));
-    // The limit for the close button.
+    // The close button ends the program promptly.
     QVERIFY2(mProgram->waitForExit(kQuitLimitMs), "velmora still runs 5 s after its close button");
     QCOMPARE(mProgram->exitStatus(), QProcess::NormalExit);
     QCOMPARE(mProgram->exitCode(), 0);

@@ -139,10 +139,6 @@ void MouseDriver::execute(const QString &line)
         WidgetProbe::probe(arg1, arg2, words.value(3).split(QLatin1Char(','), Qt::SkipEmptyParts));
         return;
     }
-    if (verb == QLatin1String("windows")) {
-        WidgetProbe::windows(arg1);
-        return;
-    }
     if (!mMouse)
         return fail(line, QStringLiteral("no mouse yet: plug it first"));
 

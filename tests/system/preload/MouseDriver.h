@@ -17,7 +17,6 @@
 //                              program has opened the receiver, had a challenge
 //                              answered since the last plug, or closed it
 //   probe ID NAME [PROP,...]   report the widget named NAME (see WidgetProbe.h)
-//   windows ID                 report the visible top-level windows
 //
 // What happens is reported through MouseEvents: "plugged", "unplugged",
 // "opened", "closed", "challenge", "recv" (every message the program sent),

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaObject>
@@ -96,21 +95,6 @@ void probe(const QString &id, const QString &objectName, const QStringList &prop
             answer.insert(QStringLiteral("props"), props);
         }
         MouseEvents::emitEvent(QStringLiteral("probe"), answer);
-    });
-}
-
-void windows(const QString &id)
-{
-    onGuiThread([id] {
-        QJsonArray list;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            QJsonObject entry = place(top);
-            entry.insert(QStringLiteral("title"), top->windowTitle());
-            list.append(entry);
-        }
-        MouseEvents::emitEvent(QStringLiteral("windows"), {{"id", id}, {"windows", list}});
     });
 }
 

@@ -9,8 +9,6 @@
 //             whether it is on the screen (visible) or was hidden itself (hidden:
 //             a widget on another page is neither), its geometry on the screen
 //             and the named Qt properties.
-//   "windows" {id, windows[{class, name, title, visible, x, y, w, h}]}: every
-//             visible top-level window.
 //   "shown"/"hidden" {class, name, x, y, w, h}: a top-level window was shown or
 //             hidden (from the moment the application object exists).
 
@@ -19,9 +17,8 @@
 
 namespace WidgetProbe {
 
-// Both may be called from any thread; the answer comes from the GUI thread.
+// May be called from any thread; the answer comes from the GUI thread.
 void probe(const QString &id, const QString &objectName, const QStringList &properties);
-void windows(const QString &id);
 
 // Called on the GUI thread as the application object is built.
 void installWindowWatch();
