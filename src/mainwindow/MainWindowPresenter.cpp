@@ -479,25 +479,17 @@ bool MainWindowPresenter::openReceiverBySavedIds(const QList<HidDevice> &devices
     const int pid = mUserPreferences.savePid;
     if (vid < 1 || vid > 65535 || pid < 1 || pid > 65535)
         return false;
-    for (const HidDevice &device : devices) {
-        if (device.vid != vid || device.pid != pid || !mDeviceManager->openHidDevice(vid, pid))
-            continue;
-        qCDebug(lcMainWindow) << "open device success!";
-        mCurDevInf.vid = QString::number(vid, 16);
-        mCurDevInf.pid = QString::number(pid, 16);
-        mCurDevInf.customerCode = mUserPreferences.saveCustomerCode;
-        mCurDevInf.customerName = mUserPreferences.saveCustomerName;
-        mCurDevInf.homeImage = mUserPreferences.saveHomeImage;
-        mCurDevInf.explainImage = mUserPreferences.saveExplainImage;
-        mCurDevInf.navImage = mUserPreferences.saveNavImage;
-        mDeviceStatus.isOpened = true;
-        mNoDeviceCount = 0;
-        mDeviceState.insert = true;
-        removeErrorStatus(1);
-        mView->setDeviceTypeIcon(0);
-        return true;
-    }
-    return false;
+    if (!openReceiver(devices, vid, pid))
+        return false;
+    qCDebug(lcMainWindow) << "open device success!";
+    mCurDevInf.vid = QString::number(vid, 16);
+    mCurDevInf.pid = QString::number(pid, 16);
+    mCurDevInf.customerCode = mUserPreferences.saveCustomerCode;
+    mCurDevInf.customerName = mUserPreferences.saveCustomerName;
+    mCurDevInf.homeImage = mUserPreferences.saveHomeImage;
+    mCurDevInf.explainImage = mUserPreferences.saveExplainImage;
+    mCurDevInf.navImage = mUserPreferences.saveNavImage;
+    return true;
 }
 
 bool MainWindowPresenter::openReceiverByModels(const QList<HidDevice> &devices)
@@ -505,19 +497,25 @@ bool MainWindowPresenter::openReceiverByModels(const QList<HidDevice> &devices)
     for (const DeviceInfo &model : qAsConst(mDeviceInfoList)) {
         if (model.enable == 0)
             continue;
-        const int vid = hexId(model.vid);
-        const int pid = hexId(model.pid);
-        for (const HidDevice &device : devices) {
-            if (device.vid != vid || device.pid != pid || !mDeviceManager->openHidDevice(vid, pid))
-                continue;
+        if (openReceiver(devices, hexId(model.vid), hexId(model.pid))) {
             mCurDevInf = model;
-            mDeviceStatus.isOpened = true;
-            mNoDeviceCount = 0;
-            mDeviceState.insert = true;
-            removeErrorStatus(1);
-            mView->setDeviceTypeIcon(0);
             return true;
         }
+    }
+    return false;
+}
+
+bool MainWindowPresenter::openReceiver(const QList<HidDevice> &devices, int vid, int pid)
+{
+    for (const HidDevice &device : devices) {
+        if (device.vid != vid || device.pid != pid || !mDeviceManager->openHidDevice(vid, pid))
+            continue;
+        mDeviceStatus.isOpened = true;
+        mNoDeviceCount = 0;
+        mDeviceState.insert = true;
+        removeErrorStatus(1);
+        mView->setDeviceTypeIcon(0);
+        return true;
     }
     return false;
 }
@@ -811,36 +809,27 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
             qCDebug(lcMainWindow) << "打开设备后无法匹配客户编码????";
             return;
         }
+        // The match has the answer's customer code.
         mCurDevInf = *match;
-        mUserPreferences.savePid = hexId(mCurDevInf.pid);
-        mUserPreferences.saveVid = hexId(mCurDevInf.vid);
-        mUserPreferences.saveCustomerCode = customerCode;
-        mUserPreferences.saveCustomerName = mCurDevInf.customerName;
-        mUserPreferences.saveHomeImage = mCurDevInf.homeImage;
-        mUserPreferences.saveExplainImage = mCurDevInf.explainImage;
-        mUserPreferences.saveNavImage = mCurDevInf.navImage;
         mUserPreferences.useIFlySpeech = mCurDevInf.isIFlySpeech != 0;
-        mDevice.customerCode = customerCode;
-        qCDebug(lcMainWindow) << "mUserPreferences.savePid: " << mUserPreferences.savePid;
-        qCDebug(lcMainWindow) << "mUserPreferences.saveVid: " << mUserPreferences.saveVid;
-        qCDebug(lcMainWindow) << "mUserPreferences.saveCustomerCode: " << mUserPreferences.saveCustomerCode;
-        storePreferences();
-        emit signalGetDeviceInfo(mCurDevInf);
-        s.isGetModule = true;
     } else {
         qCDebug(lcMainWindow) << "############################!mIsInternet";
-        emit signalGetDeviceInfo(mCurDevInf);
-        s.isGetModule = true;
-        mUserPreferences.savePid = hexId(mCurDevInf.pid);
-        mUserPreferences.saveVid = hexId(mCurDevInf.vid);
-        mUserPreferences.saveCustomerCode = mCurDevInf.customerCode;
-        mUserPreferences.saveCustomerName = mCurDevInf.customerName;
-        mUserPreferences.saveHomeImage = mCurDevInf.homeImage;
-        mUserPreferences.saveExplainImage = mCurDevInf.explainImage;
-        mUserPreferences.saveNavImage = mCurDevInf.navImage;
-        mDevice.customerCode = mCurDevInf.customerCode;
-        storePreferences();
     }
+    // The model in use is remembered, so the next start opens its receiver by the saved ids.
+    mUserPreferences.savePid = hexId(mCurDevInf.pid);
+    mUserPreferences.saveVid = hexId(mCurDevInf.vid);
+    mUserPreferences.saveCustomerCode = mCurDevInf.customerCode;
+    mUserPreferences.saveCustomerName = mCurDevInf.customerName;
+    mUserPreferences.saveHomeImage = mCurDevInf.homeImage;
+    mUserPreferences.saveExplainImage = mCurDevInf.explainImage;
+    mUserPreferences.saveNavImage = mCurDevInf.navImage;
+    mDevice.customerCode = mCurDevInf.customerCode;
+    qCDebug(lcMainWindow) << "mUserPreferences.savePid: " << mUserPreferences.savePid;
+    qCDebug(lcMainWindow) << "mUserPreferences.saveVid: " << mUserPreferences.saveVid;
+    qCDebug(lcMainWindow) << "mUserPreferences.saveCustomerCode: " << mUserPreferences.saveCustomerCode;
+    storePreferences();
+    emit signalGetDeviceInfo(mCurDevInf);
+    s.isGetModule = true;
     checkHomeImage();
     checkExplainImage();
     checkNavImage();

@@ -283,6 +283,8 @@ private:
     void useStoredOpenDelay();
     bool openReceiverBySavedIds(const QList<HidDevice> &devices);
     bool openReceiverByModels(const QList<HidDevice> &devices);
+    // Opens the first enumerated interface with these ids and marks the receiver open.
+    bool openReceiver(const QList<HidDevice> &devices, int vid, int pid);
     void checkRadioOfLevel(int level);
     // The user's resolution: a DPI level below 3, else a CPI value; stored, and sent by the sync.
     void selectResolution(int levelOrCpi);
