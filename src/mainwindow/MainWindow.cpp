@@ -343,13 +343,8 @@ void MainWindow::initAddCommandView()
             leaveAddCommandPage();
     });
     connect(ui->mACButtonCancel, &QPushButton::clicked, this, &MainWindow::leaveAddCommandPage);
-    connect(ui->mACButtonSelectFile, &QPushButton::clicked, this, [this] {
-        const int type = ui->mACComboCommandType->currentIndex();
-        if (type == 1)
-            mPresenter->showDesktopFile();
-        else if (type == 2)
-            mPresenter->showDesktopFolder();
-    });
+    connect(ui->mACButtonSelectFile, &QPushButton::clicked, this,
+            [this] { pickTargetOfType(ui->mACComboCommandType->currentIndex()); });
     connect(ui->mACComboCommandType, SIGNAL(currentIndexChanged(int)), this, SLOT(onAddCommandChangeType(int)));
     connect(ui->mACEditContent, &LineEdit::signalShortcut, mPresenter, &MainWindowPresenter::setShortcutList);
 
@@ -386,15 +381,18 @@ void MainWindow::initEditCommandView()
             leaveEditCommandPage();
     });
     connect(ui->mECButtonCancel, &QPushButton::clicked, this, &MainWindow::leaveEditCommandPage);
-    connect(ui->mECButtonSelectFile, &QPushButton::clicked, this, [this] {
-        const int type = ui->mECComboCommandType->currentIndex();
-        if (type == 1)
-            mPresenter->showDesktopFile();
-        else if (type == 2)
-            mPresenter->showDesktopFolder();
-    });
+    connect(ui->mECButtonSelectFile, &QPushButton::clicked, this,
+            [this] { pickTargetOfType(ui->mECComboCommandType->currentIndex()); });
     connect(ui->mECComboCommandType, SIGNAL(currentIndexChanged(int)), this, SLOT(onEditCommandChangeType(int)));
     connect(ui->mECEditContent, &LineEdit::signalShortcut, mPresenter, &MainWindowPresenter::setShortcutList);
+}
+
+void MainWindow::pickTargetOfType(int type)
+{
+    if (type == 1)
+        mPresenter->showDesktopFile();
+    else if (type == 2)
+        mPresenter->showDesktopFolder();
 }
 
 void MainWindow::onAddCommandChangeType(int index)

@@ -163,6 +163,8 @@ private:
     // Back to the list from an editor page: type "网页", both fields empty.
     void leaveAddCommandPage();
     void leaveEditCommandPage();
+    // The file (type 1) or folder (type 2) picker of an editor page's select button.
+    void pickTargetOfType(int type);
     void showListWarning(const QString &text);
     // x and y that centre a widget of the given size on the window.
     QPoint centreOnWindow(const QSize &size) const;
