@@ -77,12 +77,7 @@ void LowbatDialog::toShow()
     }
 
     const int page = currentPage();
-    if (page == 0 || page == 1) {
-        ui->mButtonNoLongerRemind->show();
-    } else {
-        ui->mButtonNoLongerRemind->hide();
-        mPointerWatch->start();
-    }
+    ui->mButtonNoLongerRemind->setVisible(page == 0 || page == 1);
 
     const QRect screen = WinUtils::getInstance()->getScreen();
     move(screen.width() - width(), screen.height() - height());

@@ -16,8 +16,6 @@ TextRecDialog::TextRecDialog(QWidget *parent)
     // application the user was working in, not this box.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setWindowTitle(QStringLiteral("Velmora"));
-    mCount = 0;
-    mHover = false;
     mHideTimer.setInterval(100);
     connect(&mHideTimer, &QTimer::timeout, this, &TextRecDialog::onHide);
 }
