@@ -39,10 +39,15 @@ void UpdatePresenter::onVersion(VersionInfo vi)
     }
     qCDebug(lcDialogs) << "1";
     mView->setStackedWidgetCurrentIndex(1);
-    QString notes = QStringLiteral("发现新版本:") + vi.version;
-    for (const QString &part : vi.description.split(QLatin1Char('#')))
+    mView->setDiscoverNewestVersionInfo(versionNotes(vi));
+}
+
+QString UpdatePresenter::versionNotes(const VersionInfo &info)
+{
+    QString notes = QStringLiteral("发现新版本:") + info.version;
+    for (const QString &part : info.description.split(QLatin1Char('#')))
         notes += QStringLiteral("\r\n") + part;
-    mView->setDiscoverNewestVersionInfo(notes);
+    return notes;
 }
 
 void UpdatePresenter::onButtonUpdate()

@@ -27,6 +27,9 @@ public:
 
     // <download folder>/VelmoraInstaller.dmg
     static QString installerPath();
+    // The notes page-1 shows: the new version, then each "#"-separated part of
+    // its description on a line of its own.
+    static QString versionNotes(const VersionInfo &info);
 
 public slots:
     void onButtonOk();

@@ -16,6 +16,7 @@
 #include "dialogs/BLEConnectedDialog.h"
 #include "dialogs/BLEConnentionGuidanceDialog.h"
 #include "dialogs/USBChangeMessageDialog.h"
+#include "dialogs/UpdatePresenter.h"
 #include "mainwindow/FilePicker.h"
 #include "mainwindow/MainWindowView.h"
 #include "platform/AppAutoRunUtils.h"
@@ -1161,18 +1162,9 @@ void MainWindowPresenter::onTimerHttpController()
     step(mHttpStatus.directUIList, [this] { getDirectUIList(); });
 }
 
-QString MainWindowPresenter::versionNotes(const VersionInfo &info)
-{
-    QString notes = QStringLiteral("发现新版本:") + info.version;
-    const QStringList parts = info.description.split(QLatin1Char('#'), Qt::KeepEmptyParts);
-    for (const QString &part : parts)
-        notes += QStringLiteral("\r\n") + part;
-    return notes;
-}
-
 void MainWindowPresenter::showVersionAnswer(const VersionInfo &info)
 {
-    mView->setDiscoverNewestVersionInfo(versionNotes(info));
+    mView->setDiscoverNewestVersionInfo(UpdatePresenter::versionNotes(info));
     mView->setUpdateView(1);
 }
 

@@ -246,8 +246,6 @@ public:
     // The cache file of a device picture: the data folder and the Base64 text of
     // the name's last path component, "/" written as "_".
     static QString imageCachePath(const QString &imageName);
-    // The notes the update dialog shows for a new version.
-    static QString versionNotes(const VersionInfo &info);
 
 private:
     // Progress of one step of the server request sequence.

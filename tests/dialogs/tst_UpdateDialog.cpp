@@ -235,6 +235,25 @@ private slots:
                  page == 0 ? QStringLiteral("版本号：2.8.1.0") : QString());
     }
 
+    void versionNotes_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("two notes") << "修复问题#新增功能" << "发现新版本:2.9.0.0\r\n修复问题\r\n新增功能";
+        QTest::newRow("no description") << "" << "发现新版本:2.9.0.0\r\n";
+        QTest::newRow("two # in a row") << "a##b" << "发现新版本:2.9.0.0\r\na\r\n\r\nb";
+    }
+
+    void versionNotes()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, notes);
+        VersionInfo info;
+        info.version = "2.9.0.0";
+        info.description = description;
+        QCOMPARE(UpdatePresenter::versionNotes(info), notes);
+    }
+
     // Release notes come from the server and are never read as markup, whether
     // the presenter or the main window hands them over.
     void notesAreShownLiterally_data()

@@ -23,25 +23,6 @@ private slots:
         PresenterFixture::resetPreferences();
     }
 
-    void versionNotes_data()
-    {
-        QTest::addColumn<QString>("description");
-        QTest::addColumn<QString>("notes");
-        QTest::newRow("two notes") << "修复问题#新增功能" << "发现新版本:2.9.0.0\r\n修复问题\r\n新增功能";
-        QTest::newRow("no description") << "" << "发现新版本:2.9.0.0\r\n";
-        QTest::newRow("two # in a row") << "a##b" << "发现新版本:2.9.0.0\r\na\r\n\r\nb";
-    }
-
-    void versionNotes()
-    {
-        QFETCH(QString, description);
-        QFETCH(QString, notes);
-        VersionInfo info;
-        info.version = "2.9.0.0";
-        info.description = description;
-        QCOMPARE(MainWindowPresenter::versionNotes(info), notes);
-    }
-
     void cacheNames_data()
     {
         QTest::addColumn<QString>("image");
