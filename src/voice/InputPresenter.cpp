@@ -60,7 +60,8 @@ constexpr int kClipboardWaitMs = 50;
 constexpr int kClipboardPolls = 3;
 constexpr int kSpeechPiece = 1024; // longest text of one speech request
 
-// Removed from results when the user asked for text without punctuation.
+// Removed from results when the user asked for text without punctuation, and
+// from an utterance before it is looked up as a command.
 const QStringList &punctuationMarks()
 {
     static const QStringList marks{QStringLiteral("。"), QStringLiteral("."), QStringLiteral("!"),
@@ -129,18 +130,6 @@ InputPresenter::~InputPresenter()
 
 void InputPresenter::initDatas()
 {
-    mStatus = SessionStatus();
-    mDeviceEnable = true;
-    mIsSingleClick = false;
-    mIsLongClick = false;
-    isKeyRelease = false;
-    mKey = 0;
-    mKeyStatus = 0;
-    mSpeechDetected = false;
-    mIpId = 0;
-    mVoiceKeyPressing = false;
-    mDoubleClickCommand = false;
-
     mHttpTimeoutFunc = [](QString url) { qCWarning(lcVoice) << "http timeout:" << HttpRequest::loggable(url); };
     mHttpErrorFunc = [](QString url, QNetworkReply::NetworkError error) {
         qCWarning(lcVoice) << "http error:" << error << HttpRequest::loggable(url);
@@ -205,7 +194,6 @@ void InputPresenter::initDatas()
     mRegeditApps = RegeditManager::getInstance()->getRegeditApp();
     PreferencesUtils *preferences = PreferencesUtils::getInstance();
     mUserHabits = preferences->getUserHabitList();
-    mServiceCategory = 18;
 
     connect(preferences, &PreferencesUtils::signalPreferencesChange, this, &InputPresenter::onPreferencesChange);
     mUserPreferences = preferences->getUserPreferences();
@@ -222,7 +210,6 @@ void InputPresenter::initDatas()
     mTimerVolume->start();
 
     mClipboard = QGuiApplication::clipboard();
-    mAnimationPhase = 0;
     mTimerRecogningAnimation = makeTimer("mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
     connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
     mTimerCloseTranslateView = makeTimer("mTimerCloseTranslateView", mIntervals.closeView, false);
@@ -245,7 +232,6 @@ void InputPresenter::initDatas()
     connect(mHookManager, &HookManager::signalMouseEvent, this, &InputPresenter::onHookMouseEvent,
             Qt::QueuedConnection);
 
-    mClipboardPollCount = 0;
     mTimerClipboard = makeTimer("mTimerClipboard", mIntervals.clipboardPoll, false);
     connect(mTimerClipboard, &QTimer::timeout, this, &InputPresenter::onClipboardPoll);
     mTimerSingleKeyStop = makeTimer("mTimerSingleKeyStop", mIntervals.singleKeyStop, true);
@@ -408,7 +394,6 @@ void InputPresenter::onLocalIpId(int id)
 
 void InputPresenter::onGetUserCommandWord(QList<CommandWord> words)
 {
-    mCommandWords.clear();
     mCommandWords = words;
 }
 
@@ -1493,17 +1478,6 @@ enum ServiceModel { GeneralSearch = 1, SwitchTheme = 2, KeepTheme = 3 };
 
 const QString kPartSeparator = QStringLiteral("#,#");
 
-// Removed before an utterance is looked up as a command, in this order.
-QString removeCommandMarks(QString text)
-{
-    static const QStringList marks{QStringLiteral("。"), QStringLiteral("."), QStringLiteral("？"),
-                                   QStringLiteral("?"), QStringLiteral(","), QStringLiteral("，"),
-                                   QStringLiteral("!"), QStringLiteral("！")};
-    for (const QString &mark : marks)
-        text.remove(mark);
-    return text;
-}
-
 // Words put into an address pattern of the server: encoded, so "&", "#" or
 // "%" in them stay words and cannot change the request.
 QString encodedWords(const QString &words)
@@ -1558,7 +1532,7 @@ void InputPresenter::runCommandPipeline(QString text)
         mInputView->toHide();
         return;
     }
-    const QString stripped = removeCommandMarks(text);
+    const QString stripped = removeMarks(text);
     if (handleCommand(stripped)) {
         mStatus.handled = true;
         mStatus.active = false;
