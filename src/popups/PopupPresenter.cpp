@@ -19,14 +19,6 @@ namespace {
 int translateDelayMs = 1000;
 constexpr int kMaxVolume = 12;
 
-QString joinedTranslation(const BaiduTranslateMessage &message)
-{
-    QStringList lines;
-    for (const BaiduTranslateResult &segment : message.trans_result)
-        lines << segment.dst;
-    return lines.join(QLatin1Char('\n'));
-}
-
 void removeMarks(QString *text, std::initializer_list<const char *> marks)
 {
     for (const char *mark : marks)
@@ -154,7 +146,7 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
         finishRequest();
         return;
     }
-    mTranslateResult = joinedTranslation(message);
+    mTranslateResult = joinedDst(message);
     const bool shown = !mView->IsHidden();
     // A popup that hid on a send waits for this result to type it: the result
     // must be what a shown popup would have typed, second pass included.
@@ -180,7 +172,7 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
                     return;
                 }
                 // What is shown is what gets typed; a failed pass keeps the first one.
-                const QString second = joinedTranslation(traditional);
+                const QString second = joinedDst(traditional);
                 if (!second.isEmpty())
                     mTranslateResult = second;
                 else

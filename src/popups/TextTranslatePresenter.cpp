@@ -142,12 +142,7 @@ void TextTranslatePresenter::onResult(quint64 request, bool ok, const BaiduTrans
 {
     if (!takeAnswer(request))
         return;
-    QStringList targets;
-    if (ok) {
-        for (const BaiduTranslateResult &segment : message.trans_result)
-            targets << segment.dst;
-    }
-    const QString target = targets.join(QLatin1Char('\n'));
+    const QString target = ok ? joinedDst(message) : QString();
     if (target.isEmpty())
         mView->setTranslateStatus(2);
     else

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // One translated segment.
 struct BaiduTranslateResult {
@@ -19,5 +20,14 @@ struct BaiduTranslateMessage {
     QString to;
     QList<BaiduTranslateResult> trans_result;
 };
+
+// The translated segments, one line each.
+inline QString joinedDst(const BaiduTranslateMessage &message)
+{
+    QStringList lines;
+    for (const BaiduTranslateResult &segment : message.trans_result)
+        lines << segment.dst;
+    return lines.join(QLatin1Char('\n'));
+}
 
 Q_DECLARE_METATYPE(BaiduTranslateMessage)

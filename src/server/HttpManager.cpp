@@ -41,14 +41,6 @@ QString withoutTrailingSlash(QString url)
         url.chop(1);
     return url;
 }
-
-QString joinedDst(const BaiduTranslateMessage &message)
-{
-    QStringList parts;
-    for (const BaiduTranslateResult &segment : message.trans_result)
-        parts << segment.dst;
-    return parts.join('\n');
-}
 } // namespace
 
 std::atomic<HttpManager *> HttpManager::instance{nullptr};

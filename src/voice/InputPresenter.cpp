@@ -1096,10 +1096,7 @@ QString InputPresenter::convertToTraditional(const QString &text)
         mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage),
         translate_languages[kTraditionalMandarinRow].code, text, &message);
     mConverting = false;
-    QStringList lines;
-    for (const BaiduTranslateResult &pair : qAsConst(message.trans_result))
-        lines << pair.dst;
-    const QString converted = lines.join(QLatin1Char('\n'));
+    const QString converted = joinedDst(message);
     if (!ok || converted.isEmpty())
         qCWarning(lcVoice) << "traditional conversion failed, typing the sentence as recognised";
     return ok ? converted : QString();
