@@ -67,12 +67,13 @@ public:
     void downloadApp(QString version, QString filePath, HttpRequest::DownloadProgressFunc onProgress,
                      HttpRequest::DownloadResultFunc onResult, ErrorFunc onError);
 
-private:
-    HttpManager();
-
     // The maker's server address of a path, or empty (logged once) when the
     // server is not configured.
     static QString serverAddress(const QString &path);
+
+private:
+    HttpManager();
+
     // Fails a call whose service is not configured through its error callback.
     static void failUnconfigured(const QString &what, const ErrorFunc &onError);
     void get(const QString &path, HttpRequest::HandleFunc handle, TimeoutFunc onTimeout, ErrorFunc onError);

@@ -2057,10 +2057,10 @@ void InputPresenter::onTextBaiduTranslateFinish(QNetworkReply *reply)
 
 void InputPresenter::uploadTextRecord(TextRecord record)
 {
-    ServiceConfig &config = ServiceConfig::getInstance();
-    if (!config.require(QStringLiteral("text record upload"), {ServiceConfig::ServerUrl}))
+    const QString address = HttpManager::serverAddress(QStringLiteral("textrecord/upload"));
+    if (address.isEmpty())
         return;
-    QNetworkRequest request(QUrl(config.serverUrl() + QStringLiteral("/DravikVelmoraV2Mac/textrecord/upload")));
+    QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     auto *manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this, &InputPresenter::onUploadTextRecordResult);
