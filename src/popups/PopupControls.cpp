@@ -173,9 +173,9 @@ bool isPointerOnMenu(const QMenu *menu)
     return !menu->isHidden() && menu->geometry().contains(CursorSource::pos());
 }
 
-QStringList readAloudPieces(const QString &targetText)
+QStringList readAloudPieces(const QString &readText)
 {
-    QString text = targetText;
+    QString text = readText;
     for (const char *mark : {"\n", "/", "\\", "*", "<", ">", ",", "?"})
         text.remove(QLatin1String(mark));
     QStringList pieces;

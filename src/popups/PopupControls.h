@@ -68,9 +68,10 @@ void fillPopupMenu(QMenu *menu, PopupPresenter *presenter, const QString &checkP
 // True when the menu is shown and the pointer is over it.
 bool isPointerOnMenu(const QMenu *menu);
 
-// The target text as it is read aloud, in pieces of at most 1024 UTF-16
-// units; empty when nothing readable is left.
-QStringList readAloudPieces(const QString &targetText);
+// A text as it is read aloud (a translation, or the selection): without line
+// ends and the marks / \ * < > , ?, in pieces of at most 1024 UTF-16 units;
+// empty when nothing readable is left.
+QStringList readAloudPieces(const QString &text);
 // One speech request per piece, voice 0, speed, pitch and volume 5.
 void speakPieces(const QStringList &pieces);
 

@@ -9,6 +9,7 @@
 #include "platform/DesktopApplications.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/WinUtils.h"
+#include "popups/PopupControls.h"
 #include "server/BaiduTranslateMessage.h"
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
@@ -58,7 +59,6 @@ constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
 constexpr int kClipboardWaitMs = 50;
 constexpr int kClipboardPolls = 3;
-constexpr int kSpeechPiece = 1024; // longest text of one speech request
 
 // Removed from results when the user asked for text without punctuation, and
 // from an utterance before it is looked up as a command.
@@ -1942,20 +1942,15 @@ void InputPresenter::onToStartTextReading(int pronPerson)
     if (speech->isPlaying())
         speech->stop();
 
-    // A copy: the selection itself keeps its marks for a later translation.
-    QString text = mSelectedText;
-    for (const char *mark : {"\n", "/", "\\", "*", "<", ">", ",", "?"})
-        text.remove(QLatin1String(mark));
-    writeReadingFile(text);
-
-    // Longer texts go as consecutive pieces, which the speech service queues;
-    // a short one, the empty text included, goes whole.
-    if (text.size() <= kSpeechPiece) {
-        emit speech->speechSynthesis(text, pronPerson, 5, 5, 5);
-        return;
-    }
-    for (int from = 0; from < text.size(); from += kSpeechPiece)
-        emit speech->speechSynthesis(text.mid(from, kSpeechPiece), pronPerson, 5, 5, 5);
+    // Cut as the popups cut their translations (the selection itself keeps its
+    // marks for a later translation); the speech service queues the pieces.
+    // With nothing readable left the empty text is still asked for.
+    QStringList pieces = PopupControls::readAloudPieces(mSelectedText);
+    writeReadingFile(pieces.join(QString()));
+    if (pieces.isEmpty())
+        pieces << QString();
+    for (const QString &piece : qAsConst(pieces))
+        emit speech->speechSynthesis(piece, pronPerson, 5, 5, 5);
 }
 
 // The text last read aloud, one line, beside the clip being spoken. The
