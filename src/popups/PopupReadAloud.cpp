@@ -42,18 +42,23 @@ PopupReadAloud::PopupReadAloud(QPushButton *button, QTextEdit *target, const QSt
             &PopupReadAloud::onSpeechOver);
 }
 
+void PopupReadAloud::stop()
+{
+    mIsPlaying = false;
+    SpeechSynthesisUtils::getInstance()->stop();
+    mButton->setStyleSheet(mIdleStyle);
+}
+
 void PopupReadAloud::onClicked()
 {
-    SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
     if (mIsPlaying) {
-        mIsPlaying = false;
-        speech->stop();
-        mButton->setStyleSheet(mIdleStyle);
+        stop();
         return;
     }
     const QStringList pieces = PopupControls::readAloudPieces(mTarget->toPlainText());
     if (pieces.isEmpty())
         return;
+    SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
     if (speech->isPlaying())
         speech->stop();
     mIsPlaying = true;
@@ -64,6 +69,7 @@ void PopupReadAloud::onClicked()
 void PopupReadAloud::onSpeechOver()
 {
     mIsPlaying = false;
-    mWaitingHide();
+    if (mWaitingHide)
+        mWaitingHide();
     mButton->setStyleSheet(mIdleStyle);
 }

@@ -8,10 +8,11 @@
 class QPushButton;
 class QTextEdit;
 
-// The read-aloud button of a dictation and translation popup: a click reads
-// the target box aloud or stops the reading; every end of playback (whoever
-// started it) clears the reading state, runs the popup's waiting hide and
-// gives the button its idle look back.
+// The read-aloud button of a dictation and translation popup and of the text
+// translation window: a click reads the target box aloud or stops the
+// reading; every end of playback (whoever started it) clears the reading
+// state, runs the popup's waiting hide (when it has one) and gives the button
+// its idle look back.
 class PopupReadAloud : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
                    std::function<void()> waitingHide, QObject *parent);
 
     bool isPlaying() const { return mIsPlaying; }
+    // Ends the reading as a second click does.
+    void stop();
 
     static const QString &readingStyle();
     static const QString &missingIdleStyle();

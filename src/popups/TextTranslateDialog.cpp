@@ -1,22 +1,20 @@
 #include "popups/TextTranslateDialog.h"
 #include "ui_TextTranslateDialog.h"
 
-#include "app/Logging.h"
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
 #include "popups/PaddleWordsDialog.h"
-#include "popups/PopupControls.h"
 #include "popups/PopupReadAloud.h"
 #include "speech/SpeechSynthesisUtils.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <atomic>
@@ -73,7 +71,6 @@ TextTranslateDialog::~TextTranslateDialog()
 
 void TextTranslateDialog::initData()
 {
-    mIsPlaying = false;
     mEditFocusRequest = false;
     // The form is built: the presenter sets the combo while it is made.
     mPresenter = new TextTranslatePresenter(this);
@@ -89,7 +86,6 @@ void TextTranslateDialog::initData()
     connect(mTimerCopyHint, &QTimer::timeout, this, &TextTranslateDialog::onCloseLabel);
     ui->mTextEditTarget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->mTextEditTarget, &QWidget::customContextMenuRequested, this, &TextTranslateDialog::onRightMenu);
-    setReadingLook(false);
 }
 
 void TextTranslateDialog::setListener()
@@ -121,9 +117,9 @@ void TextTranslateDialog::setListener()
         setTranslateStatus(1);
     });
     connect(ui->mTextEditSource, &TextEdit::signalEditMouseButtonRelease, this, &TextTranslateDialog::onButtonEdit);
-    connect(ui->mButtonFollowSpeak, &QPushButton::clicked, this, &TextTranslateDialog::onFollowSpeak);
-    connect(SpeechSynthesisUtils::getInstance(), &SpeechSynthesisUtils::speechSynthesisOver, this,
-            &TextTranslateDialog::onSpeechOver);
+    ui->mButtonFollowSpeak->setStyleSheet(PopupReadAloud::missingIdleStyle());
+    mReadAloud = new PopupReadAloud(ui->mButtonFollowSpeak, ui->mTextEditTarget, PopupReadAloud::missingIdleStyle(),
+                                    nullptr, this);
 }
 
 void TextTranslateDialog::setIntervals(int copyHintMs, const TextTranslatePresenter::Intervals &presenter)
@@ -244,7 +240,7 @@ void TextTranslateDialog::toHide()
 
 bool TextTranslateDialog::isPlaying() const
 {
-    return mIsPlaying;
+    return mReadAloud->isPlaying();
 }
 
 // Opens where the selection toolbar was last shown, kept on the screen; the
@@ -408,45 +404,8 @@ void TextTranslateDialog::onChangeLanguage(int index)
 {
     mPresenter->onTextTranslateLanguageChange(index);
     ui->mButtonFollowSpeak->setVisible(index >= 0 && index <= kLastReadableRow);
-    if (mIsPlaying)
-        stopReading();
-}
-
-void TextTranslateDialog::onFollowSpeak()
-{
-    if (mIsPlaying) {
-        stopReading();
-        return;
-    }
-    const QStringList pieces = PopupControls::readAloudPieces(ui->mTextEditTarget->toPlainText());
-    if (pieces.isEmpty())
-        return;
-    SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
-    if (speech->isPlaying())
-        speech->stop();
-    mIsPlaying = true;
-    PopupControls::speakPieces(pieces);
-    setReadingLook(true);
-}
-
-void TextTranslateDialog::stopReading()
-{
-    mIsPlaying = false;
-    SpeechSynthesisUtils::getInstance()->stop();
-    setReadingLook(false);
-}
-
-// Whoever started the clip: its end ends this window's reading.
-void TextTranslateDialog::onSpeechOver()
-{
-    mIsPlaying = false;
-    setReadingLook(false);
-}
-
-void TextTranslateDialog::setReadingLook(bool reading)
-{
-    ui->mButtonFollowSpeak->setStyleSheet(reading ? PopupReadAloud::readingStyle()
-                                                  : PopupReadAloud::missingIdleStyle());
+    if (mReadAloud->isPlaying())
+        mReadAloud->stop();
 }
 
 void TextTranslateDialog::mousePressEvent(QMouseEvent *event)

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class PopupReadAloud;
 class QTimer;
 
 namespace Ui {
@@ -82,16 +83,12 @@ private:
     void setNewTextTranslateView(int sourceHeight, int targetHeight);
     // Copies what `copy` puts on the clipboard; true when text got there.
     bool copied(const std::function<void()> &copy);
-    void onFollowSpeak();
-    void onSpeechOver();
-    void stopReading();
-    void setReadingLook(bool reading);
 
     Ui::TextTranslateDialog *ui;
     TextTranslatePresenter *mPresenter = nullptr;
     QTimer *mTimerCopyHint = nullptr;
     int mCopyHintCount = 2;
-    bool mIsPlaying = false;
+    PopupReadAloud *mReadAloud = nullptr;
     WindowDragger mDragger;
     bool mEditFocusRequest = false;
 };
