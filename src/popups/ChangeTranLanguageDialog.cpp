@@ -119,7 +119,6 @@ void ChangeTranLanguageDialog::moveChangeTranMoreLanguageDialog(int x, int y)
 
 void ChangeTranLanguageDialog::onPreferences(UserPreferences preferences)
 {
-    mUserPreferences = preferences;
     setPreference(preferences);
 }
 

@@ -156,9 +156,6 @@ void FocusFollowDialog::initDatas()
 
 void FocusFollowDialog::setListener()
 {
-    mChangeTranLanguageDialog = ChangeTranLanguageDialog::getInstance(nullptr);
-    mChangeTranMoreLanguageDialog = ChangeTranMoreLanguageDialog::getInstance(nullptr);
-
     connect(ui->mTextTranslateSourceOut->document(), &QTextDocument::contentsChanged, this,
             &FocusFollowDialog::textChange, Qt::QueuedConnection);
     connect(ui->mTextTranslateTargetOut->document(), &QTextDocument::contentsChanged, this,

@@ -52,7 +52,6 @@ NoFocusFollowDialog::NoFocusFollowDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::NoFocusFollowDialog)
 {
-    mLanguageViewHideCount = 0;
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -86,7 +85,6 @@ void NoFocusFollowDialog::initDatas()
 {
     mCurrentPage = 0;
     mIsButtonSendPress = false;
-    mIsButtonEditPress = false;
     isEditState = false;
     mIsMouseEnter = false;
     mDictationProgressBar = {ui->mDictationImageMic, 0};
@@ -185,14 +183,8 @@ void NoFocusFollowDialog::setListener()
             [this] { ui->DictationLayout->setStyleSheet(kPanelNormal); });
 
     connect(ui->mButtonSetSendMode, &QPushButton::clicked, this, &NoFocusFollowDialog::onShowMenu);
-    connect(ui->mButtonTranslateEdit2, &QPushButton::clicked, this, [this] {
-        mIsButtonEditPress = true;
-        onEditView();
-    });
-    connect(ui->mButtonInitTranslateEdit2, &QPushButton::clicked, this, [this] {
-        mIsButtonEditPress = true;
-        onEditView();
-    });
+    connect(ui->mButtonTranslateEdit2, &QPushButton::clicked, this, &NoFocusFollowDialog::onEditView);
+    connect(ui->mButtonInitTranslateEdit2, &QPushButton::clicked, this, &NoFocusFollowDialog::onEditView);
     connect(ui->mTextTranslateSourceOut, &TextEdit::signalEditMouseButtonRelease, this,
             &NoFocusFollowDialog::onEditView);
     connect(ui->mButtonTranslateChangeLang, &label::signalsMousePress, this, [this] { onChangeLanguagePress(false); });
@@ -276,20 +268,14 @@ void NoFocusFollowDialog::toHide()
         }
         mPresenter->outputResult();
     }
-    isEditState = false;
-    ui->mTextTranslateSourceOut->clear();
-    ui->mTextTranslateTargetOut->clear();
-    mPresenter->clearTranslateResult();
+    endEditing();
 }
 
 void NoFocusFollowDialog::toWaitingHide()
 {
     if (mIsButtonSendPress) {
         mPresenter->outputResult();
-        isEditState = false;
-        ui->mTextTranslateSourceOut->clear();
-        ui->mTextTranslateTargetOut->clear();
-        mPresenter->clearTranslateResult();
+        endEditing();
         return;
     }
     const int session = mShowCount;
@@ -304,11 +290,16 @@ void NoFocusFollowDialog::toWaitingHide()
             mPresenter->outputResult();
             qCDebug(lcPopups) << "NoFocusFollowDialog::toWaitingHide()::outputResult22";
         }
-        isEditState = false;
-        ui->mTextTranslateSourceOut->clear();
-        ui->mTextTranslateTargetOut->clear();
-        mPresenter->clearTranslateResult();
+        endEditing();
     });
+}
+
+void NoFocusFollowDialog::endEditing()
+{
+    isEditState = false;
+    ui->mTextTranslateSourceOut->clear();
+    ui->mTextTranslateTargetOut->clear();
+    mPresenter->clearTranslateResult();
 }
 
 void NoFocusFollowDialog::onPointerPoll()

@@ -112,13 +112,14 @@ private:
     void setListener();
     void placeAtBottomRight();
     void showLater(bool checkPointer);
+    // The session's texts and translation go; the popup leaves editing.
+    void endEditing();
     void onPointerPoll();
     void onLanguageViewCheck();
     void onPageChanged(int page);
     void sendNow();
     void finishEditing(bool keySends);
     void onSendModeChosen(QAction *action);
-    void openPairPicker(int x, int y);
     void onChangeLanguagePress(bool fromStartPage);
 
     Ui::NoFocusFollowDialog *ui;
@@ -143,7 +144,6 @@ private:
     WindowDragger mDragger;
     int mCurrentPage = 0;
     bool mIsButtonSendPress = false;
-    bool mIsButtonEditPress = false;
     PopupReadAloud *mReadAloud = nullptr;
     std::unique_ptr<TranslateViewGrowth> mGrowth;
     // Counts the shows, so a waiting-hide check scheduled in one session
