@@ -62,8 +62,7 @@ PaddleWordsDialog::~PaddleWordsDialog()
 
 void PaddleWordsDialog::initDatas()
 {
-    mUserPreferences = PreferencesUtils::getInstance()->getUserPreferences();
-    mPronPerson = mUserPreferences.pronPerson;
+    mPronPerson = PreferencesUtils::getInstance()->getUserPreferences().pronPerson;
 
     mMenuPronPerson = new QMenu(ui->mButtonSetting);
     createPronPersonMenu();
@@ -177,25 +176,25 @@ void PaddleWordsDialog::onTranslateClicked()
 
 void PaddleWordsDialog::onReadingClicked()
 {
-    if (!mIsFollowSpeakPlaying) {
-        emit signalReadingButtonPress(mPronPerson);
-        setReadingLook(true);
-        // The toolbar stays while it reads.
-        mTimerHide->stop();
-        mIsFollowSpeakPlaying = true;
-        return;
-    }
-    mIsFollowSpeakPlaying = false;
-    mTimerHide->restart();
-    SpeechSynthesisUtils::getInstance()->stop();
-    setReadingLook(false);
+    if (mIsFollowSpeakPlaying)
+        stopPlayStatus();
+    else
+        startReading();
+}
+
+void PaddleWordsDialog::startReading()
+{
+    emit signalReadingButtonPress(mPronPerson);
+    setReadingLook(true);
+    // The toolbar stays while it reads.
+    mTimerHide->stop();
+    mIsFollowSpeakPlaying = true;
 }
 
 void PaddleWordsDialog::onPronPerson(int pronPerson)
 {
     for (int other : {0, 1, 3, 4})
         pronAction(other)->setIcon(other == pronPerson ? QIcon(kSelectedIcon) : QIcon());
-    mUserPreferences.pronPerson = pronPerson;
     mPronPerson = pronPerson;
 
     SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
@@ -204,11 +203,8 @@ void PaddleWordsDialog::onPronPerson(int pronPerson)
     // Whatever plays (the text window's reading too) gives way to the
     // selection read with the new voice.
     speech->stop();
-    emit signalReadingButtonPress(mPronPerson);
     qCDebug(lcPopups) << "===mPronPerson: " << pronPerson;
-    setReadingLook(true);
-    mTimerHide->stop();
-    mIsFollowSpeakPlaying = true;
+    startReading();
 }
 
 void PaddleWordsDialog::onSpeechOver()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/UserPreferences.h"
-
 #include <QDialog>
 #include <QPoint>
 
@@ -60,13 +58,13 @@ private:
     void initDatas();
     void onTranslateClicked();
     void onReadingClicked();
+    void startReading();
     void onPronPerson(int pronPerson);
     void onSpeechOver();
     void setReadingLook(bool playing);
     QAction *pronAction(int pronPerson) const;
 
     Ui::PaddleWordsDialog *ui;
-    UserPreferences mUserPreferences;
     PointerWatch *mTimerHide = nullptr;
     QPoint mPoint;
     bool mIsFollowSpeakPlaying = false;
