@@ -1,4 +1,5 @@
 #include "dialogs/BLEConnectedDialog.h"
+#include "app/NamedTimer.h"
 #include "ui_BLEConnectedDialog.h"
 
 #include "app/Singleton.h"
@@ -25,10 +26,7 @@ BLEConnectedDialog::BLEConnectedDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Velmora"));
     // Only the round picture is seen.
     setAttribute(Qt::WA_TranslucentBackground);
-    mHideTimer = new QTimer(this);
-    mHideTimer->setObjectName(QStringLiteral("mHideTimer"));
-    mHideTimer->setInterval(kHideMs);
-    mHideTimer->setSingleShot(true);
+    mHideTimer = makeNamedTimer(this, "mHideTimer", kHideMs, true);
     connect(mHideTimer, &QTimer::timeout, this, &QWidget::hide);
 }
 

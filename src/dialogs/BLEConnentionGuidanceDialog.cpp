@@ -1,4 +1,5 @@
 #include "dialogs/BLEConnentionGuidanceDialog.h"
+#include "app/NamedTimer.h"
 #include "ui_BLEConnentionGuidanceDialog.h"
 
 #include "app/Logging.h"
@@ -53,15 +54,9 @@ BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
     connect(ui->mButtonMouseRQ17, &QPushButton::clicked, this, [this] { chooseModel(QStringLiteral("ble_btn_bg3.png")); });
     connect(ui->mButtonMouseRQ19, &QPushButton::clicked, this, [this] { chooseModel(QStringLiteral("ble_btn_bg4.png")); });
 
-    mDelayScanTimer = new QTimer(this);
-    mDelayScanTimer->setObjectName(QStringLiteral("mDelayScanTimer"));
-    mDelayScanTimer->setInterval(kDelayScanMs);
-    mDelayScanTimer->setSingleShot(true);
+    mDelayScanTimer = makeNamedTimer(this, "mDelayScanTimer", kDelayScanMs, true);
     connect(mDelayScanTimer, &QTimer::timeout, this, &BLEConnentionGuidanceDialog::onDelayDeviceScan);
-    mConnectTimeoutTimer = new QTimer(this);
-    mConnectTimeoutTimer->setObjectName(QStringLiteral("mConnectTimeoutTimer"));
-    mConnectTimeoutTimer->setInterval(kConnectTimeoutMs);
-    mConnectTimeoutTimer->setSingleShot(true);
+    mConnectTimeoutTimer = makeNamedTimer(this, "mConnectTimeoutTimer", kConnectTimeoutMs, true);
     connect(mConnectTimeoutTimer, &QTimer::timeout, this, &BLEConnentionGuidanceDialog::onConnectTimeout);
 
     // The system's connection notices come through the device link's Bluetooth transport.

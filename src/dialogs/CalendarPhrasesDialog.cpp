@@ -1,4 +1,5 @@
 #include "dialogs/CalendarPhrasesDialog.h"
+#include "app/WebAddress.h"
 #include "ui_CalendarPhrasesDialog.h"
 
 #include "app/Clock.h"
@@ -72,9 +73,7 @@ void CalendarPhrasesDialog::changeBackground()
 QString CalendarPhrasesDialog::phraseHtml(const CalendarPhrases &phrases)
 {
     const QString content = phrases.content.toHtmlEscaped();
-    const QUrl link(phrases.link);
-    const QString scheme = link.scheme().toLower();
-    if (!link.isValid() || link.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!isWebAddress(QUrl(phrases.link)))
         return QStringLiteral("<span>%1</span>").arg(content);
     // One pass for both: a "%2" inside the address stays as it is.
     return QStringLiteral("<a style='color: #FFFFFF;' href = \"%1\">%2</a>").arg(phrases.link.toHtmlEscaped(), content);

@@ -1,4 +1,5 @@
 #include "dialogs/MenuPresenter.h"
+#include "app/WebAddress.h"
 
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
@@ -32,12 +33,6 @@ int ownWrittenLanguage(int spoken)
     case 3: return 4;
     default: return -1;
     }
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
 
 } // namespace
@@ -114,10 +109,7 @@ void MenuPresenter::toUrl()
 
 void MenuPresenter::openWebsite()
 {
-    ServiceConfig &config = ServiceConfig::getInstance();
-    if (!config.require(QStringLiteral("Web site"), {ServiceConfig::WebsiteUrl}))
-        return;
-    QDesktopServices::openUrl(QUrl::fromUserInput(config.value(ServiceConfig::WebsiteUrl)));
+    openMakerWebsite();
 }
 
 void MenuPresenter::onDictationLanguageChange(int index)

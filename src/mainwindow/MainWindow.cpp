@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "app/NamedTimer.h"
+#include "app/WebAddress.h"
 #include "ui_MainWindow.h"
 
 #include "app/DBManager.h"
@@ -348,10 +350,7 @@ void MainWindow::initAddCommandView()
     connect(ui->mACComboCommandType, SIGNAL(currentIndexChanged(int)), this, SLOT(onAddCommandChangeType(int)));
     connect(ui->mACEditContent, &LineEdit::signalShortcut, mPresenter, &MainWindowPresenter::setShortcutList);
 
-    mWarningTimer = new QTimer(this);
-    mWarningTimer->setObjectName(QStringLiteral("mWarningTimer"));
-    mWarningTimer->setInterval(2000);
-    mWarningTimer->setSingleShot(true);
+    mWarningTimer = makeNamedTimer(this, "mWarningTimer", 2000, true);
     connect(mWarningTimer, &QTimer::timeout, ui->label, &QLabel::clear);
 }
 
@@ -494,10 +493,7 @@ void MainWindow::onShowExplainView()
 
 void MainWindow::onIntoHttpHome()
 {
-    ServiceConfig &config = ServiceConfig::getInstance();
-    if (!config.require(QStringLiteral("Web site"), {ServiceConfig::WebsiteUrl}))
-        return;
-    QDesktopServices::openUrl(QUrl::fromUserInput(config.value(ServiceConfig::WebsiteUrl)));
+    openMakerWebsite();
 }
 
 void MainWindow::onIntoAboutUsView()

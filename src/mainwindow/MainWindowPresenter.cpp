@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindowPresenter.h"
+#include "app/NamedTimer.h"
 
 #include "app/Constants.h"
 #include "app/CustomTimer.h"
@@ -60,16 +61,6 @@ auto whileAlive(QObject *owner, F function)
 int hexId(const QString &text)
 {
     return text.toInt(nullptr, 16);
-}
-
-// A timer of the presenter, named after its member so tests can find it.
-QTimer *makeTimer(QObject *parent, const char *name, int interval, bool singleShot)
-{
-    auto *timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(interval);
-    timer->setSingleShot(singleShot);
-    return timer;
 }
 
 // The rest-time combo index of the settings, or -1 when the combo keeps its index.
@@ -201,13 +192,13 @@ void MainWindowPresenter::initDatas()
 
     // Timers have the presenter as parent so that a presenter a test destroys
     // takes them along; the program's one presenter lives until the end.
-    mDeviceMessageTimer = makeTimer(this, "mDeviceMessageTimer", iv.settingsSyncMs, false);
+    mDeviceMessageTimer = makeNamedTimer(this, "mDeviceMessageTimer", iv.settingsSyncMs, false);
     connect(mDeviceMessageTimer, &QTimer::timeout, this, &MainWindowPresenter::onTimerDeviceMessage);
 
-    mHttpControllerTimer = makeTimer(this, "mHttpControllerTimer", iv.serverSequenceMs, false);
+    mHttpControllerTimer = makeNamedTimer(this, "mHttpControllerTimer", iv.serverSequenceMs, false);
     connect(mHttpControllerTimer, &QTimer::timeout, this, &MainWindowPresenter::onTimerHttpController);
 
-    mCheckVersionTimer = makeTimer(this, "mCheckVersionTimer", iv.versionCheckMs, false);
+    mCheckVersionTimer = makeNamedTimer(this, "mCheckVersionTimer", iv.versionCheckMs, false);
     connect(mCheckVersionTimer, &QTimer::timeout, this, &MainWindowPresenter::onCheckVersion);
 
     connect(AppAutoRunUtils::getInstance(), &AppAutoRunUtils::signalChangeAutoRun, this,
@@ -217,24 +208,24 @@ void MainWindowPresenter::initDatas()
         mCheckVersionTimer->start();
 
     // Only whether it runs matters: openDevice waits while it does.
-    mDelayOpenDeviceTimer = makeTimer(this, "mDelayOpenDeviceTimer", 0, true);
+    mDelayOpenDeviceTimer = makeNamedTimer(this, "mDelayOpenDeviceTimer", 0, true);
     connect(this, &MainWindowPresenter::signalStartDeviceDelayOpen, mDelayOpenDeviceTimer,
             QOverload<>::of(&QTimer::start));
 
-    mLowbatRemindTimer = makeTimer(this, "mLowbatRemindTimer", iv.lowbatRemindMs, true);
-    mMinLowbatRemindTimer = makeTimer(this, "mMinLowbatRemindTimer", iv.minLowbatRemindMs, true);
+    mLowbatRemindTimer = makeNamedTimer(this, "mLowbatRemindTimer", iv.lowbatRemindMs, true);
+    mMinLowbatRemindTimer = makeNamedTimer(this, "mMinLowbatRemindTimer", iv.minLowbatRemindMs, true);
 
-    mChargeUpTrayTimer = makeTimer(this, "mChargeUpTrayTimer", iv.chargeUpTrayMs, false);
+    mChargeUpTrayTimer = makeNamedTimer(this, "mChargeUpTrayTimer", iv.chargeUpTrayMs, false);
     connect(mChargeUpTrayTimer, &QTimer::timeout, this, &MainWindowPresenter::onChrgeUpSysTrayAnimation);
 
-    mRestedTimer = makeTimer(this, "mRestedTimer", iv.restedMs, true);
+    mRestedTimer = makeNamedTimer(this, "mRestedTimer", iv.restedMs, true);
     connect(mRestedTimer, &QTimer::timeout, this, [this] {
         if (mUserPreferences.restRemind == 0)
             return;
         qCDebug(lcMainWindow) << "休息好了..";
         mWorkTimer->stop();
     });
-    mWorkTimer = makeTimer(this, "mWorkTimer", mUserPreferences.workTime, true);
+    mWorkTimer = makeNamedTimer(this, "mWorkTimer", mUserPreferences.workTime, true);
     connect(mWorkTimer, &QTimer::timeout, this, [this] {
         if (mUserPreferences.restRemind == 0)
             return;
@@ -256,11 +247,11 @@ void MainWindowPresenter::initDatas()
         isShowPowerHint = !isShowPowerHint;
     });
 
-    mWarningHintTimer = makeTimer(this, "mWarningHintTimer", iv.warningHintMs, true);
+    mWarningHintTimer = makeNamedTimer(this, "mWarningHintTimer", iv.warningHintMs, true);
     connect(mWarningHintTimer, &QTimer::timeout, this, [this] { mView->closeWarningHint(); });
 
     mIsLowbatBlinkOn = false;
-    mLowbatBlinkTimer = makeTimer(this, "mLowbatBlinkTimer", iv.lowbatBlinkMs, false);
+    mLowbatBlinkTimer = makeNamedTimer(this, "mLowbatBlinkTimer", iv.lowbatBlinkMs, false);
     connect(mLowbatBlinkTimer, &QTimer::timeout, this, [this] {
         mIsLowbatBlinkOn = !mIsLowbatBlinkOn;
         mView->setChargeUpTrayAnimationImage(mIsLowbatBlinkOn ? 3 : 0);
@@ -273,7 +264,7 @@ void MainWindowPresenter::initDatas()
     connect(this, &MainWindowPresenter::signalShowBLEGuidanceDialog, guide, &BLEConnentionGuidanceDialog::showGuidance);
     connect(this, &MainWindowPresenter::signalHideBLEGuidanceDialog, guide, &QWidget::close);
 
-    mCheckDeviceConnectionTimer = makeTimer(this, "mCheckDeviceConnectionTimer", iv.pairingCheckMs, false);
+    mCheckDeviceConnectionTimer = makeNamedTimer(this, "mCheckDeviceConnectionTimer", iv.pairingCheckMs, false);
     connect(mCheckDeviceConnectionTimer, &QTimer::timeout, this, [this] {
         if (mView->isShow() && !mDeviceManager->state() && mIsBLETried && !mIsBLEGuidanceShown) {
             mIsBLEGuidanceShown = true;

@@ -1,4 +1,6 @@
 #include "voice/InputPresenter.h"
+#include "app/NamedTimer.h"
+#include "app/WebAddress.h"
 
 #include "app/Constants.h"
 #include "app/Logging.h"
@@ -199,25 +201,25 @@ void InputPresenter::initDatas()
     mUserPreferences = preferences->getUserPreferences();
     setPreferencesView(mUserPreferences);
 
-    mTimerStartGuard = makeTimer("mTimerStartGuard", mIntervals.startGuard, true);
-    mTimerCheckWrongClick = makeTimer("mTimerCheckWrongClick", mIntervals.wrongClick, true);
+    mTimerStartGuard = makeNamedTimer(this, "mTimerStartGuard", mIntervals.startGuard, true);
+    mTimerCheckWrongClick = makeNamedTimer(this, "mTimerCheckWrongClick", mIntervals.wrongClick, true);
     connect(mTimerCheckWrongClick, &QTimer::timeout, this, [this] { onCheckWrongClick(); }, Qt::QueuedConnection);
-    mTimerCheckIsLongClick = makeTimer("mTimerCheckIsLongClick", mIntervals.clickCheck, true);
+    mTimerCheckIsLongClick = makeNamedTimer(this, "mTimerCheckIsLongClick", mIntervals.clickCheck, true);
     connect(mTimerCheckIsLongClick, &QTimer::timeout, this, [this] { onCheckIsLongClick(); },
             Qt::QueuedConnection);
-    mTimerVolume = makeTimer("mTimerVolume", mInputView->getVolumeSample(), false);
+    mTimerVolume = makeNamedTimer(this, "mTimerVolume", mInputView->getVolumeSample(), false);
     connect(mTimerVolume, &QTimer::timeout, this, &InputPresenter::onUpdateVolume);
     mTimerVolume->start();
 
     mClipboard = QGuiApplication::clipboard();
-    mTimerRecogningAnimation = makeTimer("mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
+    mTimerRecogningAnimation = makeNamedTimer(this, "mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
     connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
-    mTimerCloseTranslateView = makeTimer("mTimerCloseTranslateView", mIntervals.closeView, false);
+    mTimerCloseTranslateView = makeNamedTimer(this, "mTimerCloseTranslateView", mIntervals.closeView, false);
     connect(mTimerCloseTranslateView, &QTimer::timeout, this, &InputPresenter::onCloseViewTimeout);
-    mTimerDeviceVolume = makeTimer("mTimerDeviceVolume", mIntervals.deviceVolume, false);
+    mTimerDeviceVolume = makeNamedTimer(this, "mTimerDeviceVolume", mIntervals.deviceVolume, false);
     connect(mTimerDeviceVolume, &QTimer::timeout, this, &InputPresenter::onSyncDeviceVolume);
     mTimerDeviceVolume->start();
-    mTimerDelayHide = makeTimer("mTimerDelayHide", mIntervals.delayHideInput, true);
+    mTimerDelayHide = makeNamedTimer(this, "mTimerDelayHide", mIntervals.delayHideInput, true);
     connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
 
     mHookManager = HookManager::getInstance();
@@ -232,20 +234,10 @@ void InputPresenter::initDatas()
     connect(mHookManager, &HookManager::signalMouseEvent, this, &InputPresenter::onHookMouseEvent,
             Qt::QueuedConnection);
 
-    mTimerClipboard = makeTimer("mTimerClipboard", mIntervals.clipboardPoll, false);
+    mTimerClipboard = makeNamedTimer(this, "mTimerClipboard", mIntervals.clipboardPoll, false);
     connect(mTimerClipboard, &QTimer::timeout, this, &InputPresenter::onClipboardPoll);
-    mTimerSingleKeyStop = makeTimer("mTimerSingleKeyStop", mIntervals.singleKeyStop, true);
+    mTimerSingleKeyStop = makeNamedTimer(this, "mTimerSingleKeyStop", mIntervals.singleKeyStop, true);
     connect(mTimerSingleKeyStop, &QTimer::timeout, this, &InputPresenter::onSingleKeyStop);
-}
-
-// Owned by the presenter, so a presenter that goes (in tests) takes its timers along.
-QTimer *InputPresenter::makeTimer(const char *name, int interval, bool singleShot)
-{
-    auto *timer = new QTimer(this);
-    timer->setObjectName(QString::fromLatin1(name));
-    timer->setInterval(interval);
-    timer->setSingleShot(singleShot);
-    return timer;
 }
 
 void InputPresenter::setIntervals(const Intervals &intervals)
@@ -1486,10 +1478,8 @@ QString encodedWords(const QString &words)
 bool openWebAddress(const QString &address)
 {
     const QUrl url(address, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (address.isEmpty() || !url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        qCWarning(lcVoice) << "address refused, scheme" << scheme << "length" << address.size();
+    if (address.isEmpty() || !isWebAddress(url)) {
+        qCWarning(lcVoice) << "address refused, scheme" << url.scheme() << "length" << address.size();
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -177,7 +177,6 @@ private:
     };
 
     void initDatas();
-    QTimer *makeTimer(const char *name, int interval, bool singleShot);
 
     // Recogniser selection; a stop goes to the one its session started.
     Recogniser selectedRecogniser() const;
