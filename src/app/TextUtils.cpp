@@ -29,3 +29,8 @@ QString TextUtils::logExcerpt(const QByteArray &body)
     return QString::fromUtf8(body.left(kLogExcerptBytes)) + (cut ? QStringLiteral("... (") : QStringLiteral(" ("))
         + QString::number(body.size()) + QStringLiteral(" bytes)");
 }
+
+QString TextUtils::logExcerpt(const QString &text)
+{
+    return logExcerpt(text.toUtf8());
+}

@@ -20,4 +20,6 @@ public:
     // bytes and its length, so a huge answer cannot flood the log.
     static constexpr int kLogExcerptBytes = 1024;
     static QString logExcerpt(const QByteArray &body);
+    // The same for a text (its UTF-8 bytes), such as a field of a server's answer.
+    static QString logExcerpt(const QString &text);
 };

@@ -2,6 +2,7 @@
 #include "app/WebAddress.h"
 
 #include "app/Logging.h"
+#include "app/TextUtils.h"
 #include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
 #include "dialogs/MenuView.h"
@@ -67,7 +68,7 @@ void MenuPresenter::onPreferencesChange(UserPreferences references)
 
 void MenuPresenter::onGetDeviceInfo(DeviceInfo info)
 {
-    qCDebug(lcDialogs).noquote() << "onGetDeviceInfo:" << info.customerName;
+    qCDebug(lcDialogs) << "onGetDeviceInfo:" << TextUtils::logExcerpt(info.customerName);
     mDeviceInfo = info;
     setDeviceName(QStringLiteral("%1").arg(info.customerName));
 }

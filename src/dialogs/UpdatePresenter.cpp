@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/Logging.h"
+#include "app/TextUtils.h"
 #include "dialogs/UpdateView.h"
 #include "platform/FileManagerUtils.h"
 #include "server/HttpManager.h"
@@ -28,7 +29,7 @@ QString UpdatePresenter::installerPath()
 
 void UpdatePresenter::onVersion(VersionInfo vi)
 {
-    qCDebug(lcDialogs) << "UpdateDialog::onVersion:" << vi.version;
+    qCDebug(lcDialogs) << "UpdateDialog::onVersion:" << TextUtils::logExcerpt(vi.version);
     qCDebug(lcDialogs) << "UpdatePresenter:APP_VERSION: " << APP_VERSION;
     mVersionInfo = vi;
     if (vi.version == APP_VERSION) {

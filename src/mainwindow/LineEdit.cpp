@@ -70,7 +70,6 @@ void LineEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int key = recordedKey(event->key());
-    qCDebug(lcMainWindow) << "key:" << key << ", status:1";
     removeInvalidKey();
     mResetTimer.start();
     mKeyStates[key] = 1;
@@ -82,7 +81,8 @@ void LineEdit::keyPressEvent(QKeyEvent *event)
             content += QLatin1Char('+');
         content += getKeyName(held);
     }
-    qCDebug(lcMainWindow) << "content:" << content;
+    // The keys of a shortcut are the user's own: their number only.
+    qCDebug(lcMainWindow) << "shortcut field:" << mKeyOrder.size() << "keys";
     setText(content);
 }
 
@@ -93,10 +93,10 @@ void LineEdit::keyReleaseEvent(QKeyEvent *event)
         return;
     }
     const int key = recordedKey(event->key());
-    qCDebug(lcMainWindow) << "key:" << key << ", status:0";
     mKeyStates[key] = 0;
     if (checkFinish()) {
         const QList<int> events = mKeyOrder;
+        qCDebug(lcMainWindow) << "shortcut recorded:" << events.size() << "keys";
         mKeyStates.clear();
         mKeyOrder.clear();
         emit signalShortcut(events);

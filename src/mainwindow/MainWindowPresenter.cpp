@@ -633,7 +633,7 @@ void MainWindowPresenter::deviceIn(int vid, int pid)
     }
     for (const DeviceInfo &model : qAsConst(mDeviceInfoList)) {
         if (hexId(model.vid) == vid && hexId(model.pid) == pid) {
-            qCDebug(lcMainWindow) << "====device in: " << model.vid;
+            qCDebug(lcMainWindow) << "====device in: " << TextUtils::logExcerpt(model.vid);
             qCDebug(lcMainWindow) << "====:: " << mUserPreferences.saveVid;
             deviceInsert(true);
             return;
@@ -643,8 +643,8 @@ void MainWindowPresenter::deviceIn(int vid, int pid)
 
 void MainWindowPresenter::deviceOut(int vid, int pid)
 {
-    qCDebug(lcMainWindow) << "mCurDevInf.vid: " << mCurDevInf.vid;
-    qCDebug(lcMainWindow) << "mCurDevInf.pid: " << mCurDevInf.pid;
+    qCDebug(lcMainWindow) << "mCurDevInf.vid: " << TextUtils::logExcerpt(mCurDevInf.vid);
+    qCDebug(lcMainWindow) << "mCurDevInf.pid: " << TextUtils::logExcerpt(mCurDevInf.pid);
     if (hexId(mCurDevInf.vid) == vid && hexId(mCurDevInf.pid) == pid)
         deviceInsert(false);
 }
@@ -761,7 +761,7 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
     qCDebug(lcMainWindow) << "onDeviceModule shake:" << shakeModule;
     qCDebug(lcMainWindow) << "onDeviceModule soundEffect:" << soundEffectModule;
     qCDebug(lcMainWindow) << "onDeviceModule keyType:" << keyType;
-    qCDebug(lcMainWindow) << "onDeviceModule customerCode:" << customerCode;
+    qCDebug(lcMainWindow) << "onDeviceModule customerCode:" << TextUtils::logExcerpt(customerCode);
 
     mUserPreferences.keyType = keyType;
     storePreferences();
@@ -784,9 +784,9 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
     mDeviceManager->setLowbatReport(true);
     mView->setExplain(true);
 
-    qCDebug(lcMainWindow) << "mCurDevInf.vid: " << mCurDevInf.vid;
-    qCDebug(lcMainWindow) << "mCurDevInf.pid: " << mCurDevInf.pid;
-    qCDebug(lcMainWindow) << "mCurDevInf.customerCode: " << mCurDevInf.customerCode;
+    qCDebug(lcMainWindow) << "mCurDevInf.vid: " << TextUtils::logExcerpt(mCurDevInf.vid);
+    qCDebug(lcMainWindow) << "mCurDevInf.pid: " << TextUtils::logExcerpt(mCurDevInf.pid);
+    qCDebug(lcMainWindow) << "mCurDevInf.customerCode: " << TextUtils::logExcerpt(mCurDevInf.customerCode);
 
     if (mIsInternet) {
         qCDebug(lcMainWindow) << "############################mIsInternet";
@@ -818,7 +818,7 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
     mDevice.customerCode = mCurDevInf.customerCode;
     qCDebug(lcMainWindow) << "mUserPreferences.savePid: " << mUserPreferences.savePid;
     qCDebug(lcMainWindow) << "mUserPreferences.saveVid: " << mUserPreferences.saveVid;
-    qCDebug(lcMainWindow) << "mUserPreferences.saveCustomerCode: " << mUserPreferences.saveCustomerCode;
+    qCDebug(lcMainWindow) << "mUserPreferences.saveCustomerCode: " << TextUtils::logExcerpt(mUserPreferences.saveCustomerCode);
     storePreferences();
     emit signalGetDeviceInfo(mCurDevInf);
     s.isGetModule = true;
@@ -1199,7 +1199,7 @@ void MainWindowPresenter::registerDevice()
                                          mHttpStatus.registerDevice.requested = false;
                                          return;
                                      }
-                                     qCDebug(lcMainWindow) << "登录成功..." << device.dongleFlashID << device.remoteFlashID;
+                                     qCDebug(lcMainWindow) << "登录成功..." << TextUtils::logExcerpt(device.dongleFlashID) << TextUtils::logExcerpt(device.remoteFlashID);
                                      mDevice.id = device.id;
                                      mDeviceRecord.device = device.id;
                                      mDeviceRecord.dongleFlashID = mDevice.dongleFlashID;
@@ -1234,7 +1234,7 @@ void MainWindowPresenter::checkNewestAppVersion()
                                         return;
                                     }
                                     qCDebug(lcMainWindow) << "MainWindowPresenter::checkNewestAppVersion() newset version:"
-                                                          << info.version;
+                                                          << TextUtils::logExcerpt(info.version);
                                     mHttpStatus.appVersion.answered = true;
                                     emit signalAppVersion(info);
                                     if (mUserPreferences.checkUpdate == 0)
@@ -1254,7 +1254,7 @@ void MainWindowPresenter::onCheckVersion()
                                     if (!ok)
                                         return;
                                     qCDebug(lcMainWindow) << "MainWindowPresenter::onCheckVersion() newset version:"
-                                                          << info.version;
+                                                          << TextUtils::logExcerpt(info.version);
                                     if (TextUtils::isEmpty(info.version) || TextUtils::equals(info.version, APP_VERSION))
                                         return;
                                     showVersionAnswer(info);
@@ -1278,7 +1278,7 @@ QString MainWindowPresenter::imageCachePath(const QString &imageName)
 void MainWindowPresenter::checkHomeImage()
 {
     const QString name = mCurDevInf.homeImage;
-    qCDebug(lcMainWindow) << "MainWindowPresenter::checkHomeImage():" << name;
+    qCDebug(lcMainWindow) << "MainWindowPresenter::checkHomeImage():" << TextUtils::logExcerpt(name);
     if (name.isEmpty())
         mView->setDefaultHomeImage();
     else
@@ -1288,7 +1288,7 @@ void MainWindowPresenter::checkHomeImage()
 void MainWindowPresenter::checkExplainImage()
 {
     const QString name = mCurDevInf.explainImage;
-    qCDebug(lcMainWindow) << "MainWindowPresenter::checkExplainImage():" << name;
+    qCDebug(lcMainWindow) << "MainWindowPresenter::checkExplainImage():" << TextUtils::logExcerpt(name);
     if (!name.isEmpty())
         showImage(name, &MainWindowView::setExplainImage, &MainWindowPresenter::downloadExplainImage);
 }
@@ -1296,7 +1296,7 @@ void MainWindowPresenter::checkExplainImage()
 void MainWindowPresenter::checkNavImage()
 {
     const QString name = mCurDevInf.navImage;
-    qCDebug(lcMainWindow) << "MainWindowPresenter::checkNavImage():" << name;
+    qCDebug(lcMainWindow) << "MainWindowPresenter::checkNavImage():" << TextUtils::logExcerpt(name);
     if (!name.isEmpty())
         showImage(name, &MainWindowView::setNavImage, &MainWindowPresenter::downloadNavImage);
 }
@@ -1371,7 +1371,7 @@ void MainWindowPresenter::getIpAddress()
 {
     qCDebug(lcMainWindow) << "getIpAddress";
     mHttpManager->getIpAddress(whileAlive(this, [this](bool ok, QString ip) {
-                                   qCDebug(lcMainWindow) << "getIpAddress:" << ok << ", ip:" << ip;
+                                   qCDebug(lcMainWindow) << "getIpAddress:" << ok << ", ip:" << TextUtils::logExcerpt(ip);
                                    if (!ok) {
                                        mIpAddress.clear();
                                        mHttpStatus.ipAddress.requested = false;
@@ -1404,7 +1404,7 @@ void MainWindowPresenter::uploadIpInfo()
 {
     qCDebug(lcMainWindow) << "uploadIpInfo";
     mHttpManager->uploadIpInfo(mIpInfo, whileAlive(this, [this](bool ok, IpInfo info) {
-                                   qCDebug(lcMainWindow) << "uploadIpInfo :" << ok << info.ip << info.id;
+                                   qCDebug(lcMainWindow) << "uploadIpInfo :" << ok << TextUtils::logExcerpt(info.ip) << info.id;
                                    if (!ok) {
                                        mHttpStatus.uploadIpInfo.requested = false;
                                        return;

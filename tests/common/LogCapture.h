@@ -45,6 +45,13 @@ public:
     }
     // How many lines hold this text.
     int count(const QString &part) const { return lines().filter(part).size(); }
+    int longestLine() const
+    {
+        int longest = 0;
+        for (const QString &line : lines())
+            longest = qMax(longest, line.size());
+        return longest;
+    }
     QString all() const { return lines().join(QLatin1Char('\n')); }
     void clear()
     {

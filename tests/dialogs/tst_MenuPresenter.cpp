@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 #include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
 #include "dialogs/MenuPresenter.h"
 #include "dialogs/MenuView.h"
 
@@ -136,17 +137,28 @@ private slots:
         QCOMPARE(view.calls, refresh(stored));
     }
 
+    void deviceName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short") << QStringLiteral("Velmora V2");
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('V'));
+    }
+
+    // The whole name is shown; the log holds an excerpt of the server's text and its length.
     void deviceName()
     {
+        QFETCH(QString, name);
         RecordingMenuView view;
         MenuPresenter presenter(&view);
         view.calls.clear();
+        LogCapture log;
         DeviceInfo info;
-        info.customerName = QStringLiteral("Velmora V2");
+        info.customerName = name;
         presenter.onGetDeviceInfo(info);
         presenter.clearDeviceInfo();
-        QCOMPARE(view.calls, (QStringList{QStringLiteral("device(Velmora V2)"),
-                                          QStringLiteral("device(设备名称:Velmora)")}));
+        QCOMPARE(view.calls, (QStringList{"device(" + name + ")", QStringLiteral("device(设备名称:Velmora)")}));
+        QVERIFY(log.longestLine() < TextUtils::kLogExcerptBytes + 100);
+        QCOMPARE(log.count(QStringLiteral("(%1 bytes)").arg(name.size())), 1);
     }
 
     // Only a web page of the server is opened; anything else gives the web site.

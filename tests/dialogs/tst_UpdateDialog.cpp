@@ -1,8 +1,10 @@
 #include "VelmoraTest.h"
+#include "LogCapture.h"
 #include "Screenshots.h"
 #include "http/FakeHttpServer.h"
 
 #include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
 #include "dialogs/AppAutoRunDialog.h"
 #include "dialogs/UpdateDialog.h"
 #include "dialogs/UpdatePresenter.h"
@@ -216,6 +218,8 @@ private slots:
         QTest::newRow("empty description") << "2.9.0.0" << "" << 1 << QStringList{h + "2.9.0.0", ""};
         QTest::newRow("two separators") << "2.9.0.0" << "a##b" << 1 << QStringList{h + "2.9.0.0", "a", "", "b"};
         QTest::newRow("trailing separator") << "2.9.0.0" << "a#" << 1 << QStringList{h + "2.9.0.0", "a", ""};
+        const QString huge(100000, QLatin1Char('9'));
+        QTest::newRow("100,000-character version") << huge << "a" << 1 << QStringList{h + huge, "a"};
     }
 
     void versions()
@@ -227,8 +231,12 @@ private slots:
 
         UpdateDialog dialog;
         QCOMPARE(this->page(dialog), 2);
+        LogCapture log;
         dialog.onVersion(version(number, description));
         QCOMPARE(this->page(dialog), page);
+        // The server's version reaches the log as an excerpt with its length.
+        QVERIFY(log.longestLine() < TextUtils::kLogExcerptBytes + 100);
+        QCOMPARE(log.count(QStringLiteral("(%1 bytes)").arg(number.toUtf8().size())), 1);
         QVERIFY(dialog.isHidden());
         QCOMPARE(notes(dialog).split('\n'), lines);
         QCOMPARE(child<QLabel>(&dialog, "mTextNewestVersion")->text(),

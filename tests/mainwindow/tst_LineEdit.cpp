@@ -1,5 +1,7 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
+
 #include "app/Constants.h"
 #include "mainwindow/ComboBox.h"
 #include "mainwindow/LineEdit.h"
@@ -94,6 +96,23 @@ private slots:
         for (const QList<QVariant> &args : qAsConst(spy))
             got << joinCodes(args.at(0).value<QList<int>>());
         QCOMPARE(got.join('|'), reports);
+    }
+
+    // The keys of a shortcut are the user's: the log has their number only.
+    void logCarriesTheNumberOfKeys()
+    {
+        LineEdit field;
+        field.setShortcutMode(true);
+        LogCapture log;
+        QTest::keyPress(&field, Qt::Key_Control);
+        QTest::keyPress(&field, Qt::Key_Shift);
+        QTest::keyPress(&field, Qt::Key_F1);
+        QTest::keyRelease(&field, Qt::Key_F1);
+        QTest::keyRelease(&field, Qt::Key_Shift);
+        QTest::keyRelease(&field, Qt::Key_Control);
+        QCOMPARE(field.text(), QString("Control+Shift+F1"));
+        QCOMPARE(log.lines(), (QStringList{"shortcut field: 1 keys", "shortcut field: 2 keys",
+                                           "shortcut field: 3 keys", "shortcut recorded: 3 keys"}));
     }
 
     // The stored shortcut of Alt+A reads "58#,#0": Option's code, then A's.

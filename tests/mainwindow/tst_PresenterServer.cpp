@@ -1,7 +1,10 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
 #include "MakerServer.h"
 #include "PresenterFixture.h"
+
+#include "app/TextUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +195,58 @@ private slots:
             p->onDeviceModule(1, 1, 0, 0, "0A1B2C", 0);
             QCOMPARE(p.view.count("setDefaultHomeImage"), 1);
         }
+    }
+
+    // Texts of the server's answers, 100,000 characters long: the log holds an
+    // excerpt of each with its length, never the whole text.
+    void serverTextsAreLoggedAsExcerpts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("perLine"); // texts of the answer that one line names
+        for (const char *field : {"version", "vid and pid", "customer code", "home picture", "ip address", "ip upload"})
+            QTest::newRow(field) << field << 1;
+        QTest::newRow("flash ids") << "flash ids" << 2;
+    }
+
+    void serverTextsAreLoggedAsExcerpts()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, perLine);
+        const QString huge(100000, QLatin1Char('7'));
+        const QString code = field == "customer code" ? huge : QStringLiteral("0A1B2C");
+        QJsonObject model = field == "vid and pid" ? MakerServer::model(huge, huge, code)
+                                                   : MakerServer::model("248A", "8266", code);
+        if (field == "home picture")
+            model["homeImage"] = huge;
+        MakerServer server;
+        server.answerDeviceList({model});
+        server.http.setRoute(MakerServer::path("device/register"), 200,
+                             MakerServer::ok(QJsonObject{{"id", 77}, {"dongleFlashID", huge}, {"remoteFlashID", huge}}));
+        server.http.setRoute(MakerServer::path("server/ipAddress"), 200, huge.toUtf8());
+        server.http.setRoute(MakerServer::path("ipinfo/upload"), 200, MakerServer::ok(QJsonObject{{"id", 5}, {"ip", huge}}));
+        Presenter p;
+        QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+        LogCapture log;
+
+        if (field == "version") {
+            server.answerVersion(huge);
+            p->checkNewestAppVersion();
+        } else if (field == "flash ids") {
+            p->onDeviceRemoteFlashID(QStringLiteral("0102030405060708"));
+            p->registerDevice();
+        } else if (field == "ip address") {
+            p->getIpAddress();
+        } else if (field == "ip upload") {
+            p->uploadIpInfo();
+        } else {
+            p->onDeviceModule(1, 1, 0, 0, code, 0);
+            if (field == "vid and pid")
+                p->deviceOut(0x248A, 0x8266);
+        }
+        const QString excerpt = QStringLiteral("(100000 bytes)");
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(excerpt) > 0, 10000);
+        QVERIFY2(log.longestLine() < perLine * TextUtils::kLogExcerptBytes + 100,
+                 qPrintable(QString::number(log.longestLine())));
     }
 
     void moduleAnswerMatchesAModel()
