@@ -1,8 +1,47 @@
 #include "app/WebAddress.h"
+#include "app/Logging.h"
 #include "app/ServiceConfig.h"
 
 #include <QDesktopServices>
+#include <QString>
+#include <QStringList>
+#include <QThread>
 #include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// The address being opened on this thread, and what Qt's messages say instead.
+struct OpeningAddress {
+    QStringList fullForms;
+    QString loggable;
+};
+thread_local const OpeningAddress *tOpening = nullptr;
+// The handler to pass messages on to. Another thread may log in the instant
+// between installing ours and storing it: it waits for the store.
+std::atomic<QtMessageHandler> gOuterHandler{nullptr};
+
+// Qt's platform layer names the whole address when it finds nothing to open it
+// with ("Unable to detect a web browser to launch '...'"); its query may hold
+// the user's search words.
+void withoutFullAddress(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QString text = message;
+    if (const OpeningAddress *opening = tOpening) {
+        for (const QString &form : opening->fullForms)
+            text.replace(form, opening->loggable);
+    }
+    QtMessageHandler outer = gOuterHandler.load();
+    while (!outer) {
+        QThread::yieldCurrentThread();
+        outer = gOuterHandler.load();
+    }
+    outer(type, context, text);
+}
+
+} // namespace
 
 bool isWebAddress(const QUrl &url)
 {
@@ -11,10 +50,41 @@ bool isWebAddress(const QUrl &url)
            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+QString loggableAddress(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return QStringLiteral("a local path of %1 characters").arg(url.toLocalFile().size());
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+bool openAddress(const QUrl &url)
+{
+    OpeningAddress opening;
+    opening.loggable = loggableAddress(url);
+    // Longest first, so a shorter form never cuts into a longer one.
+    for (const QString &form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()}) {
+        if (!form.isEmpty() && !opening.fullForms.contains(form))
+            opening.fullForms << form;
+    }
+    std::sort(opening.fullForms.begin(), opening.fullForms.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+
+    tOpening = &opening;
+    const QtMessageHandler outer = qInstallMessageHandler(withoutFullAddress);
+    gOuterHandler.store(outer);
+    const bool opened = QDesktopServices::openUrl(url);
+    qInstallMessageHandler(outer);
+    tOpening = nullptr;
+
+    if (!opened)
+        qCWarning(lcApp).noquote() << "could not open" << opening.loggable;
+    return opened;
+}
+
 void openMakerWebsite()
 {
     ServiceConfig &config = ServiceConfig::getInstance();
     if (!config.require(QStringLiteral("Web site"), {ServiceConfig::WebsiteUrl}))
         return;
-    QDesktopServices::openUrl(QUrl::fromUserInput(config.value(ServiceConfig::WebsiteUrl)));
+    openAddress(QUrl::fromUserInput(config.value(ServiceConfig::WebsiteUrl)));
 }

@@ -3,10 +3,10 @@
 #include "app/Logging.h"
 #include "app/ServiceConfig.h"
 #include "app/TextUtils.h"
+#include "app/WebAddress.h"
 #include "dialogs/FeedbackView.h"
 #include "dialogs/MessageDialog.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 
 namespace {
@@ -171,6 +171,6 @@ void FeedbackPresenter::openGroupPage()
     const QUrl page = groupPageUrl();
     if (page.isEmpty())
         return;
-    qCDebug(lcDialogs).noquote() << "open group page" << page.toString(QUrl::RemoveQuery);
-    QDesktopServices::openUrl(page);
+    qCDebug(lcDialogs).noquote() << "open group page" << loggableAddress(page);
+    openAddress(page);
 }

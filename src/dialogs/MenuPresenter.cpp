@@ -7,7 +7,6 @@
 #include "app/ServiceConfig.h"
 #include "dialogs/MenuView.h"
 
-#include <QDesktopServices>
 
 namespace {
 
@@ -104,8 +103,8 @@ void MenuPresenter::toUrl()
         openWebsite();
         return;
     }
-    qCDebug(lcDialogs).noquote() << "open device page" << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-    QDesktopServices::openUrl(url);
+    qCDebug(lcDialogs) << "open device page" << TextUtils::logExcerpt(loggableAddress(url));
+    openAddress(url);
 }
 
 void MenuPresenter::openWebsite()

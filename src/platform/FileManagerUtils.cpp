@@ -1,11 +1,11 @@
 #include "platform/FileManagerUtils.h"
 
 #include "app/Logging.h"
+#include "app/WebAddress.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -46,5 +46,5 @@ bool FileManagerUtils::openFolderOf(const QString &filePath)
         qCWarning(lcPlatform) << "openFolderOf: the folder does not exist";
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return openAddress(QUrl::fromLocalFile(folder));
 }

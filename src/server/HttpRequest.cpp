@@ -1,6 +1,7 @@
 #include "HttpRequest.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "app/WebAddress.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -25,7 +26,7 @@ HttpRequest::HttpRequest()
 
 QString HttpRequest::loggable(const QUrl &url)
 {
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    return loggableAddress(url);
 }
 
 QString HttpRequest::loggable(const QString &url)

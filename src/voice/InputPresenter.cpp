@@ -22,7 +22,6 @@
 #include "voice/InputView.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -1482,7 +1481,7 @@ bool openWebAddress(const QString &address)
         qCWarning(lcVoice) << "address refused, scheme" << url.scheme() << "length" << address.size();
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    return openAddress(url);
 }
 
 bool openLocalPath(const QString &path)
@@ -1491,7 +1490,7 @@ bool openLocalPath(const QString &path)
         qCWarning(lcVoice) << "no such file or folder, path length" << path.size();
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return openAddress(QUrl::fromLocalFile(path));
 }
 
 } // namespace
@@ -1589,7 +1588,7 @@ void InputPresenter::runWebSearch()
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("wd"), encodedWords(words));
         url.setQuery(query);
-        opened = url.isValid() && QDesktopServices::openUrl(url);
+        opened = url.isValid() && openAddress(url);
         qCDebug(lcVoice) << "web search, words length" << words.size() << "opened" << opened;
     }
     if (!opened)
@@ -1681,7 +1680,7 @@ bool InputPresenter::checkLocalCommand(QString text)
         switch (word.type) {
         case 0: {
             const QUrl url(word.target, QUrl::TolerantMode);
-            showOpened(!word.target.isEmpty() && url.isValid() && QDesktopServices::openUrl(url),
+            showOpened(!word.target.isEmpty() && url.isValid() && openAddress(url),
                        QStringLiteral("正在打开网站"));
             return true;
         }

@@ -195,6 +195,20 @@ private slots:
         QCOMPARE(catcher.urls.first().toString(), opened);
     }
 
+    // Nothing takes the device page: the log names it without its query.
+    void failedDeviceLinkLogsNoQuery()
+    {
+        RecordingMenuView view;
+        MenuPresenter presenter(&view);
+        DeviceInfo info;
+        info.url = QStringLiteral("https://example.com/v2?token=t0ken");
+        presenter.onGetDeviceInfo(info);
+        LogCapture log;
+        presenter.toUrl();
+        QCOMPARE(log.count("could not open https://example.com/v2"), 1);
+        QVERIFY2(!log.all().contains("t0ken"), qPrintable(log.all()));
+    }
+
     void withoutAWebSiteNothingOpens()
     {
         ServiceConfig::getInstance().setValue(ServiceConfig::WebsiteUrl, QString());

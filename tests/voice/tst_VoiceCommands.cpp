@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "CommandTestKit.h"
+#include "LogCapture.h"
 #include "app/ServiceConfig.h"
 #include "voice/VoiceRig.h"
 
@@ -264,6 +265,20 @@ private slots:
         if (!hidesAtOnce)
             QTRY_COMPARE(session.view.actions().filter("toHide").size(), 1);
         QCOMPARE(urls.addresses(), opened);
+    }
+
+    // Nothing takes the search page: the failed look, and a log without the words.
+    void failedWebSearchLogsNoWords()
+    {
+        VoiceRig::setPreferences([](UserPreferences &p) { p.recognitionLanguage = 3; p.voiceTranslateTargetLanguage = 0; });
+        UrlCatcher urls({"http"});
+        CommandSession session;
+        LogCapture log;
+        speakCommand(*session.presenter, session.view, {"secret plans today"});
+        QCOMPARE(barCalls(session.view.actions()), kFailedLook);
+        QCOMPARE(log.count("could not open https://" + kSearchHost + "/s"), 1);
+        QVERIFY2(!log.all().contains("secret") && !log.all().contains("wd="), qPrintable(log.all()));
+        QTRY_COMPARE(session.view.actions().filter("toHide").size(), 1);
     }
 
     void webSearchUnconfigured()

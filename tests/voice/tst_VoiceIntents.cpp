@@ -280,6 +280,30 @@ private slots:
         QVERIFY(urls.urls.isEmpty());
     }
 
+    // Addresses of the answer that nothing takes: the failed look, and a log
+    // without the search words.
+    void failedOpenLogsNoSearchWords_data()
+    {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::newRow("search") << intent(kHabitCategory, 1, 1, "", "https://answer.example.com/s?k=*", "secret words");
+        QTest::newRow("tickets") << intent(23, 1, 1, "", "https://trains.example.com/q?from=*from*&to=*to*&date=*date*",
+                                           "secret#,#words#,#today");
+    }
+
+    void failedOpenLogsNoSearchWords()
+    {
+        QFETCH(QJsonObject, data);
+        answerWith(answer(data));
+        UrlCatcher urls({"http"});
+        CommandSession session;
+        LogCapture log;
+        speakAndWait(session);
+        QCOMPARE(barCalls(session.view.actions()), kFailedLook + QStringList{"toHide"});
+        const QUrl address(data.value("searchUrl").toString());
+        QCOMPARE(log.count("could not open " + address.toString(QUrl::RemoveQuery)), 1);
+        QVERIFY2(!log.all().contains("secret") && !log.all().contains("words"), qPrintable(log.all()));
+    }
+
     void answerOfAnEarlierSessionDropped_data()
     {
         QTest::addColumn<QByteArray>("body");
