@@ -5,6 +5,7 @@
 #include "BLEManager.h"
 #include "HidManager.h"
 #include "SbcDecoder.h"
+#include "app/NamedTimer.h"
 #include "app/ServiceConfig.h"
 
 #include <QDebug>
@@ -74,10 +75,10 @@ void DeviceManager::initData()
     connect(mBleManager, &BLEManager::signalSystemDeviceConnected, this, &DeviceManager::signalSystemDeviceConnected);
 
     mKeyEvents.reset();
-    mKeyTimer = new QTimer();
-    mKeyTimer->setInterval(ClickDetector::kTickMs);
+    // Ticks only while a click is undecided: started by a press, stopped by the
+    // tick that finds nothing left to decide.
+    mKeyTimer = makeNamedTimer(this, "mKeyTimer", ClickDetector::kTickMs, false);
     connect(mKeyTimer, &QTimer::timeout, this, &DeviceManager::onKeyCheck, Qt::QueuedConnection);
-    mKeyTimer->start();
 }
 
 // ---------------------------------------------------------------------------
@@ -647,10 +648,14 @@ void DeviceManager::interactiveMessageHandle(ST_SMALL_BASE_COM_MSG msg)
 void DeviceManager::buildClickType(int key, int status)
 {
     ClickDetector::Emissions emissions;
+    bool undecided = false;
     {
         QMutexLocker locker(&mKeyMutex);
         emissions = status != 0 ? mKeyEvents.press(key) : mKeyEvents.release(key);
+        undecided = !mKeyEvents.isEmpty();
     }
+    if (undecided)
+        startKeyTick();
     for (const ClickDetector::Emission &e : emissions) {
         if (e.kind == ClickDetector::Emission::LongClick && e.status == 0)
             qCInfo(lcDevice).nospace() << "long click   key:" << key << ", status:0, time:" << e.heldTicks * ClickDetector::kTickMs << "ms";
@@ -658,15 +663,32 @@ void DeviceManager::buildClickType(int key, int status)
     ClickDetector::emitAll(this, emissions);
 }
 
+void DeviceManager::startKeyTick()
+{
+    // Presses are mostly read on the HID thread; the timer belongs to the GUI
+    // thread. A running tick is left alone, so its phase does not move.
+    QMetaObject::invokeMethod(
+        mKeyTimer,
+        [timer = mKeyTimer] {
+            if (!timer->isActive())
+                timer->start();
+        },
+        QThread::currentThread() == mKeyTimer->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
 void DeviceManager::onKeyCheck()
 {
     ClickDetector::Emissions emissions;
+    bool decided = false;
     {
         QMutexLocker locker(&mKeyMutex);
-        if (mKeyEvents.isEmpty())
-            return;
-        emissions = mKeyEvents.tick();
+        if (!mKeyEvents.isEmpty())
+            emissions = mKeyEvents.tick();
+        decided = mKeyEvents.isEmpty();
     }
+    // A press arriving meanwhile has queued a start behind this stop.
+    if (decided)
+        mKeyTimer->stop();
     ClickDetector::emitAll(this, emissions);
 }
 

@@ -145,6 +145,8 @@ private:
     bool volumeInRange(int volume) const;
     // Ends the click detection: long or double clicks still running get their end.
     void resetKeyEvents();
+    // Starts the 10 ms tick unless it runs; from any thread.
+    void startKeyTick();
     // State that belongs to one opened device and must not pass on to the next.
     void resetDeviceState(bool clearAuth);
 

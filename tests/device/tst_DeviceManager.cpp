@@ -53,6 +53,7 @@ private slots:
     void challengeIsRandomAndCarriesSignedRemainder();
     void missingTableSendsNothingAndLogsOncePerOpen();
 
+    void clickIsDecidedOnTheRunningTick_data();
     void clickIsDecidedOnTheRunningTick();
     void volumeRangeFollowsModuleAnswer();
     void closeResetsVolumeRangeAndEndsRunningClicks();
@@ -425,19 +426,51 @@ void tst_DeviceManager::missingTableSendsNothingAndLogsOncePerOpen()
     QVERIFY(!mDm->isAuth());
 }
 
+void tst_DeviceManager::clickIsDecidedOnTheRunningTick_data()
+{
+    // Keys come from the mouse, so presses reach the click detection on the HID
+    // read thread. "down"/"up" of key 6; "held" waits for the long click's start.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("decision"); // the signal that ends the click
+
+    QTest::newRow("click") << QStringList{"down", "up"} << "signalClickListener(6)";
+    QTest::newRow("long click") << QStringList{"down", "held", "up"} << "signalLongClickListener(6,0)";
+    QTest::newRow("double click") << QStringList{"down", "up", "down", "up"} << "signalDoubleClickListener(6,0)";
+}
+
 void tst_DeviceManager::clickIsDecidedOnTheRunningTick()
 {
+    QFETCH(QStringList, keys);
+    QFETCH(QString, decision);
+
+    // The tick runs only while a click is undecided: idle, nothing wakes the program.
+    auto *tick = mDm->findChild<QTimer *>(QStringLiteral("mKeyTimer"));
+    QVERIFY(tick);
+    QTRY_VERIFY_WITH_TIMEOUT(!tick->isActive(), 10000);
+
     // Nothing but the device manager's own timer moves the click detection here.
     QThread *decidedOn = nullptr;
     auto connection = connect(
         mDm, &DeviceManager::signalClickListener, this, [&](int) { decidedOn = QThread::currentThread(); },
         Qt::DirectConnection);
-    mMouse->sendKey(6, 1);
-    mMouse->sendKey(6, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mLog->count("signalClickListener") > 0, 10000);
+    for (const QString &step : keys) {
+        if (step == QLatin1String("held")) {
+            QTRY_VERIFY_WITH_TIMEOUT(mLog->has("signalLongClickListener", {6, 1}), 10000);
+            // A key held past the long click's start keeps the tick for its release.
+            QVERIFY(tick->isActive());
+            continue;
+        }
+        mMouse->sendKey(6, step == QLatin1String("down") ? 1 : 0);
+        if (step == QLatin1String("down"))
+            QTRY_VERIFY_WITH_TIMEOUT(tick->isActive(), 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mLog->lines().contains(decision), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tick->isActive(), 10000);
     disconnect(connection);
-    QCOMPARE(decidedOn, qApp->thread());
-    QCOMPARE(mLog->lines(), (QStringList{"signalKeyEvent(6,1)", "signalKeyEvent(6,0)", "signalClickListener(6)"}));
+    if (decision.startsWith(QLatin1String("signalClickListener"))) {
+        QCOMPARE(decidedOn, qApp->thread());
+        QCOMPARE(mLog->lines(), (QStringList{"signalKeyEvent(6,1)", "signalKeyEvent(6,0)", "signalClickListener(6)"}));
+    }
 }
 
 void tst_DeviceManager::volumeRangeFollowsModuleAnswer()
