@@ -848,3 +848,17 @@ void FocusFollowDialog::onTargetMenu(QPoint)
                                  ui->mTextTranslateTargetOut, [this] { toHide(); });
     mTargetMenu->exec(CursorSource::pos());
 }
+
+// ---- window events ------------------------------------------------------------
+
+void FocusFollowDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    mPresenter->setViewShown(true);
+}
+
+void FocusFollowDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    mPresenter->setViewShown(false);
+}

@@ -89,6 +89,10 @@ public slots:
     void onShortMenu(QPoint point);
     void onTargetMenu(QPoint point);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     explicit FocusFollowDialog(QWidget *parent);
     void initMenu();

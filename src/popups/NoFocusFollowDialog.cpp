@@ -821,6 +821,18 @@ void NoFocusFollowDialog::onShowMenu()
 
 // ---- window events ------------------------------------------------------------
 
+void NoFocusFollowDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    mPresenter->setViewShown(true);
+}
+
+void NoFocusFollowDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    mPresenter->setViewShown(false);
+}
+
 void NoFocusFollowDialog::mousePressEvent(QMouseEvent *event)
 {
     mDragger.press(event);

@@ -3,6 +3,7 @@
 #include "PopupViewAdapter.h"
 #include "app/Constants.h"
 #include "app/Logging.h"
+#include "app/NamedTimer.h"
 #include "app/PreferencesUtils.h"
 #include "platform/WinUtils.h"
 #include "server/HttpManager.h"
@@ -62,10 +63,9 @@ void PopupPresenter::initDatas()
     connect(BaiduSpeech::getInstance(), &BaiduSpeech::signalVolume, this, &PopupPresenter::onRecVolume);
     connect(IFlyWebSpeech::getInstance(), &IFlyWebSpeech::signalVolume, this, &PopupPresenter::onRecVolume);
 
-    mTimerVolume = new QTimer(this);
-    mTimerVolume->setInterval(mView->getVolumeSample());
+    // Runs while the popup shows (setViewShown): a hidden popup steps no meter.
+    mTimerVolume = makeNamedTimer(this, "mTimerVolume", mView->getVolumeSample(), false);
     connect(mTimerVolume, &QTimer::timeout, this, &PopupPresenter::onUpdateVolume);
-    mTimerVolume->start();
 
     mTimerTranslate = new QTimer(this);
     mTimerTranslate->setSingleShot(true);
@@ -366,6 +366,14 @@ void PopupPresenter::copyContent()
 void PopupPresenter::onRecVolume(int value)
 {
     mVolume = value < kMaxVolume ? value : kMaxVolume;
+}
+
+void PopupPresenter::setViewShown(bool shown)
+{
+    if (!shown)
+        mTimerVolume->stop();
+    else if (!mTimerVolume->isActive())
+        mTimerVolume->start();
 }
 
 void PopupPresenter::onUpdateVolume()

@@ -47,6 +47,8 @@ public:
     void setWaitingToHideStatus(bool waiting);
     void setCurrentIpId(int id);
     int getVolume() const;
+    // The popup shows or hides: its level meter is fed only while it shows.
+    void setViewShown(bool shown);
 
     bool isAutoSendMode() const;
     bool isEnterKeySend() const;

@@ -208,7 +208,6 @@ void InputPresenter::initDatas()
             Qt::QueuedConnection);
     mTimerVolume = makeNamedTimer(this, "mTimerVolume", mInputView->getVolumeSample(), false);
     connect(mTimerVolume, &QTimer::timeout, this, &InputPresenter::onUpdateVolume);
-    mTimerVolume->start();
 
     mClipboard = QGuiApplication::clipboard();
     mTimerRecogningAnimation = makeNamedTimer(this, "mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
@@ -217,7 +216,10 @@ void InputPresenter::initDatas()
     connect(mTimerCloseTranslateView, &QTimer::timeout, this, &InputPresenter::onCloseViewTimeout);
     mTimerDeviceVolume = makeNamedTimer(this, "mTimerDeviceVolume", mIntervals.deviceVolume, false);
     connect(mTimerDeviceVolume, &QTimer::timeout, this, &InputPresenter::onSyncDeviceVolume);
+    // The mouse's volume is not known yet: ask for it.
     mTimerDeviceVolume->start();
+    connect(mDeviceManager, &DeviceManager::signalAuthResult, this, &InputPresenter::wakeGainSync,
+            Qt::QueuedConnection);
     mTimerDelayHide = makeNamedTimer(this, "mTimerDelayHide", mIntervals.delayHideInput, true);
     connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
 
@@ -480,6 +482,16 @@ void InputPresenter::clearStatus()
     ++mSessionSerial;
 }
 
+void InputPresenter::beginSession(SessionStatus::SessionMode mode)
+{
+    mStatus.active = true;
+    mStatus.mode = mode;
+    mStatus.listening = true;
+    // The level ticks belong to a session; the first tick after it stops them.
+    if (!mTimerVolume->isActive())
+        mTimerVolume->start();
+}
+
 void InputPresenter::startVoiceCommand()
 {
     qCDebug(lcVoice) << "InputPresenter:startVoiceCommand";
@@ -503,9 +515,7 @@ void InputPresenter::startVoiceCommand()
     mTimerCloseTranslateView->stop();
     mInputView->clearContent();
     mResultList.clear();
-    mStatus.active = true;
-    mStatus.mode = SessionStatus::VoiceCommand;
-    mStatus.listening = true;
+    beginSession(SessionStatus::VoiceCommand);
     mInputView->setInitVoiceSearchView();
 }
 
@@ -529,9 +539,7 @@ void InputPresenter::startDictation()
             mInputView->initNoFoDictationView();
         startRecogniserInput();
     }
-    mStatus.active = true;
-    mStatus.mode = SessionStatus::Dictation;
-    mStatus.listening = true;
+    beginSession(SessionStatus::Dictation);
 }
 
 void InputPresenter::startTranslate()
@@ -578,9 +586,7 @@ void InputPresenter::startTranslate()
         }
         startRecogniserInput();
     }
-    mStatus.active = true;
-    mStatus.mode = SessionStatus::Translate;
-    mStatus.listening = true;
+    beginSession(SessionStatus::Translate);
 }
 
 void InputPresenter::startSingleKeyMouseRec()
@@ -611,9 +617,7 @@ void InputPresenter::startEditingTranslate()
     mResultList.clear();
     mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
     recogniserStarted(Recogniser::Relay);
-    mStatus.active = true;
-    mStatus.mode = SessionStatus::Translate;
-    mStatus.listening = true;
+    beginSession(SessionStatus::Translate);
 }
 
 // ---- stops -----------------------------------------------------------------
@@ -1267,8 +1271,10 @@ void InputPresenter::onRecVolume(int volume)
 
 void InputPresenter::onUpdateVolume()
 {
-    if (!mStatus.active)
+    if (!mStatus.active) {
+        mTimerVolume->stop();
         return;
+    }
     if (!mStatus.listening) {
         mStatus.volume = 0;
         mStatus.silenceCount = 0;
@@ -1280,6 +1286,7 @@ void InputPresenter::onUpdateVolume()
 void InputPresenter::onDeviceVolume(int volume)
 {
     mDeviceVolume = volume;
+    wakeGainSync();
     qCDebug(lcVoice) << "&&&mDeviceVolume: " << volume;
     int wanted = mDynamicVolume.load();
     // Only the first report seeds the wanted volume, even if advice lands meanwhile.
@@ -1315,12 +1322,33 @@ void InputPresenter::onChangeVolume(int step)
     }
     mDeviceManager->setAudioVolume(mDynamicVolume);
     qCDebug(lcVoice) << "当前音量:" << mDynamicVolume.load();
+    wakeGainSync();
+}
+
+// Any thread: the device's reports and the recogniser's advice arrive on theirs.
+void InputPresenter::wakeGainSync()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!mTimerDeviceVolume->isActive())
+            mTimerDeviceVolume->start();
+    }, Qt::QueuedConnection);
 }
 
 void InputPresenter::onSyncDeviceVolume()
 {
     const int device = mDeviceVolume;
     const int wanted = mDynamicVolume;
+    // Nothing left to confirm (the volumes agree, or no mouse can be asked)
+    // stops the sync, but only when the last tick saw the same: the first
+    // such tick may still cross the mouse's answer to a set. A report, advice
+    // or an authentication starts it again.
+    const bool idle = !mDeviceManager->isAuth() || (device > 0 && wanted > 0 && device == wanted);
+    const QPair<int, int> seen(device, wanted);
+    if (idle && seen == mGainSyncSeen) {
+        mTimerDeviceVolume->stop();
+        return;
+    }
+    mGainSyncSeen = seen;
     if (device > 0 && wanted > 0) {
         if (device == wanted)
             return;

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -177,6 +178,7 @@ private:
     };
 
     void initDatas();
+    void beginSession(SessionStatus::SessionMode mode);
 
     // Recogniser selection; a stop goes to the one its session started.
     Recogniser selectedRecogniser() const;
@@ -225,6 +227,7 @@ private:
     void onVolumeAdjust(bool enable, int max, int min);
     void onChangeVolume(int step);
     void onSyncDeviceVolume();
+    void wakeGainSync();
 
     // Voice commands.
     void runCommandPipeline(QString text);
@@ -292,6 +295,8 @@ private:
     std::atomic<bool> mVolumeEnable{false};
     std::atomic<int> mVolumeMax{0};
     std::atomic<int> mVolumeMin{0};
+    // The volumes (mouse, wanted) the last gain-sync tick saw.
+    QPair<int, int> mGainSyncSeen{-1, -1};
     // How the device's read thread reaches onDeviceVolume and onVolumeAdjust; see initDatas().
     struct DeviceThreadGuard;
     std::shared_ptr<DeviceThreadGuard> mDeviceThreadGuard;

@@ -6,6 +6,7 @@
 #include "popups/NoFocusFollowPresenter.h"
 
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 using namespace popup_test;
@@ -101,9 +102,30 @@ private slots:
         const QStringList calls = fixed.viewCalls();
         QCOMPARE(calls.count("getVolumeSample"), 1);
         QCOMPARE(calls.last(), QString("getVolumeSample"));
-        // The meter is fed every 40 ms from then on, shown or not.
-        fixed.setHidden(true);
-        QTRY_VERIFY(fixed.calls().count("onUpdateVolume") >= 2);
+    }
+
+    void levelTimerRunsWhileThePopupShows_data()
+    {
+        QTest::addColumn<QString>("twin");
+        addTwins("level timer", [](QTestData &) {});
+    }
+
+    void levelTimerRunsWhileThePopupShows()
+    {
+        QFETCH(QString, twin);
+        Twin presenter(twin);
+        auto *timer = presenter.presenter->findChild<QTimer *>("mTimerVolume");
+        QVERIFY(timer);
+        QVERIFY(!timer->isActive()); // built hidden: idle
+        presenter.presenter->setViewShown(true);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 40);
+        QTRY_VERIFY(presenter.calls().count("onUpdateVolume") >= 2);
+        presenter.presenter->setViewShown(false);
+        QVERIFY(!timer->isActive());
+        presenter.take();
+        QTest::qWait(100);
+        QCOMPARE(presenter.calls().count("onUpdateVolume"), 0);
     }
 
     void preferencePushes_data()

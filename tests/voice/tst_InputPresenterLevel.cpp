@@ -3,6 +3,7 @@
 #include "device/DeviceManager.h"
 #include "voice/PresenterTestCase.h"
 
+#include <QTimer>
 #include <QtTest>
 
 // The microphone level (bar meter, speech animations, the silence rule after a
@@ -17,6 +18,8 @@ private slots:
     void gain_data();
     void gain();
     void presenterGoesWhileTheMouseReports();
+    void timersStopWhenIdle_data();
+    void timersStopWhenIdle();
 };
 
 void tst_InputPresenterLevel::levels_data()
@@ -108,6 +111,38 @@ void tst_InputPresenterLevel::presenterGoesWhileTheMouseReports()
     // The last presenter still hears the mouse.
     device->getAudioVolume();
     QTRY_COMPARE_WITH_TIMEOUT(harness()->presenter()->getCurVolume(), 35, 10000);
+}
+
+// The bar's level ticks run while a session is active; the gain sync while
+// something about the mouse's volume is still to be asked or set.
+void tst_InputPresenterLevel::timersStopWhenIdle_data()
+{
+    QTest::addColumn<QString>("timeline");
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("level ticks: no session") << "" << "mTimerVolume" << false;
+    QTest::newRow("level ticks: a dictation records") << "p6" << "mTimerVolume" << true;
+    QTest::newRow("level ticks: a voice command records") << "p5" << "mTimerVolume" << true;
+    QTest::newRow("level ticks: the first tick after the session") << "p6 click r6 end tick" << "mTimerVolume" << false;
+    QTest::newRow("gain sync: the mouse's volume not known yet") << "" << "mTimerDeviceVolume" << true;
+    QTest::newRow("gain sync: volumes agree on two ticks") << "mouse=35 sync wait=35 sync sync"
+                                                           << "mTimerDeviceVolume" << false;
+    QTest::newRow("gain sync: advice wakes it") << "mouse=35 sync wait=35 sync sync +1" << "mTimerDeviceVolume"
+                                                << true;
+    QTest::newRow("gain sync: no mouse to ask") << "unauth sync sync" << "mTimerDeviceVolume" << false;
+}
+
+void tst_InputPresenterLevel::timersStopWhenIdle()
+{
+    QFETCH(QString, timeline);
+    QFETCH(QString, timer);
+    QFETCH(bool, running);
+    const QString error = harness()->apply(timeline);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto *found = harness()->presenter()->findChild<QTimer *>(timer);
+    QVERIFY(found);
+    QTRY_COMPARE(found->isActive(), running);
 }
 
 VELMORA_TEST(tst_InputPresenterLevel)
