@@ -737,6 +737,7 @@ void FocusFollowDialog::clearTranslateResult()
 void FocusFollowDialog::forceFinishView()
 {
     mIsButtonSendPress = true;
+    mPresenter->translateNow();
 }
 
 void FocusFollowDialog::hoverAnimation(int state)
@@ -764,7 +765,7 @@ void FocusFollowDialog::onSendModeChosen(QAction *action)
 
 void FocusFollowDialog::sendNow()
 {
-    PopupControls::prepareSend(mTimerTranslate);
+    PopupControls::prepareSend(mTimerTranslate, mPresenter, ui->mTextTranslateSourceOut->toPlainText());
     mIsButtonSendPress = true;
     toHide();
 }
@@ -772,7 +773,7 @@ void FocusFollowDialog::sendNow()
 void FocusFollowDialog::finishEditingByReturn()
 {
     ui->mTextTranslateSourceOut->setReadOnly(true);
-    PopupControls::prepareSend(mTimerTranslate);
+    PopupControls::prepareSend(mTimerTranslate, mPresenter, ui->mTextTranslateSourceOut->toPlainText());
     mIsButtonSendPress = true;
     ui->mTextTranslateTargetOut->setFocus();
     if (mPresenter->isEnterKeySend())

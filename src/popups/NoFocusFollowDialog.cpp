@@ -246,7 +246,8 @@ void NoFocusFollowDialog::toHide()
     if (mReadAloud->isPlaying())
         return;
 
-    const bool singleClick = mPresenter->isSupSingleClick();
+    // Click mode keeps a translation up for its send; a dismissal does not wait for one.
+    const bool holdForSend = mPresenter->isSupSingleClick() && !mDismissing;
     const int page = ui->mStackedWidget->currentIndex();
     if (page != 1) {
         hide();
@@ -257,12 +258,12 @@ void NoFocusFollowDialog::toHide()
             hide();
         }
         return;
-    } else if (!(singleClick && !mIsButtonSendPress)) {
+    } else if (!(holdForSend && !mIsButtonSendPress)) {
         hide();
     }
 
-    if ((mPresenter->isAutoSendMode() && !isEditState) || mIsButtonSendPress || singleClick) {
-        if (singleClick && !mIsButtonSendPress) {
+    if ((mPresenter->isAutoSendMode() && !isEditState) || mIsButtonSendPress || holdForSend) {
+        if (holdForSend && !mIsButtonSendPress) {
             toWaitingHide();
             return;
         }
@@ -372,7 +373,12 @@ void NoFocusFollowDialog::setInitTranslateView(bool resultPage)
     setMicStatus(true);
     ui->mTextTranslateSourceOut->clear();
     ui->mTextTranslateTargetOut->clear();
-    setInitAutoSendModeTranslateView();
+    // Without automatic sending the translation goes by the send button, the
+    // only control of this popup a user can reach: keys never come to it.
+    if (mPresenter->isAutoSendMode())
+        setInitAutoSendModeTranslateView();
+    else
+        setInitNoAutoSendModeTranslateView();
     ui->TranslateInitView->resize(360, 179);
     ui->LayoutInit1->move(0, 0);
     ui->mTranslateImageMic_1->move(159, 12);
@@ -680,8 +686,17 @@ void NoFocusFollowDialog::forceFinishView()
 {
     if (ui->mStackedWidget->currentIndex() != 1)
         return;
-    mPresenter->setTranslateFinish(true);
+    // A translation still out is waited for, not taken as done: the popup
+    // types the answer to the newest text when it comes, never an older one.
     mIsButtonSendPress = true;
+    mPresenter->translateNow();
+}
+
+void NoFocusFollowDialog::dismiss()
+{
+    mDismissing = true;
+    toHide();
+    mDismissing = false;
 }
 
 void NoFocusFollowDialog::insertVoiceTranslateOnEditingSourceText(QString text)
@@ -744,14 +759,14 @@ void NoFocusFollowDialog::onSendModeChosen(QAction *action)
 
 void NoFocusFollowDialog::sendNow()
 {
-    PopupControls::prepareSend(mTimerTranslate);
+    PopupControls::prepareSend(mTimerTranslate, mPresenter, ui->mTextTranslateSourceOut->toPlainText());
     mIsButtonSendPress = true;
     toHide();
 }
 
 void NoFocusFollowDialog::finishEditing(bool keySends)
 {
-    PopupControls::prepareSend(mTimerTranslate);
+    PopupControls::prepareSend(mTimerTranslate, mPresenter, ui->mTextTranslateSourceOut->toPlainText());
     mIsButtonSendPress = true;
     ui->mTextTranslateTargetOut->setFocus();
     if (keySends)

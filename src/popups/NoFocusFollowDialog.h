@@ -79,6 +79,9 @@ public:
     void changeVoiceTranslateLang();
     void clearTranslateResult();
     void forceFinishView();
+    // A press of a mouse key away from the voice windows: the popup goes as
+    // toHide takes it without click mode (typing only when auto-send asks).
+    void dismiss();
     void insertVoiceTranslateOnEditingSourceText(QString text);
     void setCurrentIndex(int page);
     bool isMouseOnView() const;
@@ -151,4 +154,5 @@ private:
     // Counts the shows, so a waiting-hide check scheduled in one session
     // does nothing in the next.
     int mShowCount = 0;
+    bool mDismissing = false;
 };

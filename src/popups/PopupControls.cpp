@@ -91,12 +91,15 @@ void buildSendModeMenu(QPushButton *button, QMenu *menu, const SendModeActions &
     button->setMenu(menu);
 }
 
-void prepareSend(QTimer *retranslate)
+void prepareSend(QTimer *retranslate, PopupPresenter *presenter, const QString &source)
 {
     if (SpeechSynthesisUtils::getInstance()->isPlaying())
         SpeechSynthesisUtils::getInstance()->stop();
-    if (retranslate->isActive())
+    if (retranslate->isActive()) {
         retranslate->stop();
+        presenter->translate(source);
+    }
+    presenter->translateNow();
 }
 
 void hoverPanel(QLabel *panel, int state)

@@ -48,9 +48,12 @@ void buildSendModeMenu(QPushButton *button, QMenu *menu, const SendModeActions &
                        const QString &checkPicture, const QString &selectedPicture,
                        const std::function<void(QAction *)> &chosen);
 
-// What every way of sending does first: a reading is stopped and no edited
-// text is translated again. The caller then sets its send flag.
-void prepareSend(QTimer *retranslate);
+// What every way of sending does first: a reading is stopped, and what is
+// sent is the translation of the source as it stands: an edit not yet handed
+// to the presenter (`retranslate` still waits) and a text still in the
+// presenter's quiet time are asked for at once. The caller then sets its send
+// flag; the popup types the answer when it arrives.
+void prepareSend(QTimer *retranslate, PopupPresenter *presenter, const QString &source);
 
 // The lower panel's border for the hover look (state 1) or the normal look.
 void hoverPanel(QLabel *panel, int state);

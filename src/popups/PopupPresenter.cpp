@@ -102,6 +102,14 @@ void PopupPresenter::translate(QString text)
     mTimerTranslate->start(translateDelayMs);
 }
 
+void PopupPresenter::translateNow()
+{
+    if (!mTimerTranslate->isActive())
+        return;
+    mTimerTranslate->stop();
+    sendRequest();
+}
+
 void PopupPresenter::setTranslateDelayForTest(int milliseconds)
 {
     translateDelayMs = milliseconds;
@@ -229,11 +237,6 @@ void PopupPresenter::outputResult()
 bool PopupPresenter::isTranslateFinish() const
 {
     return mIsTranslateFinish;
-}
-
-void PopupPresenter::setTranslateFinish(bool finished)
-{
-    mIsTranslateFinish = finished;
 }
 
 void PopupPresenter::clearTranslateResult()

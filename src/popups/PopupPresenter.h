@@ -39,10 +39,10 @@ public:
     static void setTranslateDelayForTest(int milliseconds);
 
     void translate(QString text);
+    // A text still in its quiet time is asked for now: a send does not wait.
+    void translateNow();
     void outputResult();
     bool isTranslateFinish() const;
-    // The popup's force-finish: the translation counts as finished now.
-    void setTranslateFinish(bool finished);
     void clearTranslateResult();
     void setWaitingToHideStatus(bool waiting);
     void setCurrentIpId(int id);

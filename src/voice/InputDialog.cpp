@@ -909,7 +909,7 @@ void InputDialog::hideAllShown()
         mFocusFollowDialog->toHide();
     }
     if (!mNoFocusFollowDialog->isHidden())
-        mNoFocusFollowDialog->toHide();
+        mNoFocusFollowDialog->dismiss();
     if (!isHidden()) {
         qCDebug(lcVoice) << "GGGGGGGGGGGGG";
         toHide();
