@@ -290,7 +290,9 @@ void BaiduSpeech::onListTimeout()
     mAwaitingList = false;
     mControlPending.clear();
     mControlSocket->abort();
-    if (mStatus == Running)
+    // Also when the key was released meanwhile: the session has no port to
+    // send its audio to, and must not end as if nothing had been said.
+    if (mStatus == Running || (mStatus == Idle && !mEndSignalled))
         failSession();
 }
 

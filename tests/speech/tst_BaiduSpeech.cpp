@@ -122,6 +122,7 @@ private slots:
     void relayFailureEndsTheSession();
     void portsOutOfRangeAreSkipped_data();
     void portsOutOfRangeAreSkipped();
+    void silentControlPortFailsTheSession_data();
     void silentControlPortFailsTheSession();
     void droppedConnectionEndsTheSession_data();
     void droppedConnectionEndsTheSession();
@@ -377,8 +378,16 @@ void tst_BaiduSpeech::portsOutOfRangeAreSkipped()
     QCOMPARE(relay.listRequests(), served ? 1 : 2);
 }
 
+void tst_BaiduSpeech::silentControlPortFailsTheSession_data()
+{
+    QTest::addColumn<int>("audioMs"); // spoken before the key is released; -1: held past the deadline
+    QTest::newRow("held past the deadline") << -1;
+    QTest::newRow("2 s utterance released before the deadline") << 2000;
+}
+
 void tst_BaiduSpeech::silentControlPortFailsTheSession()
 {
+    QFETCH(int, audioMs);
     FakeRelay relay;
     Server *server = relay.addServer();
     relay.setAnswers({FakeRelay::portList({{server->port(), 0}})});
@@ -386,14 +395,26 @@ void tst_BaiduSpeech::silentControlPortFailsTheSession()
     relay.setHoldAnswers(true);
     speech->setListWaitInterval(300);
     QSignalSpy errors(speech, &BaiduSpeech::signalError);
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
 
     speech->start(kLanguage);
+    if (audioMs >= 0) {
+        // Released before the event loop runs again, so before the deadline.
+        for (int ms = 0; ms < audioMs; ms += 128)
+            feed(pcm(4096, 3000));
+        speech->stop();
+        QVERIFY(!speech->isRunning());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
     QCOMPARE(errors.first().at(0).toInt(), 404);
     QVERIFY(!speech->isRunning());
     QVERIFY(!capturing());
     QCOMPARE(visibleNotifications().size(), 1);
     QCOMPARE(relay.listRequests(), 1);
+    // The error ends the session: no end follows it.
+    QVERIFY(!timer("mTimerEnd")->isActive());
+    QVERIFY(!timer("mTimerDrain")->isActive());
+    QCOMPARE(ends.size(), 0);
 
     // The next session asks again on a new control connection, and is served.
     relay.setHoldAnswers(false);
