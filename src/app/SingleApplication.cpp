@@ -33,6 +33,20 @@ bool privateFolder(const QString &path)
     return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
 }
 
+// XDG_RUNTIME_DIR holds the socket only when it is a folder of our own that
+// nobody else may write to; otherwise another user could plant or replace it.
+bool privateRuntimeDir(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        qCWarning(lcApp) << "SingleApplication: XDG_RUNTIME_DIR is not a private folder of ours; not used";
+        return false;
+    }
+    return true;
+}
+
 // Only a socket file of our own user is spoken to: another user must not receive our
 // arguments by planting the name first.
 bool ownedByAnotherUser(const QString &path)
@@ -56,9 +70,9 @@ SingleApplication::~SingleApplication() = default;
 
 QString SingleApplication::serverName()
 {
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtimeDir.isEmpty() && QFileInfo(QFile::decodeName(runtimeDir)).isDir())
-        return QDir(QFile::decodeName(runtimeDir)).filePath("Velmora");
+    const QString runtimeDir = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtimeDir.isEmpty() && privateRuntimeDir(runtimeDir))
+        return QDir(runtimeDir).filePath("Velmora");
     const QStringList folders{QDir(QDir::tempPath()).filePath(QStringLiteral("Velmora-%1").arg(::getuid())),
                               QDir::home().filePath(QStringLiteral(".velmora-runtime"))};
     for (const QString &folder : folders) {

@@ -1,6 +1,8 @@
 #include "platform/DesktopEntry.h"
+#include "app/Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -38,15 +40,25 @@ bool isFieldCode(QChar c)
 
 bool DesktopEntry::readGroup(const QString &path, const QString &group, QHash<QString, QString> *values)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    values->clear();
+    // A FIFO or device under that name would block the read or never end it.
+    if (!QFileInfo(path).isFile())
         return false;
-    QTextStream in(&file);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Read on the GUI thread: a huge file is not taken in, whatever size it reports.
+    const QByteArray content = file.size() > kMaxFileBytes ? QByteArray() : file.read(kMaxFileBytes + 1);
+    if (file.size() > kMaxFileBytes || content.size() > kMaxFileBytes) {
+        qCWarning(lcPlatform) << "desktop file skipped, larger than" << kMaxFileBytes << "bytes:"
+                              << QFileInfo(path).fileName();
+        return false;
+    }
+    QTextStream in(content);
     in.setCodec("UTF-8");
     const QString header = QLatin1Char('[') + group + QLatin1Char(']');
     bool inGroup = false;
     bool found = false;
-    values->clear();
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))

@@ -39,13 +39,32 @@ QString resolveProgram(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
+// The entry file of an id, searched in $XDG_DATA_HOME then $XDG_DATA_DIRS, and
+// what it holds: each entry is read once per look-up. The first file found
+// decides; a hidden or unreadable one leaves the id without an entry.
+bool lookUp(const QString &desktopId, QString *path, DesktopEntry *entry)
+{
+    // An id is a file name; anything that could step into another folder is no id.
+    if (!desktopId.endsWith(QLatin1String(".desktop")) || desktopId.contains(QLatin1Char('/'))
+        || desktopId.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QString &dir : DesktopLauncher::dataDirs()) {
+        const QString candidate = dir + QStringLiteral("/applications/") + desktopId;
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        if (!DesktopEntry::read(candidate, entry) || entry->hidden)
+            return false;
+        *path = candidate;
+        return true;
+    }
+    return false;
+}
+
 bool start(const QString &desktopId)
 {
-    const QString path = DesktopLauncher::findEntry(desktopId);
-    if (path.isEmpty())
-        return false;
+    QString path;
     DesktopEntry entry;
-    if (!DesktopEntry::read(path, &entry) || entry.type != QLatin1String("Application"))
+    if (!lookUp(desktopId, &path, &entry) || entry.type != QLatin1String("Application"))
         return false;
     if (!entry.tryExec.isEmpty() && resolveProgram(entry.tryExec).isEmpty())
         return false;
@@ -79,20 +98,9 @@ QStringList DesktopLauncher::configDirs()
 
 QString DesktopLauncher::findEntry(const QString &desktopId)
 {
-    // An id is a file name; anything that could step into another folder is no id.
-    if (!desktopId.endsWith(QLatin1String(".desktop")) || desktopId.contains(QLatin1Char('/'))
-        || desktopId.startsWith(QLatin1Char('.')))
-        return {};
-    for (const QString &dir : dataDirs()) {
-        const QString path = dir + QStringLiteral("/applications/") + desktopId;
-        if (!QFileInfo(path).isFile())
-            continue;
-        DesktopEntry entry;
-        if (DesktopEntry::read(path, &entry) && entry.hidden)
-            return {};
-        return path;
-    }
-    return {};
+    QString path;
+    DesktopEntry entry;
+    return lookUp(desktopId, &path, &entry) ? path : QString();
 }
 
 QStringList DesktopLauncher::defaultApplications(const QString &mimeType)

@@ -19,7 +19,8 @@ public:
     static bool launch(const DesktopApplication &application);
 
     // The entry file of an id, searched in $XDG_DATA_HOME then $XDG_DATA_DIRS;
-    // empty when there is none. A hidden entry hides the id in later folders too.
+    // empty when there is none. A hidden or unreadable entry (one larger than
+    // DesktopEntry::kMaxFileBytes included) hides the id in later folders too.
     static QString findEntry(const QString &desktopId);
     // The desktop's default applications of a MIME type or URL scheme handler
     // ("x-scheme-handler/https"), from the mimeapps.list files in their order.

@@ -1,5 +1,7 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
+
 #include "app/SingleApplication.h"
 
 #include <QFile>
@@ -135,6 +137,50 @@ private slots:
         QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(st.st_uid, ::getuid());
         QCOMPARE(int(st.st_mode & 07777), 0700);
+    }
+
+    // XDG_RUNTIME_DIR only when it is our own folder and others cannot write to it;
+    // otherwise the private folder used without it.
+    void runtimeDirMustBePrivate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private") << "folder" << 0700 << true;
+        QTest::newRow("readable by others") << "folder" << 0755 << true;
+        QTest::newRow("writable by the group") << "folder" << 0770 << false;
+        QTest::newRow("world-writable") << "folder" << 0777 << false;
+        QTest::newRow("world-writable and sticky") << "folder" << 01777 << false;
+        QTest::newRow("another user's") << "foreign" << 0700 << false;
+        QTest::newRow("a file") << "file" << 0600 << false;
+    }
+
+    void runtimeDirMustBePrivate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, used);
+        NoRuntimeDir env;
+        QVERIFY(env.tmp.isValid());
+        const QString runtimeDir = env.tmp.filePath("runtime");
+        const QByteArray native = QFile::encodeName(runtimeDir);
+        if (kind == "file") {
+            QFile file(runtimeDir);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(::mkdir(native.constData(), 0700) == 0);
+        }
+        QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
+        if (kind == "foreign") {
+            if (::getuid() != 0)
+                QSKIP("needs root to hand the folder to another user");
+            QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", native);
+
+        LogCapture log;
+        QCOMPARE(SingleApplication::serverName(), (used ? runtimeDir : env.folder()) + "/Velmora");
+        QCOMPARE(log.count("XDG_RUNTIME_DIR is not a private folder"), used || kind == "file" ? 0 : 1);
     }
 
     void guardWorksWithoutRuntimeDir()

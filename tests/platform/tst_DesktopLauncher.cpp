@@ -1,5 +1,7 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
+
 #include "platform/DesktopApplications.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopLauncher.h"
@@ -157,6 +159,35 @@ private slots:
         const QString started = marker(firstStarts ? "first" : "second");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 10000);
         QVERIFY(!QFileInfo::exists(marker(firstStarts ? "second" : "first")));
+    }
+
+    // An entry is read once per launch, and only up to its size limit: a larger
+    // one is skipped with one log line, and the next id is tried.
+    void oversizedEntrySkipped_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("firstStarts");
+        QTest::newRow("2 MiB") << 2 * 1024 * 1024 << false;
+        QTest::newRow("one byte over the limit") << int(DesktopEntry::kMaxFileBytes) + 1 << false;
+        QTest::newRow("at the limit") << int(DesktopEntry::kMaxFileBytes) << true;
+    }
+
+    void oversizedEntrySkipped()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, firstStarts);
+        QByteArray entry = "[Desktop Entry]\nType=Application\nExec=touch " + marker("first").toUtf8() + "\n#";
+        entry += QByteArray(size - entry.size() - 1, 'x') + "\n";
+        QCOMPARE(entry.size(), size);
+        writeFile(dataHome() + "/applications/first.desktop", entry);
+        writeTouchEntry(dataDir(), "second.desktop", "second");
+
+        LogCapture log;
+        QVERIFY(DesktopLauncher::launch(QStringList{"first.desktop", "second.desktop"}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(firstStarts ? "first" : "second")), 10000);
+        QVERIFY(!QFileInfo::exists(marker(firstStarts ? "second" : "first")));
+        QCOMPARE(log.count("desktop file skipped"), firstStarts ? 0 : 1);
+        QCOMPARE(DesktopLauncher::findEntry("first.desktop").isEmpty(), !firstStarts);
     }
 
     void lookupOrder()
