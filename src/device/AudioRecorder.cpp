@@ -23,10 +23,11 @@ AudioRecorder *AudioRecorder::getInstance()
     return lazySingleton(sInstance, [] { return new AudioRecorder(nullptr); });
 }
 
+// The default input is looked up when an input is opened, not here: the lookup
+// loads the system's audio plugin, which the program's start does not need.
 AudioRecorder::AudioRecorder(AudioInputSystem *system, QObject *parent)
     : QObject(parent), mSystem(system ? system : new QtAudioInputSystem())
 {
-    mDevice = mSystem->defaultInputDevice();
 }
 
 AudioRecorder::~AudioRecorder() = default;
@@ -121,7 +122,7 @@ void AudioRecorder::initializeAudio()
         }
     }
     if (!mAudioInput || mAudioInput->error() == QAudio::OpenError) {
-        if (AudioInput *input = mSystem->createInput(mDevice, format, this)) {
+        if (AudioInput *input = mSystem->createInput(mSystem->defaultInputDevice(), format, this)) {
             mAudioInput = input;
             mEnabled = true;
         }

@@ -46,7 +46,6 @@ private:
     bool recoverFromError();
 
     std::unique_ptr<AudioInputSystem> mSystem;
-    QString mDevice;
     AudioInput *mAudioInput = nullptr;
     QAudioFormat mFormat;
     QIODevice *mIODevice = nullptr;

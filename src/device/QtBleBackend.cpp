@@ -1,15 +1,35 @@
 #include "device/QtBleBackend.h"
+#include "app/Logging.h"
 
 #include "device/BleController.h"
 #include "device/BleService.h"
 
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothLocalDevice>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QLowEnergyController>
 #include <QLowEnergyDescriptor>
 #include <QLowEnergyService>
 
 namespace {
+
+// Whether BlueZ runs, or can be started, on the system bus. Qt Bluetooth warns
+// when it finds no BlueZ; a computer without Bluetooth is no fault, so the
+// bus is asked first.
+bool bluezOnSystemBus()
+{
+    const QString service = QStringLiteral("org.bluez");
+    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnectionInterface *names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return false;
+    if (names->isServiceRegistered(service))
+        return true;
+    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(service);
+}
 
 class QtBleService : public BleService
 {
@@ -101,39 +121,53 @@ private:
 } // namespace
 
 QtBleBackend::QtBleBackend(QObject *parent)
-    : BleBackend(parent), mLocalDevice(new QBluetoothLocalDevice()), mAgent(new QBluetoothDeviceDiscoveryAgent())
+    : BleBackend(parent)
 {
+    if (!bluezOnSystemBus()) {
+        qCInfo(lcDevice) << "Bluetooth: no BlueZ on the system bus; devices the system connects are not seen";
+        return;
+    }
+    mLocalDevice = new QBluetoothLocalDevice(this);
+    connect(mLocalDevice, &QBluetoothLocalDevice::deviceConnected, this, &BleBackend::deviceConnected);
+}
+
+QtBleBackend::~QtBleBackend() = default;
+
+// Made for the first scan: a program used through the receiver never needs it.
+QBluetoothDeviceDiscoveryAgent *QtBleBackend::agent()
+{
+    if (mAgent)
+        return mAgent;
+    mAgent = new QBluetoothDeviceDiscoveryAgent(this);
     connect(mAgent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &BleBackend::deviceDiscovered);
     connect(mAgent, &QBluetoothDeviceDiscoveryAgent::finished, this, &BleBackend::discoveryFinished);
     connect(mAgent, &QBluetoothDeviceDiscoveryAgent::canceled, this, &BleBackend::discoveryCanceled);
     connect(mAgent, QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(&QBluetoothDeviceDiscoveryAgent::error),
             this, &BleBackend::discoveryError);
-    connect(mLocalDevice, &QBluetoothLocalDevice::deviceConnected, this, &BleBackend::deviceConnected);
-}
-
-QtBleBackend::~QtBleBackend()
-{
-    delete mAgent;
-    delete mLocalDevice;
+    return mAgent;
 }
 
 void QtBleBackend::startDiscovery()
 {
-    mAgent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    agent()->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
 }
 
 void QtBleBackend::stopDiscovery()
 {
-    mAgent->stop();
+    if (mAgent)
+        mAgent->stop();
 }
 
 bool QtBleBackend::isDiscoveryActive() const
 {
-    return mAgent->isActive();
+    return mAgent && mAgent->isActive();
 }
 
 QList<QBluetoothAddress> QtBleBackend::connectedDevices()
 {
+    // Asked afresh each time, as BlueZ may have started since.
+    if (!bluezOnSystemBus())
+        return {};
     QBluetoothLocalDevice local;
     return local.connectedDevices();
 }

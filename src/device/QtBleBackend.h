@@ -20,6 +20,8 @@ public:
     BleController *createController(const QBluetoothDeviceInfo &device, QObject *parent) override;
 
 private:
-    QBluetoothLocalDevice *mLocalDevice = nullptr;
+    QBluetoothDeviceDiscoveryAgent *agent();
+
+    QBluetoothLocalDevice *mLocalDevice = nullptr; // none without BlueZ
     QBluetoothDeviceDiscoveryAgent *mAgent = nullptr;
 };

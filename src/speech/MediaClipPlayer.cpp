@@ -8,40 +8,52 @@
 MediaClipPlayer::MediaClipPlayer(QObject *parent)
     : ClipPlayer(parent)
 {
-    connect(&mPlayer, &QMediaPlayer::stateChanged, this, [this](QMediaPlayer::State state) {
+}
+
+QMediaPlayer *MediaClipPlayer::player()
+{
+    if (mPlayer)
+        return mPlayer;
+    mPlayer = new QMediaPlayer(this);
+    connect(mPlayer, &QMediaPlayer::stateChanged, this, [this](QMediaPlayer::State state) {
         mStartPending = false;
         emit stateChanged(state);
     }, Qt::DirectConnection);
-    connect(&mPlayer, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+    connect(mPlayer, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
             [this](QMediaPlayer::Error error) {
-                qCDebug(lcSpeech) << "MediaClipPlayer: error" << error << mPlayer.errorString();
+                qCDebug(lcSpeech) << "MediaClipPlayer: error" << error << mPlayer->errorString();
                 // A clip that never got to play (no media service, for one) reports
                 // no state; report its stop so the queue and its listeners move on.
-                if (mStartPending && mPlayer.state() == QMediaPlayer::StoppedState) {
+                if (mStartPending && mPlayer->state() == QMediaPlayer::StoppedState) {
                     mStartPending = false;
                     emit stateChanged(QMediaPlayer::StoppedState);
                 }
             });
+    return mPlayer;
 }
 
 QMediaPlayer::State MediaClipPlayer::state() const
 {
-    return mPlayer.state();
+    return mPlayer ? mPlayer->state() : QMediaPlayer::StoppedState;
 }
 
 void MediaClipPlayer::playFile(const QString &path)
 {
-    mPlayer.setMedia(QUrl::fromLocalFile(path));
+    QMediaPlayer *media = player();
+    media->setMedia(QUrl::fromLocalFile(path));
     mStartPending = true;
-    mPlayer.play();
+    media->play();
 }
 
+// Before the first clip there is nothing to stop or to drop.
 void MediaClipPlayer::stop()
 {
-    mPlayer.stop();
+    if (mPlayer)
+        mPlayer->stop();
 }
 
 void MediaClipPlayer::clearMedia()
 {
-    mPlayer.setMedia(QMediaContent());
+    if (mPlayer)
+        mPlayer->setMedia(QMediaContent());
 }

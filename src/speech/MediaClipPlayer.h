@@ -5,6 +5,8 @@
 #include <QMediaPlayer>
 
 // ClipPlayer on a QMediaPlayer (MP3 through the GStreamer back end on Linux).
+// The media player is made for the first clip: it loads GStreamer and its
+// plugins, which a start of the program does not need.
 class MediaClipPlayer : public ClipPlayer
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     void clearMedia() override;
 
 private:
-    QMediaPlayer mPlayer;
-    bool mStartPending = false; // play() asked for, no state reported since
+    QMediaPlayer *player();
+
+    QMediaPlayer *mPlayer = nullptr; // a child, once a clip was played
+    bool mStartPending = false;      // play() asked for, no state reported since
 };

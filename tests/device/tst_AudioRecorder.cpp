@@ -45,6 +45,17 @@ private slots:
         }
     }
 
+    void defaultInputIsLookedUpWhenOpened()
+    {
+        // The lookup loads the system's audio plugin: not at construction.
+        auto *system = new FakeAudioSystem();
+        AudioRecorder recorder(system);
+        system->defaultDevice = QStringLiteral("Headset");
+        recorder.open();
+        QVERIFY(recorder.isEnable());
+        QCOMPARE(system->lastInput()->device, QStringLiteral("Headset"));
+    }
+
     void startBeforeOpenDoesNothing()
     {
         auto *system = new FakeAudioSystem();
