@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 #include "app/SingleApplication.h"
+#include "app/TerminationSignals.h"
 #include "mainwindow/MainWindow.h"
 
 int main(int argc, char *argv[])
@@ -9,6 +10,10 @@ int main(int argc, char *argv[])
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;
+    // Logout and `kill` end the program as its close button does: through the
+    // event loop, so the receiver is closed and the exit status is 0.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
     initResources();
     MainWindow *window = MainWindow::getInstance(nullptr);
     app.setActivationWindow(window);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,8 @@
 #include <X11/keysym.h>
 
 #include <memory>
+
+#include <csignal>
 
 namespace {
 
@@ -79,6 +82,7 @@ private slots:
     void step5_lowBattery();
     void step6_unplugAndReplug();
     void step7_quitAndStartAgain();
+    void step8_terminationSignalEndsCleanly();
 
 private:
     bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions = {});
@@ -647,6 +651,55 @@ void tst_SystemScenario::step7_quitAndStartAgain()
     mDesktop.click(centre(probe(QStringLiteral("mButtonClose"))));
     QVERIFY2(mProgram->waitForExit(kWait), "the second run did not end at its close button");
     QCOMPARE(mProgram->exitCode(), 0);
+}
+
+void tst_SystemScenario::step8_terminationSignalEndsCleanly()
+{
+    if (!earlierStepsPassed())
+        QSKIP("an earlier step did not pass");
+
+    mProgram = std::make_unique<ProgramUnderTest>();
+    qint64 startupMs = 0;
+    QString error;
+    QVERIFY2(startProgram(mProgram.get(), 3, &startupMs, &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge")) >= 0, kWait);
+
+    // The user changes a setting (the voice translation's target, one row up)...
+    QVERIFY(raiseMainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mRadioAppSetting")).value("visible").toBool(), kWait);
+    mDesktop.click(centre(probe(QStringLiteral("mRadioAppSetting"))));
+    const QString combo = QStringLiteral("mComboVoiceTranslateTarLanguage");
+    QTRY_VERIFY_WITH_TIMEOUT(probe(combo).value("visible").toBool(), kWait);
+    const auto index = [&] {
+        return probe(combo, {QStringLiteral("currentIndex")}).value("props").toObject().value("currentIndex").toInt();
+    };
+    const int before = index();
+    QVERIFY(before > 0);
+    const int from = mouseEvents().size();
+    mDesktop.click(centre(probe(combo)));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"),
+                                                   JsonMatch::field(QStringLiteral("class"),
+                                                                    QStringLiteral("QComboBoxPrivateContainer")),
+                                                   from)
+                                 >= 0,
+                             kWait);
+    mDesktop.pressKey(XK_Up);
+    mDesktop.pressKey(XK_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(index(), before - 1, kWait);
+
+    // ...and logs out at once: the session ends the program with SIGTERM.
+    QCOMPARE(::kill(pid_t(mProgram->pid()), SIGTERM), 0);
+    QVERIFY2(mProgram->waitForExit(kQuitLimitMs), "velmora still runs 5 s after SIGTERM");
+    QCOMPARE(mProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mProgram->exitCode(), 0);
+
+    const QSettings stored(ProgramUnderTest::dataFolder(mHome) + QStringLiteral("/preferences.ini"),
+                           QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("config/voiceTranslateTargetLanguage")).toInt(), before - 1);
+    // The program's shutdown ran: the receiver was closed before the end.
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("exit")) >= 0, kWait);
+    QCOMPARE(mouseEvents().find(QStringLiteral("exit")).value("openHandles").toInt(), 0);
+    QVERIFY(keepLogs().contains("quitting on signal 15"));
 }
 
 VELMORA_TEST(tst_SystemScenario)

@@ -169,6 +169,16 @@ int openHandles(const QString &path)
     return s.paths[path].handles;
 }
 
+int openHandlesOnAllPaths()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int handles = 0;
+    for (const auto &entry : s.paths)
+        handles += entry.second.handles;
+    return handles;
+}
+
 int openCount(const QString &path)
 {
     State &s = state();

@@ -39,6 +39,8 @@ void setWriteHook(WriteHook hook);
 // hid_open_path calls that succeeded on it.
 int enumerateCount();
 int openHandles(const QString &path);
+// Handles open on any path.
+int openHandlesOnAllPaths();
 int openCount(const QString &path);
 // Each hid_write holds on this long, so writes that are not serialised overlap.
 void setWriteDelayMicroseconds(int us);

@@ -5,6 +5,7 @@
 #include "MouseDriver.h"
 #include "MouseEvents.h"
 #include "WidgetProbe.h"
+#include "hidapi/FakeHidapi.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,13 @@
 #include <cstdlib>
 
 namespace {
+
+// Added before the program's own post routines, so it runs after them, when the
+// application object goes: what the program left open at its end.
+void onApplicationGone()
+{
+    MouseEvents::emitEvent(QStringLiteral("exit"), {{"openHandles", FakeHid::openHandlesOnAllPaths()}});
+}
 
 // Runs on the GUI thread while the application object is built, so the window
 // watch sees the main window's first show.
@@ -26,6 +34,7 @@ void onApplicationCreated()
     unsetenv("VELMORA_MOUSE_EVENTS");
 
     WidgetProbe::installWindowWatch();
+    qAddPostRoutine(onApplicationGone);
     MouseEvents::emitEvent(QStringLiteral("started"), {{"pid", QCoreApplication::applicationPid()}});
     if (script.isEmpty())
         return;
