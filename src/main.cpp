@@ -2,6 +2,7 @@
 #include "app/SingleApplication.h"
 #include "app/TerminationSignals.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/WinUtils.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     // event loop, so the receiver is closed and the exit status is 0.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
+    WinUtils::logWaylandLimit();
     initResources();
     MainWindow *window = MainWindow::getInstance(nullptr);
     app.setActivationWindow(window);

@@ -44,6 +44,13 @@ WinUtils *WinUtils::getInstance()
     return lazySingleton(instance, [] { return new WinUtils; });
 }
 
+void WinUtils::logWaylandLimit()
+{
+    // XTest reaches X clients only; native Wayland windows never see the keys.
+    if (qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        qCInfo(lcPlatform) << "Wayland session: typing reaches X11 (XWayland) applications only";
+}
+
 InputBackend *WinUtils::inputBackend()
 {
     if (!mBackend) {

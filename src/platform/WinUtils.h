@@ -45,6 +45,10 @@ public:
     void revertClipboard();
     QString SimplifiedToTraditional(const QString &text);
 
+    // On a Wayland session (XDG_SESSION_TYPE=wayland) logs that typing reaches
+    // X11 (XWayland) applications only; called once at start.
+    static void logWaylandLimit();
+
     // The backend in use, created on first use when none was installed.
     InputBackend *inputBackend();
     // Installs a backend and hands back the previous one (null if none was made yet).

@@ -1512,6 +1512,14 @@ bool openWebAddress(const QString &address)
     return openAddress(url);
 }
 
+// A file or folder that the server's answer names is opened only when the
+// answer came over https: over plain http anyone on the path could choose it.
+bool serverReachedOverHttps()
+{
+    // Read as the HTTP layer reads it: an address without a scheme is http.
+    return QUrl::fromUserInput(ServiceConfig::getInstance().serverUrl()).scheme() == QLatin1String("https");
+}
+
 bool openLocalPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
@@ -1766,6 +1774,11 @@ void InputPresenter::handleIntent(SemanticParsingResult result)
     switch (result.serviceCategory) {
     case kCategoryLocalFile:
     case kCategoryLocalFolder:
+        if (!serverReachedOverHttps()) {
+            qCWarning(lcVoice) << "local file or folder of the answer refused: the server is not reached over https";
+            showFailedRequest();
+            return;
+        }
         showOpened(openLocalPath(result.website), QStringLiteral("正在打开..."));
         return;
     case kCategoryHint:

@@ -1,5 +1,7 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
+
 #include "platform/RecordingInputBackend.h"
 #include "platform/WinUtils.h"
 
@@ -182,6 +184,36 @@ private slots:
 
     // Under the offscreen platform there is no display to type into: the default
     // backend takes every operation without effect and without crashing.
+    void waylandLine_data()
+    {
+        QTest::addColumn<QByteArray>("session"); // XDG_SESSION_TYPE; null: unset
+        QTest::addColumn<int>("lines");
+        QTest::newRow("wayland") << QByteArray("wayland") << 1;
+        QTest::newRow("upper case") << QByteArray("Wayland") << 1;
+        QTest::newRow("x11") << QByteArray("x11") << 0;
+        QTest::newRow("tty") << QByteArray("tty") << 0;
+        QTest::newRow("unset") << QByteArray() << 0;
+    }
+
+    void waylandLine()
+    {
+        QFETCH(QByteArray, session);
+        QFETCH(int, lines);
+        const QByteArray before = qgetenv("XDG_SESSION_TYPE");
+        if (session.isNull())
+            qunsetenv("XDG_SESSION_TYPE");
+        else
+            qputenv("XDG_SESSION_TYPE", session);
+        LogCapture log;
+        WinUtils::logWaylandLimit();
+        if (before.isNull())
+            qunsetenv("XDG_SESSION_TYPE");
+        else
+            qputenv("XDG_SESSION_TYPE", before);
+        QCOMPARE(log.lines(), lines ? QStringList{"Wayland session: typing reaches X11 (XWayland) applications only"}
+                                    : QStringList());
+    }
+
     void noDisplayIsANoOp()
     {
         WinUtils *w = WinUtils::getInstance();

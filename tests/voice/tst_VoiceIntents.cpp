@@ -108,14 +108,9 @@ private slots:
         const QString habitFound = "https://habit.example.com/find?q=" + encoded(words);
         const QString answerFound = "https://answer.example.com/s?k=" + encoded(words);
 
-        QTest::newRow("19: a file") << intent(19, 0, 0, file, "", "") << none
-                                    << QStringList{"setContent(正在打开...)"}
-                                    << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)};
-        QTest::newRow("20: a folder") << intent(20, 0, 0, folder, "", "") << none
-                                      << QStringList{"setContent(正在打开...)"}
-                                      << QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)};
-        QTest::newRow("20: missing folder") << intent(20, 0, 0, mFiles.filePath("gone"), "", "") << none
-                                            << kFailedLook << none;
+        // The fake server is reached over plain http.
+        QTest::newRow("19: a file over http") << intent(19, 0, 0, file, "", "") << none << kFailedLook << none;
+        QTest::newRow("20: a folder over http") << intent(20, 0, 0, folder, "", "") << none << kFailedLook << none;
         QTest::newRow("21: hint only") << intent(21, 1, 1, answerSite, answerSearch, words) << none
                                        << QStringList{"setContent(正在打开...)"} << none;
         QTest::newRow("23: three parts")
@@ -201,6 +196,48 @@ private slots:
         QCOMPARE(request.value("serviceCategory").toInt(), 18);
         QCOMPARE(request.value("ip").toInt(), 42);
         QCOMPARE(request.value("version").toString(), APP_VERSION);
+    }
+
+    // A file or folder the answer names is opened only when the server is reached
+    // over https. The decision, with the server's address set and the answer
+    // handed to the presenter directly.
+    void localPathsOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("opened");
+        const QString file = mFiles.filePath("notes #1.txt");
+        const QString folder = mFiles.filePath("music");
+        QTest::newRow("19 over https") << "https://127.0.0.1:9" << 19 << file << true;
+        QTest::newRow("20 over https") << "https://127.0.0.1:9/" << 20 << folder << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://127.0.0.1:9" << 19 << file << true;
+        QTest::newRow("19 over http") << "http://127.0.0.1:9" << 19 << file << false;
+        QTest::newRow("20 over http") << "http://127.0.0.1:9" << 20 << folder << false;
+        QTest::newRow("no scheme is http") << "127.0.0.1:9" << 19 << file << false;
+        QTest::newRow("missing folder over https") << "https://127.0.0.1:9" << 20 << mFiles.filePath("gone") << false;
+    }
+
+    void localPathsOnlyOverHttps()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, category);
+        QFETCH(QString, path);
+        QFETCH(bool, opened);
+        ServiceConfig &config = ServiceConfig::getInstance();
+        const QString fakeServer = config.value(ServiceConfig::ServerUrl);
+        config.setValue(ServiceConfig::ServerUrl, server);
+        UrlCatcher urls;
+        CommandSession session;
+        SemanticParsingResult result;
+        result.serviceCategory = category;
+        result.website = path;
+        session.presenter->handleIntent(result);
+        config.setValue(ServiceConfig::ServerUrl, fakeServer);
+
+        QCOMPARE(barCalls(session.view.actions()), opened ? QStringList{"setContent(正在打开...)"} : kFailedLook);
+        QCOMPARE(urls.addresses(),
+                 opened ? QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} : QStringList());
     }
 
     void habitStored()
