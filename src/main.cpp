@@ -1,3 +1,4 @@
+#include "app/MissingPictureFilter.h"
 #include "app/Resources.h"
 #include "app/SingleApplication.h"
 #include "app/TerminationSignals.h"
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
 {
     // Names the data folder (~/.local/share/VelmoraV2) before anything reads it.
     QCoreApplication::setApplicationName("VelmoraV2");
+    installMissingPictureFilter();
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;

@@ -25,8 +25,10 @@ QProcessEnvironment ProgramUnderTest::environment(const Setup &setup)
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(setup.display));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Times in the log, to line it up with the peers' and the mouse's events.
+    // Warnings and worse are marked, so a test can tell them from the rest.
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
-               QStringLiteral("%{time hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"));
+               QStringLiteral("%{time hh:mm:ss.zzz} %{if-warning}warning: %{endif}%{if-critical}critical: %{endif}"
+                              "%{if-fatal}fatal: %{endif}%{if-category}%{category}: %{endif}%{message}"));
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
     // No sound server is started for the program; it finds none.

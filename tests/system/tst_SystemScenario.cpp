@@ -452,6 +452,17 @@ void tst_SystemScenario::step1_start()
     shoot(QStringLiteral("1-start"));
     mStarted = true;
 
+    // A clean start logs nothing that looks like a fault: no warning, and none of
+    // Qt's complaints about the pictures the forms name and the tree lacks.
+    QStringList complaints;
+    const QByteArray log = keepLogs();
+    for (const QByteArray &line : log.mid(log.lastIndexOf("==== run 1 ====")).split('\n')) {
+        if (line.contains(" warning: ") || line.contains(" critical: ") || line.contains("Could not create pixmap")
+            || line.contains("qt.svg"))
+            complaints << QString::fromUtf8(line);
+    }
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
+
     // Idle: the mouse connected and every timer running.
     const double before = mProgram->cpuSeconds();
     QTest::qWait(10000);
