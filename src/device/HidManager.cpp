@@ -11,14 +11,64 @@
 
 #include <hidapi/hidapi.h>
 
+#include <csignal>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
-// A blocking read wakes up this often to see whether the handle was cleared.
-constexpr int kReadTimeoutMs = 100;
+// A read waits this long for the receiver; a close cuts the wait short with the
+// wake-up signal, so an idle receiver costs no wake-ups. Without the signal the
+// read looks at the handle this often instead.
+constexpr int kIdleReadTimeoutMs = 60000;
+constexpr int kPollReadTimeoutMs = 100;
+// The first wake-up may reach the read thread just before it starts to wait;
+// it is sent again this often until the thread has left its loop.
+constexpr unsigned long kWakeRepeatMs = 20;
 constexpr int kWatcherIntervalMs = 1000;
 
 std::atomic<HidManager *> sInstance{nullptr};
+
+// A real-time signal that nothing else in the program uses.
+int wakeSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+extern "C" void onReadWake(int)
+{
+    // Nothing to do: the signal only ends the read's wait (poll answers EINTR
+    // whatever the flags), and the read thread then finds its handle cleared.
+}
+
+// Installs the wake-up's handler once; false when the signal is taken.
+bool readWakeAvailable()
+{
+    static const bool available = [] {
+        struct sigaction current = {};
+        if (sigaction(wakeSignal(), nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            return false;
+        struct sigaction action = {};
+        action.sa_handler = onReadWake;
+        sigemptyset(&action.sa_mask);
+        // Other calls of the read thread (a write, a log line) go on.
+        action.sa_flags = SA_RESTART;
+        return sigaction(wakeSignal(), &action, nullptr) == 0;
+    }();
+    return available;
+}
+
+// Only the wake-up reaches the read thread: any other signal (a child process
+// ending, a termination) would cut its read short, which looks like a receiver
+// pulled out. Signals a fault raises in the thread itself stay unblocked.
+void blockOtherSignals()
+{
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+        sigdelset(&blocked, fault);
+    sigdelset(&blocked, wakeSignal());
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
 } // namespace
 
 HidManager *HidManager::getInstance()
@@ -170,10 +220,17 @@ void HidManager::close()
         mPendingClose = dev;
         return;
     }
-    // The read thread leaves its loop within one read time-out; only then is the
-    // handle released under it.
-    wait();
+    // Only once the read thread has left its loop is the handle released under it.
+    while (!wait(kWakeRepeatMs))
+        wakeReader();
     closeHandle(dev);
+}
+
+void HidManager::wakeReader()
+{
+    QMutexLocker locker(&mReaderMutex);
+    if (mReaderWaits)
+        pthread_kill(mReader, wakeSignal());
 }
 
 bool HidManager::write(const void *msg)
@@ -198,20 +255,34 @@ void HidManager::onUSBChange(int vid, int pid, bool enable)
 void HidManager::run()
 {
     qCInfo(lcDevice) << "run...";
+    const bool wakeable = readWakeAvailable();
+    if (wakeable) {
+        blockOtherSignals();
+        QMutexLocker locker(&mReaderMutex);
+        mReader = pthread_self();
+        mReaderWaits = true;
+    }
+    const int timeoutMs = wakeable ? kIdleReadTimeoutMs : kPollReadTimeoutMs;
     unsigned char buffer[32];
     while (hid_device *dev = mHidDevice.load()) {
         std::memset(buffer, 0, sizeof buffer);
-        const int count = hid_read_timeout(dev, buffer, sizeof buffer, kReadTimeoutMs);
+        const int count = hid_read_timeout(dev, buffer, sizeof buffer, timeoutMs);
         if (count > 0) {
             emit signalReceiveMessage(buffer, int(sizeof buffer));
         } else if (count < 0) {
             // The receiver is gone (pulled out): the handle is dead, mark it closed.
+            // A read cut short by close() finds the handle already cleared.
             hid_device *expected = dev;
             if (mHidDevice.compare_exchange_strong(expected, nullptr)) {
                 qCWarning(lcDevice) << "HidManager: read failed, device closed";
                 closeHandle(dev);
             }
         }
+    }
+    {
+        // Past this point no wake-up is sent to the thread, which may end.
+        QMutexLocker locker(&mReaderMutex);
+        mReaderWaits = false;
     }
     if (hid_device *pending = mPendingClose.exchange(nullptr))
         closeHandle(pending);

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include <pthread.h>
+
 struct hid_device_;
 typedef struct hid_device_ hid_device;
 
@@ -62,6 +64,8 @@ private:
     static void shutdown();
     hid_device *openInterface(int vid, int pid);
     void closeHandle(hid_device *dev);
+    // Cuts the read thread's wait for the receiver short (a signal to it).
+    void wakeReader();
 
     std::atomic<hid_device *> mHidDevice{nullptr};
     std::atomic<int> mVid{0};
@@ -77,4 +81,9 @@ private:
     QMutex mHandleMutex;
     // A close asked for on the read thread itself; the loop releases it on exit.
     std::atomic<hid_device *> mPendingClose{nullptr};
+    // The read thread while it may wait in a read; the lock keeps a wake-up from
+    // reaching a thread that has ended.
+    QMutex mReaderMutex;
+    pthread_t mReader{};
+    bool mReaderWaits = false;
 };

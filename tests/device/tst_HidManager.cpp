@@ -38,7 +38,7 @@ private slots:
     void writeSendsReportIdAndFirst31Bytes();
     void readDeliversWholeZeroFilledReports();
     void pulledOutWhileReadingIsClosed();
-    void closeEndsReadThreadAndReopenRestartsIt();
+    void idleReadWaitsUntilCloseCutsItShort();
 
     void watcherReportsRemovalThenInsertion();
     void watcherTreatsMovedPathAsRemovedThenAdded();
@@ -215,15 +215,20 @@ void tst_HidManager::pulledOutWhileReadingIsClosed()
     QTRY_VERIFY(hid->isRunning());
 }
 
-void tst_HidManager::closeEndsReadThreadAndReopenRestartsIt()
+void tst_HidManager::idleReadWaitsUntilCloseCutsItShort()
 {
     FakeHid::addInterface("/v", 0x248A, 0x8266, 0xFF00);
     HidManager *hid = HidManager::getInstance();
     const ThreadSignalCounter started(hid, &QThread::started);
     QVERIFY(hid->open(0x248A, 0x8266));
     QTRY_VERIFY(hid->isRunning());
+    // With nothing to read the thread sleeps in its read: no short time-out
+    // wakes it again and again.
+    QTRY_VERIFY(FakeHid::lastReadTimeoutMs() >= 10000);
 
+    // The close does not wait the read out: it cuts it short, then releases the handle.
     hid->close();
+    QCOMPARE(FakeHid::interruptedReads(), 1);
     QVERIFY(!hid->isOpen());
     QVERIFY(!hid->isRunning());
     QCOMPARE(FakeHid::openHandles("/v"), 0);

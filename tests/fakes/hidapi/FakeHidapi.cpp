@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -13,9 +12,18 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// A reader waits in poll() on its handle's own event descriptor, as the hidraw
+// back end waits on the device: a signal cuts the wait short and the read
+// answers -1.
 struct hid_device_ {
     QString path;
     int readers = 0;
+    int changed = -1; // eventfd, written on every change of the fake's state
 };
 
 namespace {
@@ -37,7 +45,7 @@ struct PathState {
 
 struct State {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::vector<hid_device_ *> handles;
     std::vector<Listing> listings;
     std::map<QString, PathState> paths;
     bool initFails = false;
@@ -45,7 +53,20 @@ struct State {
     int closesDuringRead = 0;
     int writeDelayUs = 0;
     int overlappingWrites = 0;
+    int interruptedReads = 0;
+    int lastReadTimeoutMs = 0;
     FakeHid::WriteHook hook;
+
+    // Wakes every reader to look again; called with the mutex held.
+    void notifyAll()
+    {
+        for (hid_device_ *dev : handles) {
+            const uint64_t one = 1;
+            if (::write(dev->changed, &one, sizeof one) < 0) {
+                // Already counting: the reader will look anyway.
+            }
+        }
+    }
 };
 
 State &state()
@@ -90,9 +111,11 @@ void reset()
     s.initFails = false;
     s.hook = nullptr;
     s.closesDuringRead = 0;
+    s.interruptedReads = 0;
+    s.lastReadTimeoutMs = 0;
     s.writeDelayUs = 0;
     s.overlappingWrites = 0;
-    s.changed.notify_all();
+    s.notifyAll();
 }
 
 void addInterface(const QString &path, unsigned short vid, unsigned short pid, unsigned short usagePage)
@@ -100,7 +123,7 @@ void addInterface(const QString &path, unsigned short vid, unsigned short pid, u
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.listings.push_back({path, vid, pid, usagePage});
-    s.changed.notify_all();
+    s.notifyAll();
 }
 
 void removeInterface(const QString &path)
@@ -114,7 +137,7 @@ void removeInterface(const QString &path)
     }
     s.listings.swap(kept);
     s.paths[path].input.clear();
-    s.changed.notify_all();
+    s.notifyAll();
 }
 
 void setInitFails(bool fails)
@@ -129,7 +152,7 @@ void queueInput(const QString &path, const QByteArray &report)
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.paths[path].input.push_back(report.left(64));
-    s.changed.notify_all();
+    s.notifyAll();
 }
 
 QList<QByteArray> writes(const QString &path)
@@ -198,6 +221,20 @@ int overlappingWrites()
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.overlappingWrites;
+}
+
+int interruptedReads()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.interruptedReads;
+}
+
+int lastReadTimeoutMs()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.lastReadTimeoutMs;
 }
 
 int closesDuringRead()
@@ -273,6 +310,8 @@ hid_device *hid_open_path(const char *path)
         return nullptr;
     auto *dev = new hid_device_;
     dev->path = p;
+    dev->changed = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    s.handles.push_back(dev);
     PathState &ps = s.paths[p];
     ++ps.handles;
     ++ps.opens;
@@ -335,23 +374,50 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
         return -1;
     State &s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
+    s.lastReadTimeoutMs = milliseconds;
     ++dev->readers;
-    PathState &ps = s.paths[dev->path];
-    auto ready = [&] { return !ps.input.empty() || !presentLocked(s, dev->path); };
-    if (milliseconds < 0)
-        s.changed.wait(lock, ready);
-    else
-        s.changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
-    --dev->readers;
-    if (!presentLocked(s, dev->path))
-        return -1;
-    if (ps.input.empty())
-        return 0;
-    const QByteArray report = ps.input.front();
-    ps.input.pop_front();
-    const size_t n = std::min(length, size_t(report.size()));
-    std::memcpy(data, report.constData(), n);
-    return int(n);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(milliseconds, 0));
+    for (;;) {
+        PathState &ps = s.paths[dev->path];
+        if (!presentLocked(s, dev->path)) {
+            --dev->readers;
+            return -1;
+        }
+        if (!ps.input.empty()) {
+            const QByteArray report = ps.input.front();
+            ps.input.pop_front();
+            --dev->readers;
+            const size_t n = std::min(length, size_t(report.size()));
+            std::memcpy(data, report.constData(), n);
+            return int(n);
+        }
+        int waitMs = -1;
+        if (milliseconds >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                --dev->readers;
+                return 0;
+            }
+            waitMs = int(left.count());
+        }
+        lock.unlock();
+        pollfd wake{dev->changed, POLLIN, 0};
+        const int ready = ::poll(&wake, 1, waitMs);
+        const int pollErrno = errno;
+        if (ready > 0) {
+            uint64_t count;
+            if (::read(dev->changed, &count, sizeof count) < 0) {
+                // Emptied by nobody else: each handle has its own.
+            }
+        }
+        lock.lock();
+        if (ready < 0 && pollErrno == EINTR) {
+            ++s.interruptedReads;
+            --dev->readers;
+            return -1;
+        }
+    }
 }
 
 int hid_read(hid_device *dev, unsigned char *data, size_t length)
@@ -374,7 +440,9 @@ void hid_close(hid_device *dev)
         if (dev->readers > 0)
             ++s.closesDuringRead;
         --s.paths[dev->path].handles;
+        s.handles.erase(std::remove(s.handles.begin(), s.handles.end(), dev), s.handles.end());
     }
+    ::close(dev->changed);
     delete dev;
 }
 

@@ -48,5 +48,9 @@ void setWriteDelayMicroseconds(int us);
 int overlappingWrites();
 // Handles closed while a read on them was still running (must stay 0).
 int closesDuringRead();
+// Reads that a signal cut short (they answered -1, as the hidraw back end does).
+int interruptedReads();
+// The time-out the latest read was given (-1: none).
+int lastReadTimeoutMs();
 
 } // namespace FakeHid
