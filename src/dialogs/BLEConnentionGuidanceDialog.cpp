@@ -72,6 +72,7 @@ BLEConnentionGuidanceDialog::~BLEConnentionGuidanceDialog()
 void BLEConnentionGuidanceDialog::showGuidance()
 {
     qCDebug(lcDialogs) << "DeviceManager->isConnected():" << mDeviceManager->isConnected();
+    stopRegistration();
     const UserPreferences preferences = PreferencesUtils::getInstance()->getUserPreferences();
     changePage(preferences.saveDeviceUuid.isEmpty() ? RegisterNewDevice : RouseDevice);
     show();
@@ -105,9 +106,10 @@ void BLEConnentionGuidanceDialog::onClose()
 
 void BLEConnentionGuidanceDialog::onDeviceScanFinished()
 {
-    if (isHidden() || ui->stackedWidget->currentIndex() != Reboot)
+    mIsScanning = false;
+    if (mIsCancellingScan || isHidden() || ui->stackedWidget->currentIndex() != Reboot)
         return;
-    mDeviceManager->scanBleDevice();
+    startScan();
     qCDebug(lcDialogs) << "scan1";
 }
 
@@ -135,8 +137,25 @@ void BLEConnentionGuidanceDialog::onNext()
 
 void BLEConnentionGuidanceDialog::onDelayDeviceScan()
 {
-    mDeviceManager->scanBleDevice();
+    startScan();
     mConnectTimeoutTimer->start();
+}
+
+void BLEConnentionGuidanceDialog::startScan()
+{
+    mIsScanning = true;
+    mDeviceManager->scanBleDevice();
+}
+
+bool BLEConnentionGuidanceDialog::isRegistering() const
+{
+    return mDelayScanTimer->isActive() || mIsScanning;
+}
+
+void BLEConnentionGuidanceDialog::closeUnlessRegistering()
+{
+    if (!isRegistering())
+        close();
 }
 
 void BLEConnentionGuidanceDialog::onConnectTimeout()
@@ -171,6 +190,13 @@ void BLEConnentionGuidanceDialog::stopRegistration()
 {
     mDelayScanTimer->stop();
     mConnectTimeoutTimer->stop();
+    if (mIsScanning) {
+        mIsScanning = false;
+        // The cancelled scan reports its end; that end must not start another.
+        mIsCancellingScan = true;
+        mDeviceManager->cancelScan();
+        mIsCancellingScan = false;
+    }
 }
 
 void BLEConnentionGuidanceDialog::closeEvent(QCloseEvent *event)
@@ -181,7 +207,7 @@ void BLEConnentionGuidanceDialog::closeEvent(QCloseEvent *event)
 
 void BLEConnentionGuidanceDialog::hideEvent(QHideEvent *event)
 {
-    // Every hide the program makes (close, the cancel buttons, the presenter).
+    // Every hide the program makes (close, Escape, the cancel buttons, the presenter).
     if (!event->spontaneous())
         stopRegistration();
     QDialog::hideEvent(event);

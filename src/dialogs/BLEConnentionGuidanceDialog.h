@@ -39,6 +39,8 @@ public:
 
     // Sizes and places the window for the page and makes it current.
     void changePage(Page page);
+    // A registration is under way: its scan is due or running.
+    bool isRegistering() const;
 
 public slots:
     // Opens on page 4 or 5, whichever fits the saved Bluetooth identifier.
@@ -51,6 +53,9 @@ public slots:
     void onNext();
     void onDelayDeviceScan();
     void onConnectTimeout();
+    // A mouse opened by other means makes the guide needless, unless the user
+    // is registering one.
+    void closeUnlessRegistering();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -65,12 +70,17 @@ private:
     void chooseModel(const QString &picture);
     // The system connected a Bluetooth device.
     void onSystemDeviceConnected(const QString &address);
-    // A registration cancelled by a close must not go on to scan and connect.
+    // A registration cancelled by a close, or left for another page by a new
+    // showing, must not go on to scan and connect.
     void stopRegistration();
+    void startScan();
 
     Ui::BLEConnentionGuidanceDialog *ui;
     DeviceManager *mDeviceManager = nullptr;
     WindowDragger mDragger;
     QTimer *mDelayScanTimer = nullptr;
     QTimer *mConnectTimeoutTimer = nullptr;
+    // A scan the guide started has not finished and was not cancelled.
+    bool mIsScanning = false;
+    bool mIsCancellingScan = false;
 };

@@ -139,8 +139,13 @@ void MainWindowPresenter::initDatas()
     mDeviceManager = DeviceManager::getInstance();
     connect(mDeviceManager, &DeviceManager::signalBLEDeviceConnectState, this, [this](bool connected, QString uuid) {
         qCDebug(lcMainWindow) << "DeviceManager::signalBLEDeviceConnectState";
-        if (!connected && !mIsBLETried)
+        mIsBLEAttemptPending = false;
+        if (!connected && !mIsBLETried) {
+            // Marked as shown, so the pairing check does not show it again a second
+            // later and throw the user back to its first page.
+            mIsBLEGuidanceShown = true;
             emit signalShowBLEGuidanceDialog();
+        }
         if (connected) {
             qCDebug(lcMainWindow) << "ble connected! uuid:" << uuid;
             emit signalHideBLEGuidanceDialog();
@@ -263,6 +268,8 @@ void MainWindowPresenter::initDatas()
     BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::getInstance(nullptr);
     connect(this, &MainWindowPresenter::signalShowBLEGuidanceDialog, guide, &BLEConnentionGuidanceDialog::showGuidance);
     connect(this, &MainWindowPresenter::signalHideBLEGuidanceDialog, guide, &QWidget::close);
+    connect(this, &MainWindowPresenter::signalDeviceAuthenticated, guide,
+            &BLEConnentionGuidanceDialog::closeUnlessRegistering);
 
     mCheckDeviceConnectionTimer = makeNamedTimer(this, "mCheckDeviceConnectionTimer", iv.pairingCheckMs, false);
     connect(mCheckDeviceConnectionTimer, &QTimer::timeout, this, [this] {
@@ -447,22 +454,31 @@ void MainWindowPresenter::openDevice()
     const QList<HidDevice> devices = mDeviceManager->enumerateHidDevice();
     if (openReceiverBySavedIds(devices))
         return;
-    if (mDeviceInfoList.isEmpty()) {
-        // Not finished: the saved ids are tried again until the list arrives.
-        qCDebug(lcMainWindow) << "device info is empty";
-        return;
+    const bool haveModels = !mDeviceInfoList.isEmpty();
+    if (haveModels != mSawModels) {
+        mSawModels = haveModels;
+        if (!haveModels)
+            qCDebug(lcMainWindow) << "device info is empty";
     }
-    if (openReceiverByModels(devices))
+    if (haveModels && openReceiverByModels(devices))
         return;
 
-    emit signalStartCheckDeviceConnectionTimer();
-    qCDebug(lcMainWindow) << "mUserPreferences.saveDeviceUuid:" << mUserPreferences.saveDeviceUuid;
-    if (!mUserPreferences.saveDeviceUuid.isEmpty())
-        mDeviceManager->openBLEDevice(mUserPreferences.saveDeviceUuid);
-    else
+    // Restarting it on every attempt would keep it from ever running out.
+    if (!mCheckDeviceConnectionTimer->isActive())
+        emit signalStartCheckDeviceConnectionTimer();
+    if (mUserPreferences.saveDeviceUuid.isEmpty()) {
         mIsBLETried = true;
-    addErrorStatus(1);
-    mDeviceStatus.isOpenAttempted = true;
+    } else if (!mIsBLEAttemptPending) {
+        qCDebug(lcMainWindow) << "mUserPreferences.saveDeviceUuid:" << mUserPreferences.saveDeviceUuid;
+        mIsBLEAttemptPending = true;
+        mDeviceManager->openBLEDevice(mUserPreferences.saveDeviceUuid);
+    }
+    if (!mErrorStatusList.contains(1))
+        addErrorStatus(1);
+    // Without the server's models the attempt is not over: the saved ids and the
+    // saved Bluetooth mouse are tried again on the next ticks, until the list arrives.
+    if (haveModels)
+        mDeviceStatus.isOpenAttempted = true;
 }
 
 bool MainWindowPresenter::openReceiverBySavedIds(const QList<HidDevice> &devices)
@@ -728,6 +744,8 @@ void MainWindowPresenter::onDeviceAuthResult(bool success)
     if (mIsInternet)
         removeErrorStatus(0);
     mDeviceMessageTimer->start();
+    if (success)
+        emit signalDeviceAuthenticated();
 }
 
 void MainWindowPresenter::onDeviceDongleFlashID(QString id)
@@ -763,8 +781,12 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
     qCDebug(lcMainWindow) << "onDeviceModule keyType:" << keyType;
     qCDebug(lcMainWindow) << "onDeviceModule customerCode:" << TextUtils::logExcerpt(customerCode);
 
-    mUserPreferences.keyType = keyType;
-    storePreferences();
+    // An unmatched mouse answers on every tick: the preferences are stored and
+    // broadcast only when its key type changes.
+    if (mUserPreferences.keyType != keyType) {
+        mUserPreferences.keyType = keyType;
+        storePreferences();
+    }
 
     DeviceStatus &s = mDeviceStatus;
     s.keyType = keyType;

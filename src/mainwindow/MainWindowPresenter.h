@@ -116,6 +116,9 @@ signals:
     void signalShowBLEGuidanceDialog();
     void signalHideBLEGuidanceDialog();
     void signalStartCheckDeviceConnectionTimer();
+    // A device opened and passed authentication: the pairing guide closes
+    // unless the user is registering a mouse.
+    void signalDeviceAuthenticated();
 
 public slots:
     void onInternetStateChange(bool state);
@@ -368,6 +371,11 @@ private:
     bool mIsWaitingForPlug = false;
     // The edit page's field captured a combination since the page opened.
     bool mIsEditShortcutCaptured = false;
+    // A Bluetooth LE open was asked for and its connect-state report has not come.
+    bool mIsBLEAttemptPending = false;
+    // Whether the last attempt found server models: "device info is empty" is
+    // logged when that changes to none, not on every attempt.
+    bool mSawModels = true;
     // A supervision step is posted to the GUI thread and has not run yet.
     std::atomic_bool mStepQueued{false};
 };

@@ -71,7 +71,7 @@ private:
 
     // One event of a path through the guide:
     //   show, register, cancel, next, rq14k/rq17/rq19, start, close (its button),
-    //   hide (the presenter's close), scanEnd, sys:<address>,
+    //   hide (the presenter's close), escape, scanEnd, sys:<address>,
     //   connected/unconnected (the system holds a mouse or not), saved (an identifier is stored).
     void apply(const QString &event)
     {
@@ -96,6 +96,8 @@ private:
             child<QPushButton>("mButtonClose")->click();
         else if (event == "hide")
             mGuide->close();
+        else if (event == "escape")
+            QTest::keyClick(mGuide, Qt::Key_Escape);
         else if (event == "scanEnd")
             DeviceManager::getInstance()->onScanFinished();
         else if (event.startsWith("sys:"))
@@ -270,9 +272,12 @@ private slots:
     void everyCloseStopsTheRegistration_data()
     {
         QTest::addColumn<QString>("closing");
-        QTest::addColumn<bool>("cancelsScan");
+        QTest::addColumn<bool>("cancelsScan"); // asks to cancel before any scan runs
         QTest::newRow("close button") << "close" << true;
         QTest::newRow("presenter") << "hide" << false;
+        QTest::newRow("escape") << "escape" << false;
+        // Shown again over a registration: the earlier one's timers and scan stop.
+        QTest::newRow("shown again") << "show" << false;
     }
 
     void everyCloseStopsTheRegistration()
@@ -289,18 +294,22 @@ private slots:
         const int starts = mBackend->discoveryStarts;
         const int stops = mBackend->discoveryStops;
         apply(closing);
-        QVERIFY(mGuide->isHidden());
+        QCOMPARE(mGuide->isHidden(), closing != "show");
         QVERIFY(!delayTimer()->isActive());
         QCOMPARE(mBackend->discoveryStops, stops + (cancelsScan ? 1 : 0));
 
-        // During the scan: the time-out no longer runs.
+        // During the scan: the scan is cancelled and the time-out no longer runs.
         for (const char *event : {"show", "register", "rq14k", "start"})
             apply(event);
         QTRY_COMPARE_WITH_TIMEOUT(mBackend->discoveryStarts, starts + 1, 10000);
         QVERIFY(timeoutTimer()->isActive());
+        QVERIFY(mGuide->isRegistering());
         apply(closing);
         QVERIFY(!timeoutTimer()->isActive());
         QVERIFY(!delayTimer()->isActive());
+        QVERIFY(!mBackend->isDiscoveryActive());
+        QVERIFY(!mGuide->isRegistering());
+        QCOMPARE(mBackend->discoveryStarts, starts + 1);
     }
 
     void cancelOnlyCloses()

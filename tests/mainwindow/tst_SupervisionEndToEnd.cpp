@@ -1,6 +1,5 @@
 #include "VelmoraTest.h"
 
-#include "LogCapture.h"
 #include "MakerServer.h"
 #include "PresenterFixture.h"
 #include "ToastWatcher.h"
@@ -15,6 +14,7 @@
 #include "hidapi/FakeHidapi.h"
 #include "mouse/SimulatedMouse.h"
 
+#include <QBluetoothAddress>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,7 +81,6 @@ class tst_SupervisionEndToEnd : public QObject
 private:
     std::unique_ptr<SimulatedMouse> mMouse;
     ToastWatcher mToasts;
-    std::unique_ptr<LogCapture> mLog;
     bool mPlugged = false;
 
     // Plugs or unplugs the receiver while no presenter runs, and waits until the
@@ -106,6 +105,28 @@ private:
 
     static QJsonObject mouseModel() { return MakerServer::model("248a", "8266", "0A1B2C"); }
 
+    static BLEConnentionGuidanceDialog *guide() { return BLEConnentionGuidanceDialog::getInstance(nullptr); }
+    static int guidePage() { return guide()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(); }
+    static QTimer *guideTimer(const char *name) { return guide()->findChild<QTimer *>(name); }
+    static void clickGuide(const char *button) { guide()->findChild<QPushButton *>(button)->click(); }
+
+    // From page 4 to page 0: register, choose a model, start.
+    static void startRegistration()
+    {
+        clickGuide("mButtonRegisterNewDeviceRegister");
+        clickGuide("mButtonMouseRQ17");
+        clickGuide("mButtonStartRegister");
+        QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::ReConnection));
+    }
+
+    // No receiver and nothing saved: the pairing check opens the guide on "register one".
+    static void waitForTheGuide(Presenter &p)
+    {
+        p.view.answers.isShow = true;
+        QTRY_VERIFY_WITH_TIMEOUT(guide()->isVisible(), 20000);
+        QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::RegisterNewDevice));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -122,12 +143,10 @@ private slots:
         DeviceManager::getInstance();
         QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() > listed, 20000);
         qApp->installEventFilter(&mToasts);
-        mLog = std::make_unique<LogCapture>();
     }
 
     void cleanupTestCase()
     {
-        mLog.reset();
         qApp->removeEventFilter(&mToasts);
     }
 
@@ -140,12 +159,14 @@ private slots:
         mOpensBefore = opens() + mOpensBefore;
         BLEConnentionGuidanceDialog::getInstance(nullptr)->close();
         PresenterFixture::fakeBluetooth()->connected.clear();
-        mLog->clear();
     }
 
     void cleanup()
     {
         DeviceManager::getInstance()->close();
+        guideTimer("mDelayScanTimer")->setInterval(BLEConnentionGuidanceDialog::kDelayScanMs);
+        guide()->close();
+        BLEConnectedDialog::getInstance(nullptr)->hide();
     }
 
     void freshProfile()
@@ -250,7 +271,8 @@ private slots:
         mPlugged = true;
         QTRY_COMPARE_WITH_TIMEOUT(opens(), 2, 20000);
         QCOMPARE(mToasts.shown, (QStringList{"设备拔出", "设备插入"}));
-        QCOMPARE(mLog->lines().count("open device success!"), 1);
+        QCOMPARE(p->getCurrentDeviceInfo().vid, QStringLiteral("248a"));
+        QCOMPARE(p->getCurrentDeviceInfo().customerCode, QStringLiteral("0A1B2C"));
         QTRY_VERIFY_WITH_TIMEOUT(mouseRequests(*mMouse).contains("auth"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!p->errorStatusList().contains(1), 20000);
@@ -313,7 +335,14 @@ private slots:
         if (savedIds) {
             QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
-            QCOMPARE(mLog->lines().count("open device success!"), 1);
+            // Opened by the saved ids: its model is the one they name.
+            QCOMPARE(p->getCurrentDeviceInfo().vid, QString::number(mMouse->vid(), 16));
+            QCOMPARE(p->getCurrentDeviceInfo().pid, QString::number(mMouse->pid(), 16));
+            // Not matched to a model, the mouse still gets the lamp switch.
+            QTRY_VERIFY_WITH_TIMEOUT(p.view.count("setCheckLightingEffectOnOffChecked") > 0, 20000);
+            const int lamp = mMouse->lamplightBit;
+            p->onCheckLamplight(lamp != 0);
+            QTRY_COMPARE_WITH_TIMEOUT(mMouse->lamplightBit, lamp != 0 ? 0 : 1, 20000);
         } else {
             // Attempts go on (each lists the receivers) but open nothing.
             const int listed = FakeHid::enumerateCount();
@@ -397,6 +426,177 @@ private slots:
         BLEConnectedDialog::getInstance(nullptr)->hide();
         guide->findChild<QTimer *>("mDelayScanTimer")->setInterval(BLEConnentionGuidanceDialog::kDelayScanMs);
         QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
+    }
+
+    // A receiver that opens and authenticates makes the guide needless, unless
+    // the user is registering a mouse with it.
+    void guideClosesWhenTheReceiverOpens_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::newRow("guide idle") << false;
+        QTest::newRow("registration scan running") << true;
+    }
+
+    void guideClosesWhenTheReceiverOpens()
+    {
+        QFETCH(bool, registering);
+        setPlugged(false);
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        server.answerOpenDelay(100);
+        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
+        guideTimer("mDelayScanTimer")->setInterval(10);
+        Presenter p;
+        waitForTheGuide(p);
+        if (registering) {
+            const int scans = bluetooth->discoveryStarts;
+            startRegistration();
+            QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
+        }
+
+        mMouse->plugIn();
+        mPlugged = true;
+        QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
+        if (registering) {
+            // The authentication answer has reached the presenter once the settings sync runs.
+            QTRY_VERIFY_WITH_TIMEOUT(mouseRequests(*mMouse).contains("module"), 20000);
+            QVERIFY(guide()->isVisible());
+            QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::ReConnection));
+            QVERIFY(bluetooth->isDiscoveryActive());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(guide()->isHidden(), 20000);
+        }
+    }
+
+    // Without the server's models a mouse saved for Bluetooth LE is still tried,
+    // and tried again, until the system holds it and it connects.
+    void bluetoothWithoutTheServer_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("not configured") << "not configured";
+        QTest::newRow("not answering") << "not answering";
+        QTest::newRow("empty model list") << "empty model list";
+    }
+
+    void bluetoothWithoutTheServer()
+    {
+        QFETCH(QString, server);
+        setPlugged(false);
+        PresenterFixture::setPreferences([](UserPreferences &p) { p.saveDeviceUuid = kMouseId; });
+        std::unique_ptr<MakerServer> maker;
+        if (server != "not configured") {
+            maker.reset(new MakerServer);
+            if (server == "not answering") {
+                FakeHttpServer::Route closed;
+                closed.mode = FakeHttpServer::Mode::Close;
+                for (const char *call : {"version/appVersion", "deviceInfo/query", "deviceOpenTime/query"})
+                    maker->http.setRoute(MakerServer::path(call), closed);
+            }
+        }
+        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
+        bluetooth->connected.clear();
+        const int controllers = bluetooth->controllers.size();
+        QSignalSpy attempts(DeviceManager::getInstance(), &DeviceManager::signalOpenBLEDevice);
+        auto iv = PresenterFixture::testIntervals();
+        iv.serverTimeoutMs = 300;
+        Presenter p(iv);
+
+        // The system holds no mouse: each attempt fails at once, and another follows.
+        QTRY_VERIFY_WITH_TIMEOUT(attempts.count() >= 3, 20000);
+        QCOMPARE(attempts.first().first().toString(), kMouseId);
+        // The first failure offers to wake the saved mouse.
+        QTRY_VERIFY_WITH_TIMEOUT(guide()->isVisible(), 20000);
+        QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::RouseDevice));
+
+        bluetooth->connected = {QBluetoothAddress(kMouseAddress)};
+        QTRY_VERIFY_WITH_TIMEOUT(bluetooth->controllers.size() > controllers, 20000);
+        FakeBleController *controller = bluetooth->lastController();
+        controller->finishConnect();
+        controller->announceServices();
+        QVERIFY(controller->service);
+        controller->service->finishDetails();
+        QTRY_COMPARE_WITH_TIMEOUT(p.view.values("setDeviceTypeIcon"), QVariantList{1}, 20000);
+        QVERIFY(guide()->isHidden());
+        QCOMPARE(opens(), 0);
+        QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
+    }
+
+    // Escape, like any close of the guide, ends a registration: no scan starts
+    // later and a running one stops.
+    void escapeEndsTheRegistration_data()
+    {
+        QTest::addColumn<bool>("scanning");
+        QTest::newRow("before the scan") << false;
+        QTest::newRow("during the scan") << true;
+    }
+
+    void escapeEndsTheRegistration()
+    {
+        QFETCH(bool, scanning);
+        setPlugged(false);
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
+        guideTimer("mDelayScanTimer")->setInterval(scanning ? 10 : 300);
+        Presenter p;
+        waitForTheGuide(p);
+        const int scans = bluetooth->discoveryStarts;
+        startRegistration();
+        if (scanning)
+            QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
+
+        QTest::keyClick(guide(), Qt::Key_Escape);
+        QVERIFY(guide()->isHidden());
+        QVERIFY(!guide()->isRegistering());
+        QVERIFY(!bluetooth->isDiscoveryActive());
+        QVERIFY(!guideTimer("mDelayScanTimer")->isActive());
+        QVERIFY(!guideTimer("mConnectTimeoutTimer")->isActive());
+        QTest::qWait(600);
+        QCOMPARE(bluetooth->discoveryStarts, scans + (scanning ? 1 : 0));
+    }
+
+    // Shown again over a registration (the main window hidden and shown), the
+    // guide starts over on its first page with no timer of the earlier showing left.
+    void reshownGuideHasOneSetOfTimers_data()
+    {
+        QTest::addColumn<bool>("scanning");
+        QTest::newRow("during the delay") << false;
+        QTest::newRow("during the scan") << true;
+    }
+
+    void reshownGuideHasOneSetOfTimers()
+    {
+        QFETCH(bool, scanning);
+        setPlugged(false);
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
+        const int delay = scanning ? 10 : 300;
+        guideTimer("mDelayScanTimer")->setInterval(delay);
+        Presenter p;
+        waitForTheGuide(p);
+        const int scans = bluetooth->discoveryStarts;
+        startRegistration();
+        if (scanning)
+            QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
+
+        p->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(guidePage(), int(BLEConnentionGuidanceDialog::RegisterNewDevice), 20000);
+        QVERIFY(guide()->isVisible());
+        QVERIFY(!guideTimer("mDelayScanTimer")->isActive());
+        QVERIFY(!guideTimer("mConnectTimeoutTimer")->isActive());
+        QVERIFY(!bluetooth->isDiscoveryActive());
+        QTest::qWait(2 * delay + 300);
+        const int afterFirst = scans + (scanning ? 1 : 0);
+        QCOMPARE(bluetooth->discoveryStarts, afterFirst);
+
+        // A new registration scans once.
+        startRegistration();
+        QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, afterFirst + 1, 20000);
+        QTest::qWait(2 * delay + 300);
+        QCOMPARE(bluetooth->discoveryStarts, afterFirst + 1);
+        QVERIFY(guideTimer("mConnectTimeoutTimer")->isActive());
     }
 
     void stopAllReturnsWhileAStepIsQueued()
