@@ -24,6 +24,7 @@
 #include "platform/WinUtils.h"
 #include "server/HttpManager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,8 @@ MainWindowPresenter::~MainWindowPresenter()
 
 void MainWindowPresenter::initDatas()
 {
-    const Intervals iv = intervals();
+    mIntervals = intervals();
+    const Intervals &iv = mIntervals;
 
     mIsBLETried = false;
     mIsBLEGuidanceShown = false;
@@ -153,11 +155,13 @@ void MainWindowPresenter::initDatas()
             mUserPreferences.saveDeviceUuid = uuid;
             storePreferences();
             mDeviceStatus.isOpened = true;
+            mIsBLEOpened = true;
             // A Bluetooth LE connection ends a wait for a receiver as well.
             mIsWaitingForPlug = false;
             mView->setDeviceTypeIcon(1);
         }
         mIsBLETried = true;
+        wakeSupervision();
     });
     connect(mDeviceManager, &DeviceManager::signalAuthResult, this, &MainWindowPresenter::onDeviceAuthResult);
     connect(mDeviceManager, &DeviceManager::signalDongleFlashID, this, &MainWindowPresenter::onDeviceDongleFlashID);
@@ -192,15 +196,20 @@ void MainWindowPresenter::initDatas()
     mHttpManager = HttpManager::getInstance();
     mHttpManager->setTimeout(iv.serverTimeoutMs);
 
-    mDeviceControllerTimer.reset(new CustomTimer(iv.supervisionMs, [this] { postSupervisionStep(); }));
+    mDeviceControllerTimer = new CustomTimer(iv.supervisionMs, [this] { postSupervisionStep(); });
+    // A child, so tests find it by name; the destructor stops it before it goes.
+    mDeviceControllerTimer->setParent(this);
+    mDeviceControllerTimer->setObjectName(QStringLiteral("mDeviceControllerTimer"));
     mDeviceControllerTimer->start();
+    // CustomTimer stops every timer at quit; nothing may start this one again after that.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { mIsQuitting = true; });
 
     // Timers have the presenter as parent so that a presenter a test destroys
     // takes them along; the program's one presenter lives until the end.
     mDeviceMessageTimer = makeNamedTimer(this, "mDeviceMessageTimer", iv.settingsSyncMs, false);
     connect(mDeviceMessageTimer, &QTimer::timeout, this, &MainWindowPresenter::onTimerDeviceMessage);
 
-    mHttpControllerTimer = makeNamedTimer(this, "mHttpControllerTimer", iv.serverSequenceMs, false);
+    mHttpControllerTimer = makeNamedTimer(this, "mHttpControllerTimer", iv.serverSequenceMs, true);
     connect(mHttpControllerTimer, &QTimer::timeout, this, &MainWindowPresenter::onTimerHttpController);
 
     mCheckVersionTimer = makeNamedTimer(this, "mCheckVersionTimer", iv.versionCheckMs, false);
@@ -286,7 +295,7 @@ void MainWindowPresenter::onInternetStateChange(bool state)
 {
     qCDebug(lcMainWindow) << "onInternetStateChange:" << state;
     if (state) {
-        mHttpControllerTimer->start();
+        continueServerSequence();
         qCDebug(lcMainWindow) << "1362";
         mIsInternet = true;
         removeErrorStatus(3);
@@ -361,8 +370,11 @@ void MainWindowPresenter::onTimerDeviceController()
         mDeviceManager->getActive();
         return;
     }
-    if (!s.active)
+    if (!s.active) {
+        // Its next active notice wakes the supervision.
+        pauseSupervisionIfWatched();
         return;
+    }
 
     if (!s.isGetModule)
         mDeviceManager->getModule();
@@ -398,7 +410,60 @@ void MainWindowPresenter::onTimerDeviceController()
         if (requestSwitch(function))
             return;
     }
-    mIsDeviceReady = true;
+    if (!mIsDeviceReady) {
+        mIsDeviceReady = true;
+        // The registration and the application list wait for the device.
+        continueServerSequence();
+        wakeSettingsSync();
+    }
+    if (s.isGetModule)
+        pauseSupervisionIfWatched();
+}
+
+void MainWindowPresenter::pauseSupervisionIfWatched()
+{
+    // A receiver's removal is reported by the device link; a Bluetooth LE link
+    // that drops is only seen by asking, so that one keeps being asked.
+    if (!mIsBLEOpened)
+        mDeviceControllerTimer->stopAndWait();
+}
+
+void MainWindowPresenter::wakeSupervision()
+{
+    if (!mIsQuitting && !mDeviceControllerTimer->isActive())
+        mDeviceControllerTimer->start();
+}
+
+bool MainWindowPresenter::settingsUnconfirmed()
+{
+    const DeviceStatus &s = mDeviceStatus;
+    if (!s.isAuthAnswered || !mDeviceManager->state())
+        return false;
+    if (!s.isGetModule || !s.isGetActive)
+        return true;
+    if (!mIsDeviceReady || !s.active)
+        return false;
+    auto differs = [](const DeviceStatus::Switch &sw) { return !sw.isGet || sw.status != sw.setStatus; };
+    if ((!s.isGetDpiLevelValue && s.dpiLevelValueCount < 5) || !s.dpiLevel.isGet
+        || s.dpiLevel.level != s.dpiLevel.setLevel || differs(s.lowbatReport))
+        return true;
+    for (const DeviceStatus::Switch *sw : {&s.shake, &s.lamplight, &s.soundEffect}) {
+        if (sw->module && differs(*sw))
+            return true;
+    }
+    return false;
+}
+
+void MainWindowPresenter::wakeSettingsSync()
+{
+    if (!mDeviceMessageTimer->isActive() && settingsUnconfirmed())
+        mDeviceMessageTimer->start();
+}
+
+void MainWindowPresenter::onDeviceWork()
+{
+    wakeSupervision();
+    wakeSettingsSync();
 }
 
 DeviceStatus::Switch &MainWindowPresenter::switchOf(int function)
@@ -444,7 +509,12 @@ void MainWindowPresenter::openDevice()
         mDeviceStatus.isDelayOpenStarted = true;
         return;
     }
-    if (mDelayOpenDeviceTimer->isActive() || mIsWaitingForPlug)
+    if (mIsWaitingForPlug) {
+        // The plug wakes the supervision.
+        pauseSupervisionIfWatched();
+        return;
+    }
+    if (mDelayOpenDeviceTimer->isActive())
         return;
     if (mDeviceManager->state()) {
         mDeviceStatus.isOpenAttempted = true;
@@ -519,6 +589,7 @@ bool MainWindowPresenter::openReceiver(const QList<HidDevice> &devices, int vid,
         if (device.vid != vid || device.pid != pid || !mDeviceManager->openHidDevice(vid, pid))
             continue;
         mDeviceStatus.isOpened = true;
+        mIsBLEOpened = false;
         mNoDeviceCount = 0;
         mDeviceState.insert = true;
         removeErrorStatus(1);
@@ -531,24 +602,31 @@ bool MainWindowPresenter::openReceiver(const QList<HidDevice> &devices, int vid,
 void MainWindowPresenter::getDeviceOpenTime()
 {
     qCDebug(lcMainWindow) << "getDeviceOpenTime";
-    if (!mIsInternet) {
+    if (!mIsInternet || !serverConfigured()) {
         useStoredOpenDelay();
         return;
     }
+    // One request at a time: the supervision asks on every tick until the delay is known.
+    if (mIsOpenDelayAsked)
+        return;
+    mIsOpenDelayAsked = true;
     // Without an answer the device would never open: a failed request takes
     // the stored delay until an answer comes.
     auto fallBack = [this] {
+        mIsOpenDelayAsked = false;
         if (mDeviceOpenTime.id == -1)
             useStoredOpenDelay();
     };
+    const HttpRequest::TimeoutFunc onTimeout = stepTimeout(&HttpStatus::deviceOpenTime);
+    const HttpRequest::ErrorFunc onError = stepError(&HttpStatus::deviceOpenTime);
     mHttpManager->getDeviceOpenTime(
         whileAlive(this, [this](bool ok, DeviceOpenTime openTime) { onDeviceOpenTimeAnswer(ok, openTime); }),
-        whileAlive(this, [this, fallBack](QString url) {
-            mHttpTimeoutFunc(url);
+        whileAlive(this, [onTimeout, fallBack](QString url) {
+            onTimeout(url);
             fallBack();
         }),
-        whileAlive(this, [this, fallBack](QString url, QNetworkReply::NetworkError error) {
-            mHttpErrorFunc(url, error);
+        whileAlive(this, [onError, fallBack](QString url, QNetworkReply::NetworkError error) {
+            onError(url, error);
             fallBack();
         }));
 }
@@ -562,14 +640,13 @@ void MainWindowPresenter::useStoredOpenDelay()
 
 void MainWindowPresenter::onDeviceOpenTimeAnswer(bool ok, const DeviceOpenTime &openTime)
 {
-    if (!ok) {
-        mHttpStatus.deviceOpenTime.requested = false;
+    mIsOpenDelayAsked = false;
+    if (!recordStepAnswer(&HttpStatus::deviceOpenTime, ok)) {
         if (mDeviceOpenTime.id == -1)
             useStoredOpenDelay();
         return;
     }
     mDeviceOpenTime = openTime;
-    mHttpStatus.deviceOpenTime.answered = true;
     mUserPreferences.delayOpenDeviceTime = openTime.time;
     mDelayOpenDeviceTimer->setInterval(openTime.time);
 }
@@ -577,8 +654,10 @@ void MainWindowPresenter::onDeviceOpenTimeAnswer(bool ok, const DeviceOpenTime &
 void MainWindowPresenter::onTimerDeviceMessage()
 {
     DeviceStatus &s = mDeviceStatus;
-    if (!mDeviceManager->state())
+    if (!mDeviceManager->state()) {
+        mDeviceMessageTimer->stop();
         return;
+    }
     if (!s.isGetModule) {
         mDeviceManager->getModule();
         return;
@@ -587,8 +666,11 @@ void MainWindowPresenter::onTimerDeviceMessage()
         mDeviceManager->getActive();
         return;
     }
-    if (!mIsDeviceReady)
+    if (!mIsDeviceReady) {
+        // The supervision wakes it once the device is ready.
+        mDeviceMessageTimer->stop();
         return;
+    }
 
     if (s.active) {
         int phase = s.syncCount % 5;
@@ -629,6 +711,9 @@ void MainWindowPresenter::onTimerDeviceMessage()
         }
     }
     ++s.syncCount;
+    // Every setting confirmed: it sleeps until one is changed or reported otherwise.
+    if (!settingsUnconfirmed())
+        mDeviceMessageTimer->stop();
 }
 
 void MainWindowPresenter::onUSBChange(int vid, int pid, bool enable)
@@ -669,6 +754,7 @@ void MainWindowPresenter::deviceInsert(bool state)
 {
     qCDebug(lcMainWindow) << "MainWindowPresenter::deviceInsert(bool state)";
     mNoDeviceCount = 0;
+    wakeSupervision();
     if (state) {
         qCDebug(lcMainWindow) << "设备插入";
         if (!mDeviceState.insert) {
@@ -744,6 +830,7 @@ void MainWindowPresenter::onDeviceAuthResult(bool success)
     if (mIsInternet)
         removeErrorStatus(0);
     mDeviceMessageTimer->start();
+    wakeSupervision();
     if (success)
         emit signalDeviceAuthenticated();
 }
@@ -769,6 +856,7 @@ void MainWindowPresenter::onDeviceMouseActive(bool active)
     qCDebug(lcMainWindow) << "onDeviceMouseActive:" << active;
     mDeviceStatus.isGetActive = true;
     mDeviceStatus.active = active;
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, int soundEffectModule, int keyType,
@@ -821,6 +909,7 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
         }
         if (!match) {
             qCDebug(lcMainWindow) << "打开设备后无法匹配客户编码????";
+            onDeviceWork();
             return;
         }
         // The match has the answer's customer code.
@@ -848,6 +937,7 @@ void MainWindowPresenter::onDeviceModule(int lamplightModule, int shakeModule, i
     checkExplainImage();
     checkNavImage();
     mView->setExplain(true);
+    onDeviceWork();
 }
 
 void MainWindowPresenter::checkRadioOfLevel(int level)
@@ -879,6 +969,7 @@ void MainWindowPresenter::onDeviceDpiLevelValue(int v1, int v2, int v3)
     qCDebug(lcMainWindow) << "====bestCpiValue: " << s.bestCpiValue;
     s.isCpiFunction = true;
     mView->setVipFunction(true);
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onDeviceDpi(int level)
@@ -894,6 +985,7 @@ void MainWindowPresenter::onDeviceDpi(int level)
     } else if (level == dpi.setLevel) {
         checkRadioOfLevel(level);
     }
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onChangeMouseDpiKey(int level)
@@ -906,6 +998,7 @@ void MainWindowPresenter::onChangeMouseDpiKey(int level)
     checkRadioOfLevel(level);
     mUserPreferences.dpiValue = level;
     storePreferences();
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onDeviceCpi(int value)
@@ -922,6 +1015,7 @@ void MainWindowPresenter::onDeviceCpi(int value)
         mUserPreferences.dpiValue = value;
         storePreferences();
     }
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onDeviceLowbatReport(bool enable)
@@ -963,6 +1057,8 @@ void MainWindowPresenter::recordSwitchAnswer(DeviceStatus::Switch &sw, bool stat
         (mView->*onOff)(status);
         (mView->*statusIcon)(status);
     }
+    // An answer that differs from the wanted state is sent again.
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onDeviceAudioVolume(int volume)
@@ -1147,32 +1243,120 @@ void MainWindowPresenter::removeErrorStatus(int status)
 
 void MainWindowPresenter::onTimerHttpController()
 {
+    // One tick per start: whatever lets the sequence go on (an answer, a failure,
+    // the device getting ready, the network coming up) starts the timer again.
     if (!mIsInternet)
         return;
-    // Without a configured server every request fails at once; the sequence
-    // waits for an address instead of failing ten times a second.
-    if (!ServiceConfig::getInstance().isConfigured(ServiceConfig::ServerUrl))
+    // Without a configured server no request is made at all (logged once).
+    if (!serverConfigured())
         return;
     // Sends a step not yet requested; true while the step holds the sequence.
-    auto step = [](RequestState &state, auto send) {
+    auto step = [this](Step s, auto send) {
+        RequestState &state = mHttpStatus.*s;
         if (!state.requested) {
             send();
             state.requested = true;
+            // Done without a request (nothing to register): on to the next step.
+            if (state.answered)
+                continueServerSequence();
             return true;
         }
         return !state.answered;
     };
-    if (step(mHttpStatus.appVersion, [this] { getAppVersion(); }))
+    if (step(&HttpStatus::appVersion, [this] { getAppVersion(); }))
         return;
-    if (step(mHttpStatus.deviceList, [this] { getDeviceList(); }))
+    if (step(&HttpStatus::deviceList, [this] { getDeviceList(); }))
         return;
-    if (step(mHttpStatus.deviceOpenTime, [this] { getDeviceOpenTime(); }))
+    if (step(&HttpStatus::deviceOpenTime, [this] { getDeviceOpenTime(); }))
         return;
     if (!mIsDeviceReady)
         return;
-    if (step(mHttpStatus.registerDevice, [this] { registerDevice(); }))
+    if (step(&HttpStatus::registerDevice, [this] { registerDevice(); }))
         return;
-    step(mHttpStatus.directUIList, [this] { getDirectUIList(); });
+    step(&HttpStatus::directUIList, [this] { getDirectUIList(); });
+}
+
+bool MainWindowPresenter::serverConfigured() const
+{
+    return ServiceConfig::getInstance().require(QStringLiteral("Server"), {ServiceConfig::ServerUrl});
+}
+
+void MainWindowPresenter::continueServerSequence()
+{
+    // A retry already due later stays where it is.
+    if (!mHttpControllerTimer->isActive())
+        mHttpControllerTimer->start(mIntervals.serverSequenceMs);
+}
+
+void MainWindowPresenter::retryServerLater()
+{
+    mServerRetryMs = mServerRetryMs == 0 ? mIntervals.serverSequenceMs
+                                         : qMin(2 * mServerRetryMs, mIntervals.serverRetryMaxMs);
+    qCDebug(lcMainWindow) << "no answer from the server; next request in" << mServerRetryMs << "ms";
+    mHttpControllerTimer->start(mServerRetryMs);
+}
+
+bool MainWindowPresenter::recordStepAnswer(Step step, bool ok)
+{
+    // The server answered: retries go back to the usual cadence.
+    mServerRetryMs = 0;
+    RequestState &state = mHttpStatus.*step;
+    if (ok)
+        state.answered = true;
+    else
+        state.requested = false;
+    continueServerSequence();
+    return ok;
+}
+
+bool MainWindowPresenter::isNoServer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        // OperationCanceledError follows a time-out of ours, which counted already.
+        return false;
+    }
+}
+
+void MainWindowPresenter::onStepUnanswered(Step step, bool noServer)
+{
+    RequestState &state = mHttpStatus.*step;
+    if (state.answered)
+        return;
+    // Other errors of the registration and the application list are not retried.
+    const bool startStep =
+        step == &HttpStatus::appVersion || step == &HttpStatus::deviceList || step == &HttpStatus::deviceOpenTime;
+    if (!noServer && !startStep)
+        return;
+    state.requested = false;
+    if (noServer)
+        retryServerLater();
+    else
+        continueServerSequence();
+}
+
+HttpRequest::TimeoutFunc MainWindowPresenter::stepTimeout(Step step)
+{
+    return whileAlive(this, [this, step](QString url) {
+        qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
+        onStepUnanswered(step, true);
+    });
+}
+
+HttpRequest::ErrorFunc MainWindowPresenter::stepError(Step step)
+{
+    return whileAlive(this, [this, step](QString url, QNetworkReply::NetworkError error) {
+        qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
+        onStepUnanswered(step, isNoServer(error));
+    });
 }
 
 void MainWindowPresenter::showVersionAnswer(const VersionInfo &info)
@@ -1184,29 +1368,22 @@ void MainWindowPresenter::showVersionAnswer(const VersionInfo &info)
 void MainWindowPresenter::getAppVersion()
 {
     mHttpManager->getAppVersion(whileAlive(this, [this](bool ok, VersionInfo info) {
-                                    if (!ok) {
-                                        mHttpStatus.appVersion.requested = false;
+                                    if (!recordStepAnswer(&HttpStatus::appVersion, ok))
                                         return;
-                                    }
-                                    mHttpStatus.appVersion.answered = true;
                                     emit signalAppVersion(info);
                                     if (mUserPreferences.checkUpdate != 0 && !TextUtils::equals(info.version, APP_VERSION))
                                         showVersionAnswer(info);
                                 }),
-                                mHttpTimeoutFunc, mHttpErrorFunc);
+                                stepTimeout(&HttpStatus::appVersion), stepError(&HttpStatus::appVersion));
 }
 
 void MainWindowPresenter::getDeviceList()
 {
     mHttpManager->getDeviceInfoList(whileAlive(this, [this](bool ok, QList<DeviceInfo> list) {
-                                        if (!ok) {
-                                            mHttpStatus.deviceList.requested = false;
-                                            return;
-                                        }
-                                        mDeviceInfoList = list;
-                                        mHttpStatus.deviceList.answered = true;
+                                        if (recordStepAnswer(&HttpStatus::deviceList, ok))
+                                            mDeviceInfoList = list;
                                     }),
-                                    mHttpTimeoutFunc, mHttpErrorFunc);
+                                    stepTimeout(&HttpStatus::deviceList), stepError(&HttpStatus::deviceList));
 }
 
 void MainWindowPresenter::registerDevice()
@@ -1216,9 +1393,8 @@ void MainWindowPresenter::registerDevice()
         return;
     }
     mHttpManager->registerDevice(mDevice, whileAlive(this, [this](bool ok, Device device) {
-                                     if (!ok) {
+                                     if (!recordStepAnswer(&HttpStatus::registerDevice, ok)) {
                                          qCDebug(lcMainWindow) << "登录失败...";
-                                         mHttpStatus.registerDevice.requested = false;
                                          return;
                                      }
                                      qCDebug(lcMainWindow) << "登录成功..." << TextUtils::logExcerpt(device.dongleFlashID) << TextUtils::logExcerpt(device.remoteFlashID);
@@ -1227,37 +1403,30 @@ void MainWindowPresenter::registerDevice()
                                      mDeviceRecord.dongleFlashID = mDevice.dongleFlashID;
                                      mDeviceRecord.remoteFlashID = mDevice.remoteFlashID;
                                      mDeviceRecord.ip = mIpInfo.id;
-                                     mHttpStatus.registerDevice.answered = true;
                                      mDeviceRecord.systemVersion = QSysInfo::prettyProductName() + QLatin1Char('(')
                                                                    + QSysInfo::kernelVersion() + QLatin1Char(')');
                                  }),
-                                 mHttpTimeoutFunc, mHttpErrorFunc);
+                                 stepTimeout(&HttpStatus::registerDevice), stepError(&HttpStatus::registerDevice));
 }
 
 void MainWindowPresenter::getDirectUIList()
 {
     mHttpManager->getDirectUIList(whileAlive(this, [this](bool ok, QList<DirectUI> list) {
-                                      if (!ok) {
-                                          mHttpStatus.directUIList.requested = false;
+                                      if (!recordStepAnswer(&HttpStatus::directUIList, ok))
                                           return;
-                                      }
                                       mDirectUIList = list;
-                                      mHttpStatus.directUIList.answered = true;
                                       emit signalDirectUIsToInput(list);
                                   }),
-                                  mHttpTimeoutFunc, mHttpErrorFunc);
+                                  stepTimeout(&HttpStatus::directUIList), stepError(&HttpStatus::directUIList));
 }
 
 void MainWindowPresenter::checkNewestAppVersion()
 {
     mHttpManager->getAppVersion(whileAlive(this, [this](bool ok, VersionInfo info) {
-                                    if (!ok) {
-                                        mHttpStatus.appVersion.requested = false;
+                                    if (!recordStepAnswer(&HttpStatus::appVersion, ok))
                                         return;
-                                    }
                                     qCDebug(lcMainWindow) << "MainWindowPresenter::checkNewestAppVersion() newset version:"
                                                           << TextUtils::logExcerpt(info.version);
-                                    mHttpStatus.appVersion.answered = true;
                                     emit signalAppVersion(info);
                                     if (mUserPreferences.checkUpdate == 0)
                                         return;
@@ -1360,22 +1529,22 @@ void MainWindowPresenter::downloadNavImage(QString image, QString path)
 void MainWindowPresenter::onHttpTimeout(QString url)
 {
     qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
-    rearmFirstStartStep();
+    rearmFirstStartStep(true);
 }
 
 void MainWindowPresenter::onHttpError(QString url, QNetworkReply::NetworkError error)
 {
     qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
-    rearmFirstStartStep();
+    rearmFirstStartStep(isNoServer(error));
 }
 
-void MainWindowPresenter::rearmFirstStartStep()
+void MainWindowPresenter::rearmFirstStartStep(bool noServer)
 {
-    // Only the three start-up steps are sent again; a failed registration or
-    // application list stays requested.
-    for (RequestState *state : {&mHttpStatus.appVersion, &mHttpStatus.deviceList, &mHttpStatus.deviceOpenTime}) {
-        if (!state->answered) {
-            state->requested = false;
+    // A call outside the sequence (version checks, pictures) failed: the first
+    // unanswered start-up step is sent again.
+    for (Step step : {&HttpStatus::appVersion, &HttpStatus::deviceList, &HttpStatus::deviceOpenTime}) {
+        if (!(mHttpStatus.*step).answered) {
+            onStepUnanswered(step, noServer);
             return;
         }
     }
@@ -1616,6 +1785,7 @@ void MainWindowPresenter::selectResolution(int levelOrCpi)
     mDeviceStatus.dpiLevel.setLevel = levelOrCpi;
     mUserPreferences.dpiValue = levelOrCpi;
     storePreferences();
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onCheckLowbatReport(bool checked)
@@ -1623,24 +1793,28 @@ void MainWindowPresenter::onCheckLowbatReport(bool checked)
     mDeviceStatus.lowbatReport.setStatus = checked;
     mDeviceManager->setLowbatReport(checked);
     mView->setCheckLowbatStatusChecked(checked);
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onCheckShake(bool checked)
 {
     mDeviceStatus.shake.setStatus = checked;
     mView->setCheckShakeStatusChecked(checked);
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onCheckLamplight(bool checked)
 {
     mDeviceStatus.lamplight.setStatus = checked;
     mView->setCheckLightingEffectStatusChecked(checked);
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onCheckSoundEffect(bool checked)
 {
     mDeviceStatus.soundEffect.setStatus = checked;
     mView->setCheckSoundEffectStatusChecked(checked);
+    onDeviceWork();
 }
 
 void MainWindowPresenter::onPreferenceSettingCheckBoxClick(bool checked)

@@ -16,7 +16,6 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 
 class CustomTimer;
 struct HidDevice;
@@ -80,6 +79,8 @@ public:
         int settingsSyncMs = 600;
         int serverSequenceMs = 100;
         int serverTimeoutMs = 8000;
+        // Retries while no server answers: from serverSequenceMs, doubling up to this.
+        int serverRetryMaxMs = 300000;
         int versionCheckMs = 1200000;
         int lowbatRemindMs = 1500000;
         int minLowbatRemindMs = 600000;
@@ -271,6 +272,7 @@ private:
         bool insert = false;       // a receiver counts as plugged in
         bool insertChange = false; // a plug or removal not yet acted on
     };
+    using Step = RequestState HttpStatus::*;
 
     void initDatas();
     // Called on the supervision thread: hands one step to the GUI thread unless
@@ -294,7 +296,23 @@ private:
     // Asks the mouse for a switch it has not answered, or sets one that differs
     // from the wanted state; false when nothing needed sending.
     bool requestSwitch(int function);
-    void rearmFirstStartStep();
+    void rearmFirstStartStep(bool noServer);
+    // Asks ServiceConfig, which logs a missing address once.
+    bool serverConfigured() const;
+    // The sequence's next tick at its usual interval, unless a later retry is due already.
+    void continueServerSequence();
+    // The next tick after a failure for want of a server: later each time.
+    void retryServerLater();
+    // A step's answer; false (and the step sent again) when it failed.
+    bool recordStepAnswer(Step step, bool ok);
+    // A step's request failed or timed out.
+    void onStepUnanswered(Step step, bool noServer);
+    // Connection refused, host not found, time-out and the like.
+    static bool isNoServer(QNetworkReply::NetworkError error);
+    // The time-out and error callbacks of a step: logged as the shared ones,
+    // and that step is sent again.
+    HttpRequest::TimeoutFunc stepTimeout(Step step);
+    HttpRequest::ErrorFunc stepError(Step step);
     using ViewCheck = void (MainWindowView::*)(bool);
     // A switch's answer: the mouse's state, and on the first answer the wanted state and the view.
     void recordSwitchAnswer(DeviceStatus::Switch &sw, bool status, ViewCheck onOff, ViewCheck statusIcon);
@@ -309,10 +327,18 @@ private:
     void setAddOrEditContent(const QString &path);
     void showVersionAnswer(const VersionInfo &info);
     void stopTimer(QTimer *timer);
+    // The supervision and the settings sync run only while they have something
+    // to ask or to set; answers and the user's changes wake them.
+    void wakeSupervision();
+    void pauseSupervisionIfWatched();
+    bool settingsUnconfirmed();
+    void wakeSettingsSync();
+    void onDeviceWork();
     void stopLowbatGuardsAndBlink();
     void onRestActivity();
 
     MainWindowView *mView = nullptr;
+    Intervals mIntervals;
     HttpManager *mHttpManager = nullptr;
     HttpRequest::TimeoutFunc mHttpTimeoutFunc;
     HttpRequest::ErrorFunc mHttpErrorFunc;
@@ -325,7 +351,7 @@ private:
     DeviceOpenTime mDeviceOpenTime;
     DeviceStatus mDeviceStatus;
     HttpStatus mHttpStatus;
-    std::unique_ptr<CustomTimer> mDeviceControllerTimer;
+    CustomTimer *mDeviceControllerTimer = nullptr;
     QTimer *mDeviceMessageTimer = nullptr;
     QTimer *mHttpControllerTimer = nullptr;
     QTimer *mCheckVersionTimer = nullptr;
@@ -371,6 +397,13 @@ private:
     bool mIsWaitingForPlug = false;
     // The edit page's field captured a combination since the page opened.
     bool mIsEditShortcutCaptured = false;
+    bool mIsQuitting = false;
+    // The open device is the Bluetooth LE mouse, not a receiver.
+    bool mIsBLEOpened = false;
+    // A device-open delay request is on its way.
+    bool mIsOpenDelayAsked = false;
+    // The delay before the next request while no server answers; 0 while it does.
+    int mServerRetryMs = 0;
     // A Bluetooth LE open was asked for and its connect-state report has not come.
     bool mIsBLEAttemptPending = false;
     // Whether the last attempt found server models: "device info is empty" is

@@ -2,7 +2,11 @@
 
 #include "LogCapture.h"
 #include "MakerServer.h"
+#include "PluggedMouse.h"
 #include "PresenterFixture.h"
+#include "http/RequestCounter.h"
+
+#include "LogCapture.h"
 
 #include "app/TextUtils.h"
 
@@ -15,7 +19,9 @@
 using PresenterFixture::Presenter;
 
 // The server request sequence and its answers: version pages and notes, retries
-// of failed steps, the picture cache.
+// of failed steps (later and later while no server answers), no request without
+// a configured server, the picture cache, and a sequence timer that stops when
+// it has nothing to send.
 class tst_PresenterServer : public QObject
 {
     Q_OBJECT
@@ -143,6 +149,78 @@ private slots:
         QCOMPARE(server.count("deviceInfo/query"), 0);
         server.answerVersion("2.8.1.0");
         QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 1, 10000);
+    }
+
+    // A server that is down is asked less and less often; once it is back, the
+    // next request is answered and the sequence goes on at its own pace.
+    void serverDownThenBack()
+    {
+        MakerServer server;
+        const quint16 port = server.http.port();
+        ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, RequestCounter::anyAddressUrl(port));
+        server.http.close();
+        RequestCounter counter;
+        auto iv = PresenterFixture::testIntervals();
+        iv.serverSequenceMs = MainWindowPresenter::Intervals().serverSequenceMs;
+        Presenter p(iv);
+        QTest::qWait(10000);
+        const int sent = counter.count(MakerServer::path(QString()));
+        QVERIFY2(sent >= 3 && sent < 10, qPrintable(counter.paths().join(' ')));
+
+        QVERIFY(server.http.listen(port));
+        QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 1, 20000);
+        // The first request the server saw was answered: the sequence went on from it.
+        QCOMPARE(server.calls().first(), QStringLiteral("version/appVersion"));
+        QCOMPARE(server.count("version/appVersion"), 1);
+        QCOMPARE(server.count("deviceInfo/query"), 1);
+    }
+
+    // Without an address of the maker's server nothing is sent, and that is said once.
+    void unconfiguredServerIsNotAsked()
+    {
+        ServiceConfig::getInstance().reload();
+        QVERIFY(!ServiceConfig::getInstance().isConfigured(ServiceConfig::ServerUrl));
+        RequestCounter counter;
+        LogCapture log;
+        {
+            Presenter p;
+            QTest::qWait(1000);
+            p->checkNewestAppVersion();
+            p->onCheckVersion();
+            QTest::qWait(200);
+            QVERIFY(!p.timer("mHttpControllerTimer")->isActive());
+        }
+        QCOMPARE(counter.count(), 0);
+        QCOMPARE(log.lines().filter("Server is not configured").size(), 1);
+    }
+
+    // Nothing to send, nothing ticking: waiting for an answer or for the device,
+    // and without a server address.
+    void sequenceTimerStopsWhenIdle_data()
+    {
+        QTest::addColumn<QString>("waitingFor");
+        QTest::newRow("an answer") << "answer";
+        QTest::newRow("the device") << "device";
+    }
+
+    void sequenceTimerStopsWhenIdle()
+    {
+        QFETCH(QString, waitingFor);
+        MakerServer server;
+        if (waitingFor == "answer") {
+            FakeHttpServer::Route silent;
+            silent.mode = FakeHttpServer::Mode::Silent;
+            server.http.setRoute(MakerServer::path("deviceInfo/query"), silent);
+        }
+        Presenter p;
+        if (waitingFor == "answer")
+            QTRY_COMPARE_WITH_TIMEOUT(server.count("deviceInfo/query"), 1, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceOpenTime/query") >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.timer("mHttpControllerTimer")->isActive(), 10000);
+        QTest::qWait(300);
+        QVERIFY(!p.timer("mHttpControllerTimer")->isActive());
+        QCOMPARE(server.count("deviceInfo/query"), 1);
     }
 
     void pictures()
@@ -279,6 +357,41 @@ private slots:
         QCOMPARE(p.view.values("setCheckShakeOnOffEnabled").last(), QVariant(false));
         QCOMPARE(p.view.values("setCheckSoundEffectOnOffEnabled").last(), QVariant(true));
         QCOMPARE(p.view.values("setExplain").last(), QVariant(true));
+    }
+
+    // A registration that times out is sent again, once; then the sequence ends
+    // with the application list and its timer stops.
+    void registrationIsSentAgainAfterATimeOut()
+    {
+        std::unique_ptr<SimulatedMouse> mouse = PluggedMouse::plugIn();
+        MakerServer server;
+        server.answerDeviceList({MakerServer::model("248a", "8266", "0A1B2C")});
+        FakeHttpServer::Route silent;
+        silent.mode = FakeHttpServer::Mode::Silent;
+        server.http.setRoute(MakerServer::path("device/register"), silent);
+        // The first registration gets no answer; later ones are answered.
+        connect(&server.http, &FakeHttpServer::requestReceived, this, [&server](const FakeHttpServer::Request &r) {
+            if (r.path == MakerServer::path("device/register"))
+                QTimer::singleShot(0, &server.http, [&server] {
+                    server.http.setRoute(MakerServer::path("device/register"), 200,
+                                         MakerServer::ok(QJsonObject{{"id", 77}}));
+                });
+        });
+        auto iv = PresenterFixture::testIntervals();
+        iv.serverTimeoutMs = 500;
+        {
+            Presenter p(iv);
+            QSignalSpy applications(p.presenter.get(), &MainWindowPresenter::signalDirectUIsToInput);
+            QTRY_COMPARE_WITH_TIMEOUT(applications.count(), 1, 20000);
+            QCOMPARE(server.count("device/register"), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(!p.timer("mHttpControllerTimer")->isActive(), 10000);
+            QTest::qWait(1000);
+            QCOMPARE(server.count("device/register"), 2);
+            QCOMPARE(server.count("directui/queryAll"), 1);
+            QVERIFY(!p.timer("mHttpControllerTimer")->isActive());
+        }
+        DeviceManager::getInstance()->close();
+        mouse->unplug();
     }
 };
 

@@ -1,10 +1,14 @@
 #include "VelmoraTest.h"
 
 #include "MakerServer.h"
+#include "PluggedMouse.h"
 #include "PresenterFixture.h"
 #include "ToastWatcher.h"
 
+#include "LogCapture.h"
+
 #include "app/CustomTimer.h"
+#include "app/Logging.h"
 #include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
 #include "device/DeviceProtocol.h"
@@ -27,8 +31,6 @@ using PresenterFixture::Presenter;
 
 namespace {
 
-const char *kTable = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x165667B1,0xD3A2646C,0xFD7046C5,"
-                     "0xB55A4F09,0x0A1B2C3D,0x4E5F6071,0x8293A4B5,0xC6D7E8F9,0x13579BDF,0x2468ACE0,0xDEADBEEF";
 const QString kMouseAddress = QStringLiteral("C8:47:8C:01:02:03");
 const QString kMouseId = QStringLiteral("{C8:47:8C:01:02:03}");
 
@@ -68,6 +70,24 @@ QStringList mouseRequests(const SimulatedMouse &mouse)
     }
     return out;
 }
+
+// The presenter's debug lines, for the duration, whatever the logging rules say.
+struct MainWindowDebugOn {
+    static QLoggingCategory::CategoryFilter &previous()
+    {
+        static QLoggingCategory::CategoryFilter filter = nullptr;
+        return filter;
+    }
+    static void filter(QLoggingCategory *category)
+    {
+        if (previous())
+            previous()(category);
+        if (qstrcmp(category->categoryName(), lcMainWindow().categoryName()) == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+    MainWindowDebugOn() { previous() = QLoggingCategory::installFilter(&filter); }
+    ~MainWindowDebugOn() { QLoggingCategory::installFilter(previous()); }
+};
 
 } // namespace
 
@@ -131,17 +151,9 @@ private slots:
     void initTestCase()
     {
         PresenterFixture::fakeBluetooth();
-        ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthTable, kTable);
-        ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthModulus, "97");
-        FakeHid::reset();
-        mMouse.reset(new SimulatedMouse());
-        mMouse->plugIn();
+        // Made with the receiver present: it counts as there from the start.
+        mMouse = PluggedMouse::plugIn();
         mPlugged = true;
-        // Made with the receiver present: it counts as there from the start, once the
-        // hot-plug watcher has made its first listing.
-        const int listed = FakeHid::enumerateCount();
-        DeviceManager::getInstance();
-        QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() > listed, 20000);
         qApp->installEventFilter(&mToasts);
     }
 
@@ -328,6 +340,9 @@ private slots:
         }
         auto iv = PresenterFixture::testIntervals();
         iv.serverTimeoutMs = 300;
+        // Counted whatever the logging rules say.
+        MainWindowDebugOn debugOn;
+        LogCapture log;
         Presenter p(iv);
 
         // The stored delay stands in for the server's.
@@ -344,12 +359,14 @@ private slots:
             p->onCheckLamplight(lamp != 0);
             QTRY_COMPARE_WITH_TIMEOUT(mMouse->lamplightBit, lamp != 0 ? 0 : 1, 20000);
         } else {
-            // Attempts go on (each lists the receivers) but open nothing.
+            // Attempts go on (each lists the receivers) but open nothing; the empty
+            // model list is logged once, not on every attempt.
             const int listed = FakeHid::enumerateCount();
             QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() >= listed + 4, 20000);
             QCOMPARE(opens(), 0);
             QVERIFY(mMouse->received().isEmpty());
             QCOMPARE(p.view.count("setDeviceTypeIcon"), 0);
+            QCOMPARE(log.count("device info is empty"), 1);
         }
         QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
     }
@@ -522,51 +539,23 @@ private slots:
         QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
     }
 
-    // Escape, like any close of the guide, ends a registration: no scan starts
+    // A registration ends when the guide is left: by Escape (like any close), or
+    // by a new showing (the main window hidden and shown), which starts over on
+    // the first page with no timer of the earlier showing left. No scan starts
     // later and a running one stops.
-    void escapeEndsTheRegistration_data()
+    void leavingTheGuideEndsTheRegistration_data()
     {
+        QTest::addColumn<bool>("escape"); // else shown again
         QTest::addColumn<bool>("scanning");
-        QTest::newRow("before the scan") << false;
-        QTest::newRow("during the scan") << true;
+        QTest::newRow("Escape before the scan") << true << false;
+        QTest::newRow("Escape during the scan") << true << true;
+        QTest::newRow("shown again before the scan") << false << false;
+        QTest::newRow("shown again during the scan") << false << true;
     }
 
-    void escapeEndsTheRegistration()
+    void leavingTheGuideEndsTheRegistration()
     {
-        QFETCH(bool, scanning);
-        setPlugged(false);
-        MakerServer server;
-        server.answerDeviceList({mouseModel()});
-        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
-        guideTimer("mDelayScanTimer")->setInterval(scanning ? 10 : 300);
-        Presenter p;
-        waitForTheGuide(p);
-        const int scans = bluetooth->discoveryStarts;
-        startRegistration();
-        if (scanning)
-            QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
-
-        QTest::keyClick(guide(), Qt::Key_Escape);
-        QVERIFY(guide()->isHidden());
-        QVERIFY(!guide()->isRegistering());
-        QVERIFY(!bluetooth->isDiscoveryActive());
-        QVERIFY(!guideTimer("mDelayScanTimer")->isActive());
-        QVERIFY(!guideTimer("mConnectTimeoutTimer")->isActive());
-        QTest::qWait(600);
-        QCOMPARE(bluetooth->discoveryStarts, scans + (scanning ? 1 : 0));
-    }
-
-    // Shown again over a registration (the main window hidden and shown), the
-    // guide starts over on its first page with no timer of the earlier showing left.
-    void reshownGuideHasOneSetOfTimers_data()
-    {
-        QTest::addColumn<bool>("scanning");
-        QTest::newRow("during the delay") << false;
-        QTest::newRow("during the scan") << true;
-    }
-
-    void reshownGuideHasOneSetOfTimers()
-    {
+        QFETCH(bool, escape);
         QFETCH(bool, scanning);
         setPlugged(false);
         MakerServer server;
@@ -581,22 +570,85 @@ private slots:
         if (scanning)
             QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
 
-        p->hide();
-        QTRY_COMPARE_WITH_TIMEOUT(guidePage(), int(BLEConnentionGuidanceDialog::RegisterNewDevice), 20000);
-        QVERIFY(guide()->isVisible());
+        if (escape) {
+            QTest::keyClick(guide(), Qt::Key_Escape);
+            QVERIFY(guide()->isHidden());
+        } else {
+            p->hide();
+            QTRY_COMPARE_WITH_TIMEOUT(guidePage(), int(BLEConnentionGuidanceDialog::RegisterNewDevice), 20000);
+            QVERIFY(guide()->isVisible());
+        }
+        QVERIFY(!guide()->isRegistering());
+        QVERIFY(!bluetooth->isDiscoveryActive());
         QVERIFY(!guideTimer("mDelayScanTimer")->isActive());
         QVERIFY(!guideTimer("mConnectTimeoutTimer")->isActive());
-        QVERIFY(!bluetooth->isDiscoveryActive());
         QTest::qWait(2 * delay + 300);
-        const int afterFirst = scans + (scanning ? 1 : 0);
-        QCOMPARE(bluetooth->discoveryStarts, afterFirst);
+        const int scansBefore = scans + (scanning ? 1 : 0);
+        QCOMPARE(bluetooth->discoveryStarts, scansBefore);
+        if (escape)
+            return;
 
-        // A new registration scans once.
+        // One set of timers: a new registration scans once.
         startRegistration();
-        QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, afterFirst + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scansBefore + 1, 20000);
         QTest::qWait(2 * delay + 300);
-        QCOMPARE(bluetooth->discoveryStarts, afterFirst + 1);
+        QCOMPARE(bluetooth->discoveryStarts, scansBefore + 1);
         QVERIFY(guideTimer("mConnectTimeoutTimer")->isActive());
+    }
+
+    // Once the mouse is ready and every setting confirmed, the supervision, the
+    // settings sync and the server sequence stop; a changed setting, a plug or
+    // an unplug wakes what has work again.
+    void timersStopWhenIdle()
+    {
+        setPlugged(true);
+        MakerServer server;
+        server.answerDeviceList({mouseModel()});
+        server.answerOpenDelay(100);
+        Presenter p;
+        auto *supervision = p->findChild<CustomTimer *>("mDeviceControllerTimer");
+        QTimer *sync = p.timer("mDeviceMessageTimer");
+        QTimer *sequence = p.timer("mHttpControllerTimer");
+        QVERIFY(supervision && sync && sequence);
+        auto idle = [&] { return !supervision->isActive() && !sync->isActive() && !sequence->isActive(); };
+        QSignalSpy applications(p.presenter.get(), &MainWindowPresenter::signalDirectUIsToInput);
+        QTRY_COMPARE_WITH_TIMEOUT(applications.count(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+
+        // A switch and a resolution reach the mouse, then everything sleeps again.
+        const int lamp = mMouse->lamplightBit;
+        p->onCheckLamplight(lamp != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(mMouse->lamplightBit, lamp != 0 ? 0 : 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        const int level = mMouse->dpi == 1 ? 0 : 1;
+        if (level == 0)
+            p->onRadioSelectDpi0(true);
+        else
+            p->onRadioSelectDpi1(true);
+        QTRY_COMPARE_WITH_TIMEOUT(mMouse->dpi, level, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+
+        // An inactive mouse is asked nothing until it reports itself active.
+        p->onDeviceMouseActive(false);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        mMouse->clearReceived();
+        QTest::qWait(1000);
+        QVERIFY(mouseRequests(*mMouse).isEmpty());
+        p->onDeviceMouseActive(true);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+
+        // The unplug is seen while they sleep; the plug wakes the supervision.
+        mMouse->unplug();
+        mPlugged = false;
+        QTRY_COMPARE_WITH_TIMEOUT(mToasts.shown, QStringList{"设备拔出"}, 20000);
+        QVERIFY(p->errorStatusList().contains(1));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
+        mMouse->plugIn();
+        mPlugged = true;
+        QTRY_COMPARE_WITH_TIMEOUT(opens(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->errorStatusList().contains(1), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 20000);
     }
 
     void stopAllReturnsWhileAStepIsQueued()

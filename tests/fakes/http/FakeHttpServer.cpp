@@ -41,6 +41,11 @@ bool FakeHttpServer::listen(quint16 port)
     return mServer.listen(QHostAddress::LocalHost, port);
 }
 
+void FakeHttpServer::close()
+{
+    mServer.close();
+}
+
 quint16 FakeHttpServer::port() const
 {
     return mServer.serverPort();

@@ -65,6 +65,9 @@ public:
 
     // On 127.0.0.1; port 0 lets the system choose.
     bool listen(quint16 port = 0);
+    // Stops listening: connections are refused until listen() again (same port
+    // for the same address).
+    void close();
     quint16 port() const;
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
