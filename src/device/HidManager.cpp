@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
-#include <QTimer>
 
 #include <hidapi/hidapi.h>
 
@@ -24,7 +23,6 @@ constexpr int kPollReadTimeoutMs = 100;
 // The first wake-up may reach the read thread just before it starts to wait;
 // it is sent again this often until the thread has left its loop.
 constexpr unsigned long kWakeRepeatMs = 20;
-constexpr int kWatcherIntervalMs = 1000;
 
 std::atomic<HidManager *> sInstance{nullptr};
 
@@ -88,17 +86,15 @@ QMutex &HidManager::libraryLock()
 
 HidManager::HidManager()
 {
+    // Named for the system's thread lists (top, /proc/<pid>/task).
+    setObjectName(QStringLiteral("hid-read"));
+    mWatcherThread.setObjectName(QStringLiteral("hot-plug"));
     mWorker = new UsbChangeWorker();
     connect(mWorker, &UsbChangeWorker::signalChange, this, &HidManager::onUSBChange);
     mWorker->moveToThread(&mWatcherThread);
+    connect(&mWatcherThread, &QThread::started, mWorker, &UsbChangeWorker::startWatching);
     connect(&mWatcherThread, &QThread::finished, mWorker, &QObject::deleteLater);
-
-    mWatcherTimer = new QTimer();
-    mWatcherTimer->setInterval(kWatcherIntervalMs);
-    connect(mWatcherTimer, &QTimer::timeout, mWorker, &UsbChangeWorker::onCheck);
-
     mWatcherThread.start();
-    mWatcherTimer->start();
 }
 
 HidManager::~HidManager() = default;
@@ -110,8 +106,6 @@ void HidManager::shutdown()
     HidManager *self = sInstance.load();
     if (!self)
         return;
-    if (self->mWatcherTimer)
-        self->mWatcherTimer->stop();
     self->mWatcherThread.quit();
     self->mWatcherThread.wait();
     self->close();

@@ -13,7 +13,6 @@
 struct hid_device_;
 typedef struct hid_device_ hid_device;
 
-class QTimer;
 class UsbChangeWorker;
 
 // The receiver transport: lists the receiver's 0xFF00 interfaces, opens one by
@@ -71,7 +70,6 @@ private:
     std::atomic<int> mVid{0};
     std::atomic<int> mPid{0};
     QThread mWatcherThread;
-    QTimer *mWatcherTimer = nullptr;
     UsbChangeWorker *mWorker = nullptr;
 
     // Serialises open and close against each other.

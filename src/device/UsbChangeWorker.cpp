@@ -1,14 +1,20 @@
 #include "UsbChangeWorker.h"
 #include "app/Logging.h"
+#include "app/NamedTimer.h"
 
 #include "HidManager.h"
+#include "HidrawMonitor.h"
 
 #include <QDebug>
+#include <QSocketNotifier>
+#include <QTimer>
 
 UsbChangeWorker::UsbChangeWorker(QObject *parent)
     : QObject(parent)
 {
 }
+
+UsbChangeWorker::~UsbChangeWorker() = default;
 
 bool UsbChangeWorker::devExist(const QList<HidDevice> &list, const HidDevice &device)
 {
@@ -17,6 +23,27 @@ bool UsbChangeWorker::devExist(const QList<HidDevice> &list, const HidDevice &de
             return true;
     }
     return false;
+}
+
+void UsbChangeWorker::startWatching()
+{
+    onCheck();
+    auto monitor = std::make_unique<HidrawMonitor>();
+    if (monitor->isValid()) {
+        mMonitor = std::move(monitor);
+        auto *notifier = new QSocketNotifier(mMonitor->fd(), QSocketNotifier::Read, this);
+        // A receiver comes as several nodes in a burst: one check for them all.
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            if (mMonitor->takeEvents())
+                onCheck();
+        });
+        qCInfo(lcDevice) << "hot-plug: watching the kernel's hidraw events";
+        return;
+    }
+    qCInfo(lcDevice) << "hot-plug: no udev monitor, listing the receivers once a second";
+    QTimer *timer = makeNamedTimer(this, "mWatcherTimer", kWatcherIntervalMs, false);
+    connect(timer, &QTimer::timeout, this, &UsbChangeWorker::onCheck);
+    timer->start();
 }
 
 void UsbChangeWorker::onCheck()

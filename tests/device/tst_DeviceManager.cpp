@@ -7,6 +7,7 @@
 #include "device/DeviceManager.h"
 #include "device/HidManager.h"
 #include "hidapi/FakeHidapi.h"
+#include "hidapi/FakeUdev.h"
 #include "mouse/SimulatedMouse.h"
 
 #include <QThread>
@@ -665,31 +666,30 @@ void tst_DeviceManager::hotPlugReachesTheGuiThread()
         int vid, pid;
         bool enable, onGuiThread;
     };
+    // A receiver of its own ids, so reports about the fixture's mouse (plugged
+    // in and out around every test) do not count.
+    SimulatedMouse other(0x248A, 0x9999, QStringLiteral("/dev/hidraw-fake-other"));
     QList<Report> reports;
     auto connection = connect(
         mDm, &DeviceManager::signalUSBChange, this,
         [&](int vid, int pid, bool enable) {
-            reports.append({vid, pid, enable, QThread::currentThread() == qApp->thread()});
+            if (pid == other.pid())
+                reports.append({vid, pid, enable, QThread::currentThread() == qApp->thread()});
         },
         Qt::DirectConnection);
 
-    // Two more listings than now: the watcher has checked since the mouse was plugged in.
-    const int before = FakeHid::enumerateCount();
-    QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() >= before + 2, 10000);
-    QTest::qWait(10);
-    reports.clear();
-
-    mMouse->unplug();
+    // The watcher follows the device events: it lists nothing on a clock.
+    QCOMPARE(FakeUdev::monitors(), 1);
+    other.plugIn();
     QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
-    mMouse->plugIn();
+    other.unplug();
     QTRY_VERIFY_WITH_TIMEOUT(reports.size() >= 2, 10000);
     disconnect(connection);
 
     QCOMPARE(reports.size(), 2);
-    QCOMPARE(reports.at(0).vid, mMouse->vid());
-    QCOMPARE(reports.at(0).pid, mMouse->pid());
-    QCOMPARE(reports.at(0).enable, false);
-    QCOMPARE(reports.at(1).enable, true);
+    QCOMPARE(reports.at(0).vid, other.vid());
+    QCOMPARE(reports.at(0).enable, true);
+    QCOMPARE(reports.at(1).enable, false);
     QVERIFY(reports.at(0).onGuiThread && reports.at(1).onGuiThread);
 }
 

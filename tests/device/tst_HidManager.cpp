@@ -3,6 +3,7 @@
 #include "device/HidManager.h"
 #include "device/UsbChangeWorker.h"
 #include "hidapi/FakeHidapi.h"
+#include "hidapi/FakeUdev.h"
 #include "mouse/SimulatedMouse.h"
 #include "ThreadSignalCounter.h"
 
@@ -40,6 +41,8 @@ private slots:
     void pulledOutWhileReadingIsClosed();
     void idleReadWaitsUntilCloseCutsItShort();
 
+    void watcherFollowsDeviceEventsOrTheClock_data();
+    void watcherFollowsDeviceEventsOrTheClock();
     void watcherReportsRemovalThenInsertion();
     void watcherTreatsMovedPathAsRemovedThenAdded();
     void watcherIgnoresDuplicateListingAndInitFailure();
@@ -236,6 +239,42 @@ void tst_HidManager::idleReadWaitsUntilCloseCutsItShort()
 
     QVERIFY(hid->open(0x248A, 0x8266));
     QTRY_COMPARE(started.count(), 2);
+}
+
+void tst_HidManager::watcherFollowsDeviceEventsOrTheClock_data()
+{
+    QTest::addColumn<bool>("udev");
+    QTest::newRow("udev monitor: kernel events, no clock") << true;
+    QTest::newRow("no udev monitor: a listing once a second") << false;
+}
+
+void tst_HidManager::watcherFollowsDeviceEventsOrTheClock()
+{
+    QFETCH(bool, udev);
+    FakeUdev::setAvailable(udev);
+    const int monitors = FakeUdev::monitors();
+    SimulatedMouse mouse;
+    UsbChangeWorker worker;
+    QSignalSpy changes(&worker, &UsbChangeWorker::signalChange);
+    worker.startWatching();
+
+    auto *clock = worker.findChild<QTimer *>(QStringLiteral("mWatcherTimer"));
+    if (udev) {
+        // Idle, nothing wakes the watcher.
+        QVERIFY(!clock || !clock->isActive());
+        QCOMPARE(FakeUdev::monitors(), monitors + 1);
+    } else {
+        QVERIFY(clock && clock->isActive());
+        QCOMPARE(clock->interval(), 1000);
+        QCOMPARE(FakeUdev::monitors(), monitors);
+    }
+
+    mouse.plugIn();
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+    QCOMPARE(changes.at(0), (QVariantList{mouse.vid(), mouse.pid(), true}));
+    mouse.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, 10000);
+    QCOMPARE(changes.at(1), (QVariantList{mouse.vid(), mouse.pid(), false}));
 }
 
 void tst_HidManager::watcherReportsRemovalThenInsertion()

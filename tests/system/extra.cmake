@@ -1,21 +1,23 @@
 # The whole-program test's pieces: the simulated mouse as a library preloaded
 # into the real program, and the relay and the maker's server as programs.
 
-# The fake hidapi and the simulated mouse, with their own copies of the two
-# program files they need; only the hid_* functions are exported, so the
-# program keeps its own service configuration and logging.
+# The fake hidapi (with its udev monitor calls) and the simulated mouse, with
+# their own copies of the two program files they need; only the hid_* and the
+# udev monitor functions are exported, so the program keeps its own service
+# configuration and logging.
 add_library(velmora_mouse_preload SHARED
   ${dir}/preload/Preload.cpp
   ${dir}/preload/MouseDriver.cpp ${dir}/preload/MouseDriver.h
   ${dir}/preload/MouseEvents.cpp ${dir}/preload/MouseEvents.h
   ${dir}/preload/WidgetProbe.cpp ${dir}/preload/WidgetProbe.h ${dir}/EventLine.h
   ${CMAKE_CURRENT_SOURCE_DIR}/fakes/hidapi/FakeHidapi.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/fakes/hidapi/FakeUdev.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/fakes/mouse/SimulatedMouse.cpp
   ${CMAKE_SOURCE_DIR}/src/app/ServiceConfig.cpp
   ${CMAKE_SOURCE_DIR}/src/app/Logging.cpp)
 target_include_directories(velmora_mouse_preload PRIVATE ${dir}
-  ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/fakes ${HIDAPI_INCLUDE_DIRS})
-target_link_libraries(velmora_mouse_preload PRIVATE Qt5::Core Qt5::Widgets Threads::Threads)
+  ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/fakes ${HIDAPI_INCLUDE_DIRS} ${LIBUDEV_INCLUDE_DIRS})
+target_link_libraries(velmora_mouse_preload PRIVATE Qt5::Core Qt5::Widgets Threads::Threads ${CMAKE_DL_LIBS})
 target_link_options(velmora_mouse_preload PRIVATE
   -Wl,--version-script=${dir}/preload/exports.map -Wl,--no-undefined)
 set_target_properties(velmora_mouse_preload PROPERTIES

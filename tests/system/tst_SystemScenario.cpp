@@ -617,10 +617,16 @@ void tst_SystemScenario::step6_unplugAndReplug()
     if (!earlierStepsPassed())
         QSKIP("an earlier step did not pass");
 
+    // The program hears of the plug and the unplug from udev (the preloaded
+    // library serves its monitor), not from listing the receivers on a clock.
+    QVERIFY(keepLogs().contains("hot-plug: watching the kernel's hidraw events"));
     const auto toast = JsonMatch::field(QStringLiteral("class"), QStringLiteral("USBChangeMessageDialog"));
+    const auto udevEvent = [](const char *action) { return JsonMatch::field(QStringLiteral("action"), action); };
     int from = mouseEvents().size();
     mouse(QStringLiteral("unplug"));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
+    const int removed = mouseEvents().indexOf(QStringLiteral("udev"), udevEvent("remove"), from);
+    QVERIFY(removed >= 0 && removed < mouseEvents().indexOf(QStringLiteral("shown"), toast, from));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("closed"), {}, from) >= 0, kWait);
     waitUntilSettled(QStringLiteral("USBChangeMessageDialog"));
     shoot(QStringLiteral("6-unplugged"));
@@ -628,6 +634,8 @@ void tst_SystemScenario::step6_unplugAndReplug()
     from = mouseEvents().size();
     mouse(kPlug + QStringLiteral("\nwait authenticated"));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), toast, from) >= 0, kWait);
+    const int added = mouseEvents().indexOf(QStringLiteral("udev"), udevEvent("add"), from);
+    QVERIFY(added >= 0 && added < mouseEvents().indexOf(QStringLiteral("shown"), toast, from));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("opened"), {}, from) >= 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("wait"), {}, from) >= 0, kWait);
     QVERIFY(mouseEvents().find(QStringLiteral("wait"), {}, from).value("reached").toBool());

@@ -1,4 +1,5 @@
 #include "FakeHidapi.h"
+#include "FakeUdev.h"
 
 #include <hidapi/hidapi.h>
 
@@ -100,6 +101,7 @@ namespace FakeHid {
 
 void reset()
 {
+    FakeUdev::reset();
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.listings.clear();
@@ -120,24 +122,31 @@ void reset()
 
 void addInterface(const QString &path, unsigned short vid, unsigned short pid, unsigned short usagePage)
 {
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.listings.push_back({path, vid, pid, usagePage});
-    s.notifyAll();
+    {
+        State &s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.listings.push_back({path, vid, pid, usagePage});
+        s.notifyAll();
+    }
+    // As udev does once the node is there.
+    FakeUdev::announce(QStringLiteral("add"), path);
 }
 
 void removeInterface(const QString &path)
 {
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    std::vector<Listing> kept;
-    for (const Listing &l : s.listings) {
-        if (l.path != path)
-            kept.push_back(l);
+    {
+        State &s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        std::vector<Listing> kept;
+        for (const Listing &l : s.listings) {
+            if (l.path != path)
+                kept.push_back(l);
+        }
+        s.listings.swap(kept);
+        s.paths[path].input.clear();
+        s.notifyAll();
     }
-    s.listings.swap(kept);
-    s.paths[path].input.clear();
-    s.notifyAll();
+    FakeUdev::announce(QStringLiteral("remove"), path);
 }
 
 void setInitFails(bool fails)

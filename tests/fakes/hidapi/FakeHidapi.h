@@ -13,13 +13,16 @@
 
 namespace FakeHid {
 
-// Drops every interface, queued report, recorded write, hook and failure switch.
+// Drops every interface, queued report, recorded write, hook and failure switch
+// (silently: no udev event), and resets the udev side (FakeUdev::reset).
 void reset();
 
 // Adds an interface to the enumeration (at its end). Adding the same path again
-// lists it twice, as a confused platform layer might.
+// lists it twice, as a confused platform layer might. Announced as a udev "add"
+// of a hidraw node (FakeUdev.h).
 void addInterface(const QString &path, unsigned short vid, unsigned short pid, unsigned short usagePage);
 // Removes every listing of the path; open handles on it fail from then on.
+// Announced as a udev "remove".
 void removeInterface(const QString &path);
 
 // hid_init answers -1 while set.

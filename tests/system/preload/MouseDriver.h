@@ -21,8 +21,9 @@
 // What happens is reported through MouseEvents: "plugged", "unplugged",
 // "opened", "closed", "challenge", "recv" (every message the program sent),
 // "sent", "wait" {what, reached}, "error" (a line that could not be run); and,
-// from the preload itself, "exit" {openHandles} once the application object is
-// gone (after the program's own shutdown).
+// from the preload itself, "udev" {action, devnode} for each device event the
+// program takes from its udev monitor, and "exit" {openHandles} once the
+// application object is gone (after the program's own shutdown).
 
 #include <QByteArray>
 #include <QString>

@@ -1,11 +1,13 @@
 // Loaded into the unmodified program with LD_PRELOAD: its hid_* functions (the
-// fake hidapi) take the place of the real library's, and a simulated mouse
-// behind them follows the script named by VELMORA_MOUSE_SCRIPT.
+// fake hidapi) and udev monitor calls take the place of the real libraries',
+// and a simulated mouse behind them follows the script named by
+// VELMORA_MOUSE_SCRIPT.
 
 #include "MouseDriver.h"
 #include "MouseEvents.h"
 #include "WidgetProbe.h"
 #include "hidapi/FakeHidapi.h"
+#include "hidapi/FakeUdev.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,6 +37,10 @@ void onApplicationCreated()
 
     WidgetProbe::installWindowWatch();
     qAddPostRoutine(onApplicationGone);
+    // The plugs and unplugs of the mouse reach the program as udev events.
+    FakeUdev::setTakenHook([](const QString &action, const QString &devnode) {
+        MouseEvents::emitEvent(QStringLiteral("udev"), {{"action", action}, {"devnode", devnode}});
+    });
     MouseEvents::emitEvent(QStringLiteral("started"), {{"pid", QCoreApplication::applicationPid()}});
     if (script.isEmpty())
         return;

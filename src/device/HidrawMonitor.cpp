@@ -1,0 +1,55 @@
+#include "HidrawMonitor.h"
+#include "app/Logging.h"
+
+#include <QDebug>
+
+#include <libudev.h>
+
+#include <cstring>
+
+HidrawMonitor::HidrawMonitor()
+{
+    mUdev = udev_new();
+    if (!mUdev)
+        return;
+    // Events from udev, once it has made the node and set its permissions, so a
+    // receiver can be opened as soon as it is reported.
+    udev_monitor *monitor = udev_monitor_new_from_netlink(mUdev, "udev");
+    if (!monitor)
+        return;
+    if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0
+        || udev_monitor_enable_receiving(monitor) < 0 || udev_monitor_get_fd(monitor) < 0) {
+        udev_monitor_unref(monitor);
+        return;
+    }
+    mMonitor = monitor;
+}
+
+HidrawMonitor::~HidrawMonitor()
+{
+    if (mMonitor)
+        udev_monitor_unref(mMonitor);
+    if (mUdev)
+        udev_unref(mUdev);
+}
+
+int HidrawMonitor::fd() const
+{
+    return mMonitor ? udev_monitor_get_fd(mMonitor) : -1;
+}
+
+bool HidrawMonitor::takeEvents()
+{
+    if (!mMonitor)
+        return false;
+    bool changed = false;
+    // The socket does not block: an empty queue answers null.
+    while (udev_device *device = udev_monitor_receive_device(mMonitor)) {
+        const char *action = udev_device_get_action(device);
+        qCDebug(lcDevice) << "hidraw event:" << action;
+        if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0))
+            changed = true;
+        udev_device_unref(device);
+    }
+    return changed;
+}
