@@ -28,6 +28,11 @@ BLEConnentionGuidanceDialog *BLEConnentionGuidanceDialog::getInstance(QWidget *p
     return lazySingleton(sInstance, [parent] { return new BLEConnentionGuidanceDialog(parent); });
 }
 
+BLEConnentionGuidanceDialog *BLEConnentionGuidanceDialog::existingInstance()
+{
+    return sInstance.load();
+}
+
 BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::BLEConnentionGuidanceDialog)

@@ -35,6 +35,8 @@ public:
     static constexpr int kConnectTimeoutMs = 30000;
 
     static BLEConnentionGuidanceDialog *getInstance(QWidget *parent);
+    // The guide if it was made already, else nullptr.
+    static BLEConnentionGuidanceDialog *existingInstance();
     ~BLEConnentionGuidanceDialog() override;
 
     // Sizes and places the window for the page and makes it current.

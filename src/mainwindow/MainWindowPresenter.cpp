@@ -274,11 +274,19 @@ void MainWindowPresenter::initDatas()
     mIsInternet = true;
     mHttpControllerTimer->start();
 
-    BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::getInstance(nullptr);
-    connect(this, &MainWindowPresenter::signalShowBLEGuidanceDialog, guide, &BLEConnentionGuidanceDialog::showGuidance);
-    connect(this, &MainWindowPresenter::signalHideBLEGuidanceDialog, guide, &QWidget::close);
-    connect(this, &MainWindowPresenter::signalDeviceAuthenticated, guide,
-            &BLEConnentionGuidanceDialog::closeUnlessRegistering);
+    // The pairing guide is made when it is first shown: its pictures take a
+    // good part of the start-up, and a receiver user never sees it. Until then
+    // there is no guide to close.
+    connect(this, &MainWindowPresenter::signalShowBLEGuidanceDialog, this,
+            [] { BLEConnentionGuidanceDialog::getInstance(nullptr)->showGuidance(); });
+    connect(this, &MainWindowPresenter::signalHideBLEGuidanceDialog, this, [] {
+        if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
+            guide->close();
+    });
+    connect(this, &MainWindowPresenter::signalDeviceAuthenticated, this, [] {
+        if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
+            guide->closeUnlessRegistering();
+    });
 
     mCheckDeviceConnectionTimer = makeNamedTimer(this, "mCheckDeviceConnectionTimer", iv.pairingCheckMs, false);
     connect(mCheckDeviceConnectionTimer, &QTimer::timeout, this, [this] {

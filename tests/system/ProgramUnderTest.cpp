@@ -34,9 +34,11 @@ QProcessEnvironment ProgramUnderTest::environment(const Setup &setup)
     // No sound server is started for the program; it finds none.
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + setup.home + QStringLiteral("/runtime/no-pulse"));
     env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), setup.home + QStringLiteral("/pulse-client.conf"));
-    env.insert(QStringLiteral("LD_PRELOAD"), setup.preload);
-    env.insert(QStringLiteral("VELMORA_MOUSE_SCRIPT"), setup.mouseScript);
-    env.insert(QStringLiteral("VELMORA_MOUSE_EVENTS"), setup.mouseEvents);
+    if (!setup.preload.isEmpty()) {
+        env.insert(QStringLiteral("LD_PRELOAD"), setup.preload);
+        env.insert(QStringLiteral("VELMORA_MOUSE_SCRIPT"), setup.mouseScript);
+        env.insert(QStringLiteral("VELMORA_MOUSE_EVENTS"), setup.mouseEvents);
+    }
     return env;
 }
 
@@ -55,7 +57,7 @@ bool ProgramUnderTest::start(const Setup &setup, QString *error)
     mProcess.setProcessChannelMode(QProcess::MergedChannels);
     mProcess.setStandardOutputFile(setup.log, QIODevice::Append);
     mProcess.setStandardInputFile(QProcess::nullDevice());
-    mProcess.start(setup.program, QStringList());
+    mProcess.start(setup.program, setup.arguments);
     if (!mProcess.waitForStarted(10000)) {
         *error = QStringLiteral("velmora did not start: ") + mProcess.errorString();
         return false;

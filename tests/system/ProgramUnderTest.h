@@ -10,13 +10,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 class ProgramUnderTest
 {
 public:
     struct Setup {
         QString program;     // the velmora binary
-        QString preload;     // the mouse library
+        QStringList arguments;
+        QString preload;     // the mouse library; none when empty
         QString home;        // HOME; the XDG folders are below it
         QByteArray display;
         QString mouseScript;

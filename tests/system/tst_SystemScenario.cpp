@@ -463,6 +463,15 @@ void tst_SystemScenario::step1_start()
     }
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
 
+    // Nothing that only some users need was loaded at start: no media plugins
+    // (GStreamer, the sound server's), no pairing guide with its pictures.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(mProgram->pid()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"libgstreamer-1.0", "qtmedia_pulse", "mediaservice/"})
+        QVERIFY2(!mapped.contains(library), library);
+    QCOMPARE(probe(QStringLiteral("BLEConnentionGuidanceDialog")).value("found").toBool(true), false);
+
     // Idle: the mouse connected and every timer running.
     const double before = mProgram->cpuSeconds();
     QTest::qWait(10000);

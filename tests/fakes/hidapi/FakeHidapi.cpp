@@ -4,6 +4,7 @@
 #include <hidapi/hidapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -57,15 +58,23 @@ struct State {
     int interruptedReads = 0;
     int lastReadTimeoutMs = 0;
     FakeHid::WriteHook hook;
+    std::atomic<int> observers{-1}; // eventfd of FakeHid::changeFd, once asked for
 
     // Wakes every reader to look again; called with the mutex held.
     void notifyAll()
     {
-        for (hid_device_ *dev : handles) {
-            const uint64_t one = 1;
-            if (::write(dev->changed, &one, sizeof one) < 0) {
-                // Already counting: the reader will look anyway.
-            }
+        for (hid_device_ *dev : handles)
+            poke(dev->changed);
+        poke(observers.load());
+    }
+    // Tells an observer that handles, writes or interfaces changed.
+    void notifyObservers() { poke(observers.load()); }
+
+    static void poke(int fd)
+    {
+        const uint64_t one = 1;
+        if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) {
+            // Already counting: whoever waits will look anyway.
         }
     }
 };
@@ -232,6 +241,15 @@ int overlappingWrites()
     return s.overlappingWrites;
 }
 
+int changeFd()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.observers.load() < 0)
+        s.observers.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    return s.observers.load();
+}
+
 int interruptedReads()
 {
     State &s = state();
@@ -324,6 +342,7 @@ hid_device *hid_open_path(const char *path)
     PathState &ps = s.paths[p];
     ++ps.handles;
     ++ps.opens;
+    s.notifyObservers();
     return dev;
 }
 
@@ -374,6 +393,8 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
     }
     if (hook)
         hook(dev->path, report);
+    // After the hook: what the mouse made of the write is there to be seen.
+    s.notifyObservers();
     return int(length);
 }
 
@@ -450,6 +471,7 @@ void hid_close(hid_device *dev)
             ++s.closesDuringRead;
         --s.paths[dev->path].handles;
         s.handles.erase(std::remove(s.handles.begin(), s.handles.end(), dev), s.handles.end());
+        s.notifyObservers();
     }
     ::close(dev->changed);
     delete dev;

@@ -38,6 +38,11 @@ QList<QByteArray> takeWrites(const QString &path);
 using WriteHook = std::function<void(const QString &path, const QByteArray &report)>;
 void setWriteHook(WriteHook hook);
 
+// An eventfd that counts up whenever handles are opened or closed, a write
+// has been taken (and the write hook has run), or interfaces or input changed:
+// a watcher polls it instead of looking on a clock.
+int changeFd();
+
 // Number of hid_enumerate calls so far; handles currently open on the path;
 // hid_open_path calls that succeeded on it.
 int enumerateCount();

@@ -12,9 +12,16 @@
 #include <chrono>
 #include <thread>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kPollMs = 50;
 constexpr int kDefaultWaitMs = 20000;
+// Between lines the driver sleeps until the script grows or the fake hidapi
+// changes; this bounds a sleep should a change go unnoticed.
+constexpr int kIdleWaitMs = 30000;
 
 QString hex(int value)
 {
@@ -48,6 +55,13 @@ void MouseDriver::start()
 
 void MouseDriver::run()
 {
+    // Watched rather than read on a clock, so the program's idle costs are its own.
+    mScriptWatch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (mScriptWatch >= 0
+        && inotify_add_watch(mScriptWatch, QFile::encodeName(mScriptPath).constData(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        ::close(mScriptWatch);
+        mScriptWatch = -1;
+    }
     QString line;
     for (;;) {
         if (nextLine(&line))
@@ -73,7 +87,24 @@ bool MouseDriver::nextLine(QString *line)
             mPending += more;
             continue;
         }
+        waitForChange();
+    }
+}
+
+void MouseDriver::waitForChange()
+{
+    if (mScriptWatch < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        return;
+    }
+    pollfd watched[2] = {{mScriptWatch, POLLIN, 0}, {FakeHid::changeFd(), POLLIN, 0}};
+    if (::poll(watched, 2, kIdleWaitMs) <= 0)
+        return;
+    // Both only say that something changed: empty them and look.
+    char drain[4096];
+    while (::read(mScriptWatch, drain, sizeof drain) > 0) {
+    }
+    while (::read(watched[1].fd, drain, sizeof(quint64)) > 0) {
     }
 }
 

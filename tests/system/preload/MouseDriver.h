@@ -45,6 +45,8 @@ public:
 private:
     void run();
     bool nextLine(QString *line);
+    // Sleeps until the script file grows or the fake hidapi reports a change.
+    void waitForChange();
     void execute(const QString &line);
     // Reports what changed on the mouse's side since the last look.
     void observe();
@@ -52,6 +54,7 @@ private:
     void fail(const QString &line, const QString &why);
 
     QString mScriptPath;
+    int mScriptWatch = -1; // inotify on the script file
     qint64 mOffset = 0;
     QByteArray mPending;
     int mLineNumber = 0;
