@@ -196,7 +196,7 @@ int main(int argc, char **argv)
                     notes = QStringLiteral("%1 keymap changes, %2 pings answered, %3 unanswered, %4 guard waits")
                                 .arg(after.keymapChanges - before.keymapChanges)
                                 .arg(after.pingsAnswered - before.pingsAnswered)
-                                .arg(after.pingsUnanswered - before.pingsUnanswered)
+                                .arg(after.pingsMissed - before.pingsMissed)
                                 .arg(after.guardWaits - before.guardWaits);
                 } else {
                     process.waitForFinished(120000);

@@ -3,33 +3,33 @@
 
 #include <QDebug>
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <poll.h>
+#include <unistd.h>
 
 // X headers last: they define macros (None, Bool, KeyPress...) that clash with Qt's.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace {
-// How long an answer may take: a second, and more the more characters the
-// client still has to handle (a slow client reads a few hundred a second).
-constexpr int kPingBaseMs = 1000;
-constexpr int kPingPerCharacterMs = 5;
-// The guard for a client that does not answer, counted from the last key event.
-constexpr int kGuardBaseMs = 150;
-constexpr int kGuardPerCharacterMs = 2;
+// The guard for a window that cannot confirm, counted from the last key sent
+// to it: long enough for the slowest client measured (a GTK 3 view laying out
+// a long line again on every insertion reads about 250 characters a second).
+constexpr int kGuardBaseMs = 300;
+constexpr int kGuardPerCharacterMs = 6;
+// How often a wait looks whether the typing window still has the focus.
+constexpr int kFocusCheckMs = 100;
 } // namespace
 
-X11ClientSync::X11ClientSync(Display *display)
+X11ClientSync::X11ClientSync(Display *display, int stallLimitMs)
     : mDisplay(display)
+    , mStallLimitMs(stallLimitMs)
 {
     mProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     mPing = XInternAtom(display, "_NET_WM_PING", False);
     // Clients send their answer to the root window: Qt with the substructure
     // masks, GTK as its version does; selecting both structure masks sees either.
     XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
-    mSinceSent.start();
 }
 
 void X11ClientSync::setEventHandler(std::function<void(void *)> handler)
@@ -37,43 +37,26 @@ void X11ClientSync::setEventHandler(std::function<void(void *)> handler)
     mHandler = std::move(handler);
 }
 
-void X11ClientSync::sent(int characters)
+void X11ClientSync::setInterruption(int wakeFd, std::function<bool()> interrupted)
 {
-    mPending = true;
-    mCharacters += characters;
-    mSinceSent.restart();
+    mWakeFd = wakeFd;
+    mInterrupted = std::move(interrupted);
 }
 
-void X11ClientSync::sync()
+// The focus may sit on a child window; the window that answers for it is the
+// nearest ancestor taking part in pings, else the nearest one that speaks any
+// window-manager protocol, else the top-level window itself.
+unsigned long X11ClientSync::focusTarget()
 {
-    if (!mPending)
-        return;
-    const int characters = mCharacters;
-    mPending = false;
-    mCharacters = 0;
-
-    const Window target = pingTarget();
-    if (target && !mSilent.contains(target)) {
-        if (ping(target, kPingBaseMs + kPingPerCharacterMs * characters)) {
-            ++mAnswered;
-            return;
-        }
-        ++mUnanswered;
-        mSilent.insert(target);
-        qCWarning(lcPlatform) << "X11 input: the focused client did not answer a ping; timing typing by a guard";
-    }
-    // No way to know when the client has read the keys: give it time.
-    XSync(mDisplay, False);
-    const qint64 wait = kGuardBaseMs + qint64(kGuardPerCharacterMs) * characters
-        - mSinceSent.elapsed();
-    if (wait > 0)
-        QThread::msleep(static_cast<unsigned long>(wait));
-    ++mGuarded;
+    const Window target = findFocusTarget();
+    // The round trips above brought in every DestroyNotify sent before them:
+    // a window that went away must be forgotten before its number, which the
+    // server may give to a new window, is looked up.
+    readEvents();
+    return target;
 }
 
-// The window that should answer for the keyboard focus: the focus window or
-// the nearest ancestor taking part in pings (the focus may sit on a child).
-unsigned long X11ClientSync::pingTarget()
+unsigned long X11ClientSync::findFocusTarget()
 {
     const Window root = DefaultRootWindow(mDisplay);
     Window focus = 0;
@@ -86,6 +69,8 @@ unsigned long X11ClientSync::pingTarget()
         XQueryPointer(mDisplay, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
         focus = child;
     }
+    Window speaking = 0;
+    Window top = 0;
     for (Window window = focus; window && window != root;) {
         Atom *protocols = nullptr;
         int count = 0;
@@ -96,7 +81,10 @@ unsigned long X11ClientSync::pingTarget()
             XFree(protocols);
             if (pings)
                 return window;
+            if (!speaking)
+                speaking = window;
         }
+        top = window;
         Window rootReturn = 0, parent = 0;
         Window *children = nullptr;
         unsigned childCount = 0;
@@ -106,39 +94,175 @@ unsigned long X11ClientSync::pingTarget()
             XFree(children);
         window = parent;
     }
-    return 0;
+    return speaking ? speaking : top;
 }
 
-bool X11ClientSync::ping(unsigned long window, int timeoutMs)
+bool X11ClientSync::takesPings(unsigned long window)
 {
-    const long stamp = ++mStamp;
+    Atom *protocols = nullptr;
+    int count = 0;
+    bool pings = false;
+    if (XGetWMProtocols(mDisplay, window, &protocols, &count)) {
+        for (int i = 0; i < count; ++i)
+            pings = pings || protocols[i] == mPing;
+        XFree(protocols);
+    }
+    return pings;
+}
+
+X11ClientSync::Client &X11ClientSync::client(unsigned long window)
+{
+    auto found = mClients.find(window);
+    if (found == mClients.end()) {
+        found = mClients.insert(window, Client());
+        // Window 0 stands for keys that went to no known window: a guard times them.
+        if (window) {
+            found->pings = takesPings(window);
+            // Its DestroyNotify tells that nothing more needs confirming there.
+            XSelectInput(mDisplay, window, StructureNotifyMask);
+        }
+    }
+    return *found;
+}
+
+void X11ClientSync::sent(unsigned long window, int characters, bool borrowed)
+{
+    Client &c = client(window);
+    c.characters += characters;
+    c.borrowed = c.borrowed || borrowed;
+    c.awaiting = 0;
+    c.sinceSent.start();
+}
+
+bool X11ClientSync::pending() const
+{
+    for (const Client &c : mClients) {
+        if (c.borrowed)
+            return true;
+    }
+    return false;
+}
+
+X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
+{
+    const QList<unsigned long> windows = mClients.keys();
+    for (const unsigned long window : windows) {
+        const Result result = wait(window, typingInto);
+        if (result != Result::Confirmed)
+            return result;
+    }
+    return Result::Confirmed;
+}
+
+void X11ClientSync::abandon(unsigned long window)
+{
+    auto found = mClients.find(window);
+    if (found != mClients.end()) {
+        found->borrowed = false;
+        found->characters = 0;
+    }
+}
+
+void X11ClientSync::sendPing(unsigned long window, Client &c)
+{
+    c.awaiting = ++mStamp;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = mProtocols;
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(mPing);
-    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[1] = c.awaiting;
     event.xclient.data.l[2] = long(window);
     XSendEvent(mDisplay, window, False, NoEventMask, &event);
     XFlush(mDisplay);
+}
 
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        while (XPending(mDisplay) > 0) {
-            XEvent answer;
-            XNextEvent(mDisplay, &answer);
-            if (answer.type == ClientMessage && answer.xclient.message_type == mProtocols
-                && Atom(answer.xclient.data.l[0]) == mPing && answer.xclient.data.l[1] == stamp
-                && Window(answer.xclient.data.l[2]) == window)
-                return true;
-            if (mHandler)
-                mHandler(&answer);
+void X11ClientSync::readEvents()
+{
+    while (XPending(mDisplay) > 0) {
+        XEvent event;
+        XNextEvent(mDisplay, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == mProtocols
+            && Atom(event.xclient.data.l[0]) == mPing) {
+            auto found = mClients.find(Window(event.xclient.data.l[2]));
+            if (found == mClients.end())
+                continue;
+            // Any answer shows the window alive again; one to the latest ping
+            // also shows it has read every key sent before that ping.
+            found->silent = false;
+            if (found->awaiting && event.xclient.data.l[1] >= found->awaiting) {
+                found->borrowed = false;
+                found->characters = 0;
+                ++mAnswered;
+            }
+            continue;
         }
-        const qint64 remaining = deadline.remainingTime();
-        if (remaining <= 0)
-            return false;
-        pollfd fd{ConnectionNumber(mDisplay), POLLIN, 0};
-        ::poll(&fd, 1, int(qMin<qint64>(remaining, 100)));
+        if (event.type == DestroyNotify && mClients.remove(event.xdestroywindow.window) > 0)
+            continue;
+        if (mHandler)
+            mHandler(&event);
+    }
+}
+
+X11ClientSync::Result X11ClientSync::wait(unsigned long window, unsigned long typingInto)
+{
+    if (gone(window) || !mClients.value(window).borrowed)
+        return Result::Confirmed;
+    XWindowAttributes attributes;
+    if (window && !XGetWindowAttributes(mDisplay, window, &attributes)) {
+        // Gone before its DestroyNotify could be asked for.
+        mClients.remove(window);
+        return Result::Confirmed;
+    }
+    if (mClients.value(window).pings && !mClients.value(window).awaiting)
+        sendPing(window, mClients[window]);
+
+    const QDeadlineTimer stallAt(mStallLimitMs);
+    QDeadlineTimer focusCheckAt(kFocusCheckMs);
+    for (;;) {
+        readEvents();
+        if (gone(window) || !mClients.value(window).borrowed)
+            return Result::Confirmed;
+        Client &c = mClients[window];
+        if (mInterrupted && mInterrupted())
+            return Result::Interrupted;
+
+        qint64 remaining = 0;
+        if (!c.pings || c.silent) {
+            remaining = kGuardBaseMs + qint64(kGuardPerCharacterMs) * c.characters - c.sinceSent.elapsed();
+            if (remaining <= 0) {
+                c.borrowed = false;
+                c.characters = 0;
+                ++mGuarded;
+                return Result::Confirmed;
+            }
+        } else {
+            remaining = stallAt.remainingTime();
+            if (remaining <= 0) {
+                ++mMissed;
+                c.silent = true;
+                if (window == typingInto)
+                    return Result::Stalled;
+                qCWarning(lcPlatform) << "X11 input: a window that was typed into did not answer; its keys are taken as read";
+                c.borrowed = false;
+                c.characters = 0;
+                return Result::Confirmed;
+            }
+        }
+        if (window == typingInto && focusCheckAt.hasExpired()) {
+            if (focusTarget() != window)
+                return Result::FocusLost;
+            focusCheckAt = QDeadlineTimer(kFocusCheckMs);
+        }
+        if (XPending(mDisplay) > 0)
+            continue;
+        pollfd fds[2] = {{ConnectionNumber(mDisplay), POLLIN, 0}, {mWakeFd, POLLIN, 0}};
+        if (::poll(fds, mWakeFd >= 0 ? 2 : 1, int(qMin<qint64>(remaining, kFocusCheckMs))) > 0
+            && (fds[1].revents & POLLIN)) {
+            // Only a wake-up: what it is about, interrupted() tells.
+            quint64 count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(mWakeFd, &count, sizeof count);
+        }
     }
 }

@@ -1,52 +1,93 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QSet>
+#include <QHash>
 
 #include <functional>
 
 struct _XDisplay;
 
-// Waits until the focused client has handled every key event sent to it so
-// far, before the keyboard map changes under them. A client handles its
-// events in order, so once it answers a _NET_WM_PING sent after the keys, it
-// has decoded each of them with the keymap of its moment. A client that does
-// not take part in pings, or does not answer within the bound, gets a time
-// guard instead (and is not pinged again).
+// Tells when the clients that received keys on borrowed keycodes have read
+// them, so the keyboard map may change under those keys. A client handles its
+// events in order: once it answers a _NET_WM_PING sent after the keys, it has
+// decoded each of them with the map of its moment. A client that stops
+// answering is waited for up to the stall limit; past it the caller gives up
+// on it. A window that does not take part in pings, or that once let the limit
+// pass, gets a time guard instead, long enough for the slowest client measured,
+// and is still pinged: its next answer ends the guard and puts it back on the
+// ping pace.
 // Not thread-safe: used by the thread that owns the connection.
 class X11ClientSync
 {
 public:
+    enum class Result {
+        Confirmed,   // every window that got borrowed keys has read them (or is gone)
+        Stalled,     // the typing window did not answer within the stall limit
+        FocusLost,   // the typing window lost the keyboard focus while we waited
+        Interrupted, // the interruption check asked to stop waiting
+    };
+
     // Selects on the root window what the clients' answers need (both structure
     // masks: Qt and GTK send them with different masks).
-    explicit X11ClientSync(_XDisplay *display);
+    X11ClientSync(_XDisplay *display, int stallLimitMs);
 
-    // Every event read while waiting that is not an answer goes here.
+    // Every event read while waiting that is not ours goes here.
     void setEventHandler(std::function<void(void *xevent)> handler);
+    // A waiting loop also wakes when wakeFd becomes readable, and stops with
+    // Interrupted as soon as interrupted() says so.
+    void setInterruption(int wakeFd, std::function<bool()> interrupted);
 
-    // Notes that key events went out (characters: how many characters they type).
-    void sent(int characters);
-    // Waits as above; does nothing when no key went out since the last sync.
-    void sync();
+    // The window the keyboard focus types into: the focused client's top-level
+    // window (the one that answers pings when it takes part in them); 0 for none.
+    unsigned long focusTarget();
+    // Notes that characters went to window; borrowed: some of them on borrowed keycodes.
+    void sent(unsigned long window, int characters, bool borrowed);
+    // Whether some window still has to confirm keys on borrowed keycodes.
+    bool pending() const;
+    // Waits until every window with unconfirmed borrowed keys has read them.
+    // typingInto, when not 0, is the window of the running operation: its
+    // stall and focus loss end the wait. Other windows past the limit count as
+    // confirmed (the caller cannot wait for ever on a window it no longer types into).
+    Result confirm(unsigned long typingInto);
+    // Takes what window has not confirmed as lost: nothing waits for it any more.
+    void abandon(unsigned long window);
+
+    // Reads what the connection has received: answers and windows gone are
+    // noted, the rest goes to the event handler.
+    void readEvents();
 
     int answered() const { return mAnswered; }
-    int unanswered() const { return mUnanswered; }
+    int missed() const { return mMissed; }
     int guarded() const { return mGuarded; }
 
 private:
-    unsigned long pingTarget();
-    bool ping(unsigned long window, int timeoutMs);
+    struct Client
+    {
+        bool pings = false;
+        bool silent = false;
+        bool borrowed = false;
+        int characters = 0;
+        long awaiting = 0; // stamp of the ping whose answer would confirm everything sent so far
+        QElapsedTimer sinceSent;
+    };
+
+    unsigned long findFocusTarget();
+    bool takesPings(unsigned long window);
+    Client &client(unsigned long window);
+    void sendPing(unsigned long window, Client &client);
+    bool gone(unsigned long window) const { return !mClients.contains(window); }
+    Result wait(unsigned long window, unsigned long typingInto);
 
     _XDisplay *mDisplay;
+    int mStallLimitMs;
     std::function<void(void *)> mHandler;
+    int mWakeFd = -1;
+    std::function<bool()> mInterrupted;
     unsigned long mProtocols = 0;
     unsigned long mPing = 0;
     long mStamp = 0;
-    bool mPending = false;
-    int mCharacters = 0;
-    QElapsedTimer mSinceSent;
-    QSet<unsigned long> mSilent;
+    QHash<unsigned long, Client> mClients;
     int mAnswered = 0;
-    int mUnanswered = 0;
+    int mMissed = 0;
     int mGuarded = 0;
 };

@@ -15,26 +15,33 @@
 #include <atomic>
 #include <deque>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 // X headers last: they define macros (None, Bool, KeyPress...) that clash with Qt's.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
 
-// Borrowed keycodes are put back after typing has been idle this long.
-constexpr int kRestoreDelayMs = 2000;
-// How long quitting waits for queued typing and the give-back.
-constexpr int kQuitWaitMs = 5000;
+// How long quitting waits for the give-back; nothing in it waits for a client.
+constexpr int kQuitWaitMs = 3000;
 constexpr int kMaxSpareKeycodes = 64;
 
 int nonFatalXError(Display *display, XErrorEvent *error)
 {
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    qCWarning(lcPlatform) << "X error:" << text << "request" << int(error->request_code);
+    // A window that went away between a look at it and a request to it is no fault.
+    if (error->error_code == BadWindow)
+        qCDebug(lcPlatform) << "X error:" << text << "request" << int(error->request_code);
+    else
+        qCWarning(lcPlatform) << "X error:" << text << "request" << int(error->request_code);
     return 0;
 }
 
@@ -94,10 +101,15 @@ const MacKey kMacKeys[] = {
 
 struct Operation
 {
-    enum Kind { Keys, Text, ShowDesktop, DeleteFile, GiveBack, Stop };
+    enum Kind { Keys, Text, ShowDesktop, DeleteFile, GiveBack, GiveBackNow, Stop };
     Kind kind = Keys;
     QVector<InputKeyEvent> events;
 };
+
+bool keyIn(const char keys[32], int code)
+{
+    return keys[code / 8] & (1 << (code % 8));
+}
 
 } // namespace
 
@@ -113,16 +125,25 @@ struct X11InputBackend::Private
     Counters counters;
     std::atomic<int> borrowed{0};
     std::atomic<int> xlibQueue{0};
+    std::atomic<int> waiting{0};
+    // Quitting: no wait for a client from now until the give-back.
+    std::atomic<bool> urgent{false};
+    int wakeFd = -1;
     int spareCount = 0;
+    Limits limits;
     QThread *thread = nullptr;
     QObject quitContext;
 
     // The thread's own from here on.
     Display *display = nullptr;
+    bool hasXInput = false;
     std::unique_ptr<X11Keymap> keymap;
     std::unique_ptr<X11ClientSync> clientSync;
     X11TypingPlanner planner;
     QDeadlineTimer restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
+    bool idleGiveBack = false;
+    // Modifiers pressed again for a user who held them; see releaseStaleModifiers().
+    QVector<int> restoredModifiers;
 
     ~Private()
     {
@@ -130,6 +151,8 @@ struct X11InputBackend::Private
         keymap.reset();
         if (display)
             XCloseDisplay(display);
+        if (wakeFd >= 0)
+            ::close(wakeFd);
     }
 
     void enqueue(Operation::Kind kind, const QVector<InputKeyEvent> &events = {})
@@ -140,7 +163,11 @@ struct X11InputBackend::Private
         operation.events = events;
         queue.push_back(std::move(operation));
         ++queued;
+        ++waiting;
         wake.wakeOne();
+        // A wait for a client on the thread may have to give way (quitting, idle give-back).
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
 
     bool waitUntilDone(int timeoutMs)
@@ -166,7 +193,9 @@ struct X11InputBackend::Private
                     lock.unlock();
                     {
                         ErrorHandlerScope errors(display);
+                        idleGiveBack = true;
                         giveBack();
+                        idleGiveBack = false;
                     }
                     finishOperation();
                     lock.relock();
@@ -176,13 +205,14 @@ struct X11InputBackend::Private
             }
             const Operation operation = std::move(queue.front());
             queue.pop_front();
+            --waiting;
             lock.unlock();
             {
                 ErrorHandlerScope errors(display);
                 execute(operation);
             }
             finishOperation();
-            restoreAt = QDeadlineTimer(kRestoreDelayMs);
+            restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
             lock.relock();
             ++finished;
             done.wakeAll();
@@ -191,8 +221,15 @@ struct X11InputBackend::Private
         }
     }
 
+    // Asked by a wait for a client on this thread.
+    bool interrupted() const
+    {
+        return urgent || (idleGiveBack && waiting > 0);
+    }
+
     void execute(const Operation &operation)
     {
+        releaseStaleModifiers();
         switch (operation.kind) {
         case Operation::Keys:
             for (const InputKeyEvent &event : operation.events)
@@ -210,8 +247,11 @@ struct X11InputBackend::Private
             pressKeysym(XK_Delete, false);
             break;
         case Operation::GiveBack:
-        case Operation::Stop:
             giveBack();
+            break;
+        case Operation::GiveBackNow:
+        case Operation::Stop:
+            giveBackNow();
             break;
         }
         XFlush(display);
@@ -228,36 +268,62 @@ struct X11InputBackend::Private
 
     void finishOperation()
     {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            handleEvent(&event);
-        }
+        clientSync->readEvents();
         borrowed = planner.borrowed();
         xlibQueue = XQLength(display);
         QMutexLocker lock(&mutex);
         counters.pingsAnswered = clientSync->answered();
-        counters.pingsUnanswered = clientSync->unanswered();
+        counters.pingsMissed = clientSync->missed();
         counters.guardWaits = clientSync->guarded();
     }
 
-    // The focused client must have decoded every key sent so far before the
-    // keymap changes under it.
-    void changeKeymap(const QVector<X11TypingPlanner::SpareChange> &changes)
+    // Every window that got borrowed keys must have read them before the map
+    // changes under them. typingInto: the window of the running text.
+    X11ClientSync::Result changeKeymap(const QVector<X11TypingPlanner::SpareChange> &changes,
+                                       unsigned long typingInto = 0)
     {
-        clientSync->sync();
+        if (clientSync->pending()) {
+            const X11ClientSync::Result result = clientSync->confirm(typingInto);
+            if (result != X11ClientSync::Result::Confirmed)
+                return result;
+        }
         if (keymap->apply(changes)) {
             QMutexLocker lock(&mutex);
             ++counters.keymapChanges;
         }
+        return X11ClientSync::Result::Confirmed;
     }
 
     void giveBack()
     {
-        const QVector<X11TypingPlanner::SpareChange> changes = planner.giveBack();
-        if (!changes.isEmpty())
-            changeKeymap(changes);
         restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
+        if (planner.borrowed() == 0)
+            return;
+        // Given way to a new operation: it may use what is borrowed. Quitting
+        // waits for no client.
+        if (clientSync->pending() && clientSync->confirm(0) != X11ClientSync::Result::Confirmed && !urgent) {
+            restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
+            return;
+        }
+        forceGiveBack();
+    }
+
+    // Without waiting for any client: what one has not read is lost to it anyway.
+    void forceGiveBack()
+    {
+        const QVector<X11TypingPlanner::SpareChange> changes = planner.giveBack();
+        if (!changes.isEmpty() && keymap->apply(changes)) {
+            QMutexLocker lock(&mutex);
+            ++counters.keymapChanges;
+        }
+        restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+
+    void giveBackNow()
+    {
+        forceGiveBack();
+        releaseStaleModifiers();
+        urgent = false;
     }
 
     void fakeKey(int keycode, bool down)
@@ -271,6 +337,7 @@ struct X11InputBackend::Private
     {
         keymap->refresh();
         int keycode = keymap->keycodeOf(quint32(keysym));
+        const unsigned long target = clientSync->focusTarget();
         if (keycode == 0) {
             X11TypingPlanner::SpareChange change;
             keycode = planner.keycodeForKey(quint32(keysym), &change);
@@ -283,7 +350,7 @@ struct X11InputBackend::Private
             planner.press(keycode, down);
         }
         fakeKey(keycode, down);
-        clientSync->sent(1);
+        clientSync->sent(target, 1, keymap->isSpare(keycode));
     }
 
     void postKey(const InputKeyEvent &event)
@@ -305,23 +372,124 @@ struct X11InputBackend::Private
         }
     }
 
+    // Keys down on some keyboard other than XTest's: the ones the user holds.
+    QVector<int> physicallyDown(const QVector<int> &keycodes)
+    {
+        QVector<int> down;
+        if (!hasXInput || keycodes.isEmpty())
+            return down;
+        int pointer = 0;
+        XIGetClientPointer(display, None, &pointer);
+        int count = 0;
+        XIDeviceInfo *devices = XIQueryDevice(display, XIAllDevices, &count);
+        int masterKeyboard = 0;
+        for (int i = 0; i < count; ++i) {
+            if (devices[i].deviceid == pointer)
+                masterKeyboard = devices[i].attachment;
+        }
+        const Atom xtest = XInternAtom(display, "XTEST Device", False);
+        char keys[32] = {};
+        for (int i = 0; i < count; ++i) {
+            const XIDeviceInfo &device = devices[i];
+            if (device.use != XISlaveKeyboard || device.attachment != masterKeyboard)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            const bool isXTest = XIGetProperty(display, device.deviceid, xtest, 0, 1, False, XA_INTEGER, &type,
+                                               &format, &items, &after, &data)
+                    == Success
+                && data && format == 8 && items == 1 && data[0];
+            if (data)
+                XFree(data);
+            if (isXTest)
+                continue;
+            XDevice *opened = XOpenDevice(display, XID(device.deviceid));
+            if (!opened)
+                continue;
+            if (XDeviceState *state = XQueryDeviceState(display, opened)) {
+                XInputClass *part = state->data;
+                for (int c = 0; c < state->num_classes; ++c) {
+                    if (part->c_class == KeyClass) {
+                        const auto *keyState = reinterpret_cast<XKeyState *>(part);
+                        for (int b = 0; b < 32; ++b)
+                            keys[b] |= keyState->keys[b];
+                    }
+                    part = reinterpret_cast<XInputClass *>(reinterpret_cast<char *>(part) + part->length);
+                }
+                XFreeDeviceState(state);
+            }
+            XCloseDevice(display, opened);
+        }
+        XIFreeDeviceInfo(devices);
+        for (const int code : keycodes) {
+            if (keyIn(keys, code))
+                down.append(code);
+        }
+        return down;
+    }
+
+    // A modifier pressed again for the user stays down on XTest's own
+    // keyboard after the user lets go of it (the server then shows it up), and
+    // a later press of it through XTest would do nothing: release it there
+    // as soon as it shows up.
+    void releaseStaleModifiers()
+    {
+        if (restoredModifiers.isEmpty())
+            return;
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        for (int i = restoredModifiers.size() - 1; i >= 0; --i) {
+            if (!keyIn(keys, restoredModifiers.at(i))) {
+                fakeKey(restoredModifiers.at(i), false);
+                restoredModifiers.removeAt(i);
+            }
+        }
+    }
+
+    // How a text ends early: a count, never the text.
+    void reportCut(X11ClientSync::Result why, int characters)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            counters.charactersDropped += characters;
+        }
+        switch (why) {
+        case X11ClientSync::Result::Stalled:
+            qCWarning(lcPlatform) << "X11 input: the focused window did not answer for" << limits.stallMs
+                                  << "ms; characters left out:" << characters;
+            break;
+        case X11ClientSync::Result::FocusLost:
+            qCWarning(lcPlatform) << "X11 input: the focused window lost the focus or went away; characters left out:"
+                                  << characters;
+            break;
+        case X11ClientSync::Result::Interrupted:
+            qCWarning(lcPlatform) << "X11 input: quitting; characters left out:" << characters;
+            break;
+        case X11ClientSync::Result::Confirmed:
+            break;
+        }
+    }
+
     void typeText(const QVector<InputKeyEvent> &events)
     {
         const QVector<char32_t> points = codePoints(events);
         if (points.isEmpty())
             return;
         keymap->refresh();
+        const unsigned long target = clientSync->focusTarget();
 
         XkbStateRec state{};
         XkbGetState(display, XkbUseCoreKbd, &state);
         // Modifier keys held down (by the user or by an earlier key event)
-        // would change what the keys type: up for the text, down again after.
+        // would change what the keys type: up for the text.
         char keys[32] = {};
         XQueryKeymap(display, keys);
         QVector<int> heldKeys;
         QVector<int> heldModifiers;
         for (int code = 8; code < 256; ++code) {
-            if (!(keys[code / 8] & (1 << (code % 8))))
+            if (!keyIn(keys, code))
                 continue;
             heldKeys.append(code);
             if (keymap->modifiersOf(code) & ~unsigned(LockMask))
@@ -344,10 +512,22 @@ struct X11InputBackend::Private
         int dropped = 0;
         const QVector<X11TypingPlanner::Segment> segments = planner.plan(symbols, &dropped);
 
-        for (const X11TypingPlanner::Segment &segment : segments) {
-            if (!segment.changes.isEmpty())
-                changeKeymap(segment.changes);
+        X11ClientSync::Result cut = X11ClientSync::Result::Confirmed;
+        int left = 0;
+        for (int i = 0; i < segments.size(); ++i) {
+            const X11TypingPlanner::Segment &segment = segments.at(i);
+            if (cut == X11ClientSync::Result::Confirmed && !segment.changes.isEmpty()) {
+                if (i > 0 && clientSync->focusTarget() != target)
+                    cut = X11ClientSync::Result::FocusLost;
+                else
+                    cut = changeKeymap(segment.changes, target);
+            }
+            if (cut != X11ClientSync::Result::Confirmed) {
+                left += segment.strokes.size();
+                continue;
+            }
             bool shifted = false;
+            bool borrowedKeys = false;
             for (const X11TypingPlanner::Stroke &stroke : segment.strokes) {
                 if (stroke.shift != shifted) {
                     fakeKey(shiftKey, stroke.shift);
@@ -355,20 +535,37 @@ struct X11InputBackend::Private
                 }
                 fakeKey(stroke.keycode, true);
                 fakeKey(stroke.keycode, false);
+                borrowedKeys = borrowedKeys || keymap->isSpare(stroke.keycode);
             }
             if (shifted)
                 fakeKey(shiftKey, false);
-            clientSync->sent(segment.strokes.size());
+            clientSync->sent(target, segment.strokes.size(), borrowedKeys);
             XFlush(display);
         }
 
         if (capsLocked)
             XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
-        for (const int code : heldModifiers)
+        // Pressed again only where the user still holds it: one let go of
+        // during the text must not come back as a stuck Shift or Control.
+        for (const int code : physicallyDown(heldModifiers)) {
             fakeKey(code, true);
-        qCDebug(lcPlatform) << "X11 input: typed characters:" << points.size() << "segments:" << segments.size();
+            if (!restoredModifiers.contains(code))
+                restoredModifiers.append(code);
+        }
+        qCDebug(lcPlatform) << "X11 input: typed characters:" << points.size() - left << "segments:" << segments.size();
         if (dropped > 0)
             qCWarning(lcPlatform) << "X11 input: characters left out, no spare keycode free:" << dropped;
+        if (cut == X11ClientSync::Result::Confirmed)
+            return;
+        reportCut(cut, left);
+        if (cut == X11ClientSync::Result::Stalled)
+            clientSync->abandon(target);
+        // The planner counts the dropped part's keycodes as mapped: they go
+        // back now, so what it counts is again what the map holds.
+        if (cut == X11ClientSync::Result::Interrupted)
+            forceGiveBack();
+        else
+            giveBack();
     }
 
     void showDesktop()
@@ -386,6 +583,11 @@ struct X11InputBackend::Private
 };
 
 std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &displayName)
+{
+    return open(displayName, Limits());
+}
+
+std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &displayName, const Limits &limits)
 {
     Display *display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) {
@@ -407,21 +609,32 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
 
     auto d = std::make_unique<Private>();
     d->display = display;
+    d->limits = limits;
+    d->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Without XInput a held modifier is not pressed again after a text.
+    int xiOpcode = 0, xiMajor = 2, xiMinor = 0;
+    d->hasXInput = XQueryExtension(display, "XInputExtension", &xiOpcode, &eventBase, &errorBase)
+        && XIQueryVersion(display, &xiMajor, &xiMinor) == Success;
     {
         ErrorHandlerScope errors(display);
         // Our fake events must not be held up by another client's grab of the server.
         XTestGrabControl(display, True);
         d->keymap = std::make_unique<X11Keymap>(display);
+        d->counters.leftoversGivenBack = d->keymap->adoptLeftovers();
         const QVector<int> spares = d->keymap->findSpareKeycodes(kMaxSpareKeycodes);
         d->keymap->setSpareKeycodes(spares);
         d->planner = X11TypingPlanner(spares);
         d->spareCount = spares.size();
-        d->clientSync = std::make_unique<X11ClientSync>(display);
+        d->clientSync = std::make_unique<X11ClientSync>(display, limits.stallMs);
     }
+    if (d->counters.leftoversGivenBack > 0)
+        qCInfo(lcPlatform) << "X11 input: keycodes an earlier run left borrowed, given back:"
+                           << d->counters.leftoversGivenBack;
     if (d->spareCount == 0)
         qCWarning(lcPlatform) << "X11 input: no spare keycode, characters missing from the keyboard map cannot be typed";
     Private *raw = d.get();
     d->clientSync->setEventHandler([raw](void *event) { raw->handleEvent(static_cast<XEvent *>(event)); });
+    d->clientSync->setInterruption(d->wakeFd, [raw] { return raw->interrupted(); });
     d->thread = QThread::create([raw] { raw->run(); });
     d->thread->setObjectName(QStringLiteral("X11 input"));
     d->thread->start();
@@ -430,7 +643,7 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
     // when the application quits, not only after the idle delay.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         X11InputBackend *self = backend.get();
-        QObject::connect(app, &QCoreApplication::aboutToQuit, &raw->quitContext, [self] { self->restoreKeymap(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &raw->quitContext, [self] { self->giveBackAtQuit(); });
     }
     return backend;
 }
@@ -442,6 +655,7 @@ X11InputBackend::X11InputBackend(std::unique_ptr<Private> p)
 
 X11InputBackend::~X11InputBackend()
 {
+    d->urgent = true;
     d->enqueue(Operation::Stop);
     d->thread->wait();
     delete d->thread;
@@ -492,8 +706,15 @@ void X11InputBackend::deleteFile(const InputKeyEvent &)
 void X11InputBackend::restoreKeymap()
 {
     d->enqueue(Operation::GiveBack);
+    d->waitUntilDone(-1);
+}
+
+void X11InputBackend::giveBackAtQuit()
+{
+    d->urgent = true;
+    d->enqueue(Operation::GiveBackNow);
     if (!d->waitUntilDone(kQuitWaitMs))
-        qCWarning(lcPlatform) << "X11 input: typing still under way, spare keycodes not given back yet";
+        qCWarning(lcPlatform) << "X11 input: the keyboard map could not be given back in time";
 }
 
 bool X11InputBackend::waitUntilIdle(int timeoutMs)

@@ -12,11 +12,18 @@
 // call order. A character whose symbol the keyboard map holds goes out on its
 // own key (Shift for the second level); the others borrow the two levels of
 // spare keycodes, a segment of the text at a time, with one keymap change per
-// segment. Before each change the focused client is pinged, so it has decoded
-// every earlier key with the map of its moment. Caps Lock and held modifiers
-// are released around a text and restored after it; the spare keycodes are
-// given back once typing has been idle for a while and when the application
-// quits. macOS key codes are mapped to X keysyms; the Command flag is Control.
+// segment. A borrowed keycode keeps its symbols until every window that got
+// it has answered a ping sent after its use, so each key is decoded with the
+// map of its moment; the queue waits for that (up to the stall limit) rather
+// than change the map under a client that has not read its keys. Past the
+// limit, or when the window loses the focus or goes away, the rest of that
+// text is dropped and the keycodes are given back. Caps Lock and held
+// modifiers are released around a text; a modifier is pressed again after it
+// only while the user still holds it on a keyboard. The spare keycodes are
+// given back once typing has been idle for a while and, without waiting for
+// any client, when the application quits; a run that ended without giving
+// them back is recognised and cleaned up by the next start.
+// macOS key codes are mapped to X keysyms; the Command flag is Control.
 // The Command key itself (a recorded shortcut) is Super.
 class X11InputBackend : public InputBackend
 {
@@ -26,13 +33,29 @@ public:
     {
         int keymapChanges = 0;
         int pingsAnswered = 0;
-        int pingsUnanswered = 0;
+        // Pings that went past the stall limit.
+        int pingsMissed = 0;
+        // Keymap changes timed by a guard (a window that cannot confirm).
         int guardWaits = 0;
+        // Characters of texts cut short (stall, focus lost, quit).
+        int charactersDropped = 0;
+        // Keycodes a run before left borrowed, given back at the start.
+        int leftoversGivenBack = 0;
+    };
+
+    // The backend's intervals, in one place; tests shorten them.
+    struct Limits
+    {
+        // How long a window may take to show it has read keys on borrowed keycodes.
+        int stallMs = 10000;
+        // Borrowed keycodes go back after typing has been idle this long.
+        int idleGiveBackMs = 2000;
     };
 
     // Opens the display (empty name: $DISPLAY). Null when it cannot be opened or lacks XTest.
     static std::unique_ptr<X11InputBackend> open(const QByteArray &displayName = QByteArray());
-    // Carries out what is queued, gives the spare keycodes back and closes the display.
+    static std::unique_ptr<X11InputBackend> open(const QByteArray &displayName, const Limits &limits);
+    // Gives the spare keycodes back at once (see giveBackAtQuit) and closes the display.
     ~X11InputBackend() override;
 
     QString name() const override;
@@ -45,8 +68,11 @@ public:
     void deleteFile(const InputKeyEvent &keyDown) override;
 
     // Puts every borrowed spare keycode back to no symbol once what is queued
-    // has gone out, and waits for that (a few seconds at most).
+    // has gone out and the clients have read their keys, and waits for that.
     void restoreKeymap();
+    // Quitting: typing that would have to wait for a client is dropped, and
+    // the keycodes go back without waiting for any client. Waits for that.
+    void giveBackAtQuit();
     // Waits until every operation queued so far has gone out; false when timeoutMs passed first.
     bool waitUntilIdle(int timeoutMs);
     // How many spare keycodes currently carry a borrowed symbol, and how many there are.

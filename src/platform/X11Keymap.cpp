@@ -2,15 +2,21 @@
 #include "app/Logging.h"
 
 #include <QDebug>
+#include <QMap>
 
 // X headers last: they define macros (None, Bool, KeyPress...) that clash with Qt's.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace {
 constexpr unsigned kMapParts = XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask;
-}
+// The record: keycode, plain symbol, Shift symbol, for each borrowed keycode.
+constexpr char kRecordName[] = "_VELMORA_BORROWED_KEYS";
+constexpr char kOwnerName[] = "_VELMORA_TYPING";
+constexpr int kRecordWidth = 3;
+} // namespace
 
 struct X11Keymap::Private
 {
@@ -19,11 +25,59 @@ struct X11Keymap::Private
     QVector<int> spares;
     // What each spare keycode had at the start, so the give-back restores it exactly.
     QHash<int, XkbSymMapRec> original;
+    Atom record = 0;
+    Window owner = 0;
+    // Keycode -> its borrowed plain and Shift symbols, as the record lists them.
+    QMap<int, QPair<KeySym, KeySym>> borrowed;
 
     ~Private()
     {
+        if (owner)
+            XDestroyWindow(display, owner);
         if (xkb)
             XkbFreeKeyboard(xkb, 0, True);
+    }
+
+    // also: entries of a moment ago, so a crash in the middle of a change
+    // still finds each key under one of its two states.
+    void writeRecord(const QMap<int, QPair<KeySym, KeySym>> &also = {})
+    {
+        if (!owner)
+            return;
+        const Window root = DefaultRootWindow(display);
+        if (borrowed.isEmpty() && also.isEmpty()) {
+            XDeleteProperty(display, root, record);
+            return;
+        }
+        QVector<long> values;
+        auto add = [&values](const QMap<int, QPair<KeySym, KeySym>> &entries) {
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+                values << it.key() << long(it->first) << long(it->second);
+        };
+        add(borrowed);
+        add(also);
+        XChangeProperty(display, root, record, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(values.constData()), values.size());
+    }
+
+    // The key has one group of two levels carrying exactly these symbols, as apply() leaves it.
+    bool carries(int keycode, KeySym plain, KeySym shifted) const
+    {
+        if (keycode < xkb->min_key_code || keycode > xkb->max_key_code)
+            return false;
+        if (XkbKeyNumGroups(xkb, keycode) != 1 || XkbKeyGroupsWidth(xkb, keycode) != 2)
+            return false;
+        const KeySym *syms = XkbKeySymsPtr(xkb, keycode);
+        return syms[0] == plain && syms[1] == shifted;
+    }
+
+    bool change(int first, int last)
+    {
+        XkbMapChangesRec request{};
+        request.changed = XkbKeySymsMask;
+        request.first_key_sym = KeyCode(first);
+        request.num_key_syms = last - first + 1;
+        return XkbChangeMap(display, xkb, &request);
     }
 
     bool hasSymbols(int keycode) const
@@ -48,6 +102,76 @@ X11Keymap::X11Keymap(Display *display)
 }
 
 X11Keymap::~X11Keymap() = default;
+
+int X11Keymap::adoptLeftovers()
+{
+    if (!d->xkb)
+        return 0;
+    const Window root = DefaultRootWindow(d->display);
+    const Atom selection = XInternAtom(d->display, kOwnerName, False);
+    d->record = XInternAtom(d->display, kRecordName, False);
+    if (XGetSelectionOwner(d->display, selection) != None) {
+        qCDebug(lcPlatform) << "X11 input: another running instance keeps the record of borrowed keycodes";
+        return 0;
+    }
+    XSetWindowAttributes attributes{};
+    d->owner = XCreateWindow(d->display, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    XSetSelectionOwner(d->display, selection, d->owner, CurrentTime);
+    if (XGetSelectionOwner(d->display, selection) != d->owner) {
+        XDestroyWindow(d->display, d->owner);
+        d->owner = 0;
+        return 0;
+    }
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    QVector<long> values;
+    if (XGetWindowProperty(d->display, root, d->record, 0, 3 * 256, False, XA_INTEGER, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && data) {
+        if (format == 32) {
+            const auto *longs = reinterpret_cast<const long *>(data);
+            values = QVector<long>(longs, longs + count);
+        }
+        XFree(data);
+    }
+    if (values.isEmpty())
+        return 0;
+
+    refresh();
+    int first = 256;
+    int last = -1;
+    for (int i = 0; i + kRecordWidth <= values.size(); i += kRecordWidth) {
+        const int code = int(values.at(i));
+        // A key changed since (another keymap loaded, the user's own mapping) is not ours any more.
+        if (!d->carries(code, KeySym(values.at(i + 1)), KeySym(values.at(i + 2))))
+            continue;
+        int types[XkbNumKbdGroups] = {XkbOneLevelIndex, XkbOneLevelIndex, XkbOneLevelIndex, XkbOneLevelIndex};
+        if (XkbChangeTypesOfKey(d->xkb, code, 0, XkbGroup1Mask, types, nullptr) != Success)
+            continue;
+        XkbSymMapRec &map = d->xkb->map->key_sym_map[code];
+        for (int g = 0; g < XkbNumKbdGroups; ++g)
+            map.kt_index[g] = XkbOneLevelIndex;
+        map.group_info = 0;
+        map.width = 0;
+        first = qMin(first, code);
+        last = qMax(last, code);
+    }
+    XDeleteProperty(d->display, root, d->record);
+    if (last < 0)
+        return 0;
+    d->change(first, last);
+    XSync(d->display, False);
+    refresh();
+    int given = 0;
+    for (int i = 0; i + kRecordWidth <= values.size(); i += kRecordWidth)
+        given += d->hasSymbols(int(values.at(i))) ? 0 : 1;
+    return given;
+}
 
 bool X11Keymap::refresh()
 {
@@ -74,6 +198,11 @@ void X11Keymap::setSpareKeycodes(const QVector<int> &keycodes)
     d->original.clear();
     for (const int code : keycodes)
         d->original.insert(code, d->xkb->map->key_sym_map[code]);
+}
+
+bool X11Keymap::isSpare(int keycode) const
+{
+    return d->spares.contains(keycode);
 }
 
 QHash<quint32, X11TypingPlanner::Stroke> X11Keymap::ownKeys(int group, unsigned lockedModifiers,
@@ -172,6 +301,7 @@ bool X11Keymap::apply(const QVector<X11TypingPlanner::SpareChange> &changes)
     // Keys between the spare ones go out again as they are: read them fresh,
     // so a change someone else made meanwhile is not undone.
     refresh();
+    const QMap<int, QPair<KeySym, KeySym>> before = d->borrowed;
     int first = 256;
     int last = -1;
     for (const X11TypingPlanner::SpareChange &change : changes) {
@@ -180,6 +310,7 @@ bool X11Keymap::apply(const QVector<X11TypingPlanner::SpareChange> &changes)
             continue;
         int types[XkbNumKbdGroups] = {XkbTwoLevelIndex, XkbTwoLevelIndex, XkbTwoLevelIndex, XkbTwoLevelIndex};
         if (change.symbols[0] == 0 && change.symbols[1] == 0) {
+            d->borrowed.remove(code);
             XkbChangeTypesOfKey(d->xkb, code, 0, XkbGroup1Mask, types, nullptr);
             const XkbSymMapRec start = d->original.value(code);
             XkbSymMapRec &map = d->xkb->map->key_sym_map[code];
@@ -193,15 +324,16 @@ bool X11Keymap::apply(const QVector<X11TypingPlanner::SpareChange> &changes)
             KeySym *syms = XkbKeySymsPtr(d->xkb, code);
             syms[0] = change.symbols[0];
             syms[1] = change.symbols[1];
+            d->borrowed.insert(code, {syms[0], syms[1]});
         }
         first = qMin(first, code);
         last = qMax(last, code);
     }
     if (last < 0)
         return false;
-    XkbMapChangesRec request{};
-    request.changed = XkbKeySymsMask;
-    request.first_key_sym = KeyCode(first);
-    request.num_key_syms = last - first + 1;
-    return XkbChangeMap(d->display, d->xkb, &request);
+    // The record lists both states while the map changes, then the new one alone.
+    d->writeRecord(before);
+    const bool changed = d->change(first, last);
+    d->writeRecord();
+    return changed;
 }

@@ -12,12 +12,22 @@ struct _XDisplay;
 // The keyboard map of one X connection as XKB describes it: which keycodes
 // are spare (no symbol at all), which symbol each of the others gives on its
 // plain and Shift level, and the writing of the spare keycodes' symbols.
+// The keycodes that carry borrowed symbols are listed, with those symbols, in
+// a property of the root window while they do, so a run that ends without
+// giving them back (a crash) leaves a record the next start can act on. Only
+// the run that owns a selection for it keeps the record: the owner's death
+// ends the ownership, which tells the next start that the record is stale.
 // Not thread-safe: used by the thread that owns the connection.
 class X11Keymap
 {
 public:
     explicit X11Keymap(_XDisplay *display);
     ~X11Keymap();
+
+    // Takes the selection when no live run holds it, and then gives back the
+    // keycodes that a run before left with borrowed symbols: those listed in
+    // the record that still carry exactly the symbols listed. Answers how many.
+    int adoptLeftovers();
 
     // Reads the map again: the user or another client may have changed it.
     bool refresh();
@@ -26,6 +36,7 @@ public:
     QVector<int> findSpareKeycodes(int max) const;
     // The spare keycodes the backend borrows; they never count as own keys.
     void setSpareKeycodes(const QVector<int> &keycodes);
+    bool isSpare(int keycode) const;
 
     // Symbol -> key that types it in group with lockedModifiers in force, on
     // the plain level or with Shift only. Modifier keys and keys held down are left out.

@@ -3,10 +3,11 @@
 // and the typing benchmark that need a real display. Header-only so the
 // benchmark can use it without the test libraries.
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -14,9 +15,13 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,8 +32,10 @@
 namespace velmora_x11 {
 
 // Xvfb on a display number it picks itself (-displayfd), so parallel runs never
-// collide. -noreset: a server that resets when its last client leaves restores
-// the keymap and clears Caps Lock by itself, which would hide faults.
+// collide, with the openbox window manager on it when asked (it reparents and
+// focuses windows as a desktop does). -noreset: a server that resets when its
+// last client leaves restores the keymap and clears Caps Lock by itself, which
+// would hide faults.
 class XvfbServer
 {
 public:
@@ -60,14 +67,76 @@ public:
         return true;
     }
 
+    // openbox with a configuration of its own: new windows take the focus,
+    // the pointer never moves it. Up once it announces what it supports.
+    bool startWindowManager(QString *error)
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) {
+            *error = QStringLiteral("openbox is not installed (package openbox; ./test.sh installs it)");
+            return false;
+        }
+        const QString config = mHome.filePath(QStringLiteral("openbox-rc.xml"));
+        QFile file(config);
+        if (!mHome.isValid() || !file.open(QIODevice::WriteOnly)
+            || file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                          "  <focus><focusNew>yes</focusNew><followMouse>no</followMouse>"
+                          "<underMouse>no</underMouse></focus>\n"
+                          "  <placement><policy>Smart</policy><center>yes</center></placement>\n"
+                          "  <desktops><number>1</number></desktops>\n"
+                          "  <menu><file>/dev/null</file></menu>\n"
+                          "</openbox_config>\n")
+                < 0) {
+            *error = QStringLiteral("cannot write ") + config;
+            return false;
+        }
+        file.close();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), mHome.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), mHome.filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(mDisplay));
+        mWindowManager.setProcessEnvironment(env);
+        mWindowManager.setProcessChannelMode(QProcess::MergedChannels);
+        mWindowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
+        if (!mWindowManager.waitForStarted(10000)) {
+            *error = QStringLiteral("openbox did not start: ") + mWindowManager.errorString();
+            return false;
+        }
+        xcb_connection_t *connection = xcb_connect(mDisplay.constData(), nullptr);
+        const char name[] = "_NET_SUPPORTED";
+        xcb_intern_atom_reply_t *atom
+            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        bool up = false;
+        const QDeadlineTimer deadline(20000);
+        while (atom && !up && !deadline.hasExpired() && mWindowManager.state() == QProcess::Running) {
+            xcb_get_property_reply_t *property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_ATOM, 0, 1), nullptr);
+            up = property && xcb_get_property_value_length(property) > 0;
+            std::free(property);
+            if (!up)
+                QThread::msleep(20);
+        }
+        std::free(atom);
+        xcb_disconnect(connection);
+        if (!up)
+            *error = QStringLiteral("openbox did not take the screen: ") + QString::fromLocal8Bit(mWindowManager.readAll());
+        return up;
+    }
+
     void stop()
     {
-        if (mProcess.state() == QProcess::NotRunning)
-            return;
-        mProcess.terminate();
-        if (!mProcess.waitForFinished(5000)) {
-            mProcess.kill();
-            mProcess.waitForFinished(5000);
+        for (QProcess *process : {&mWindowManager, &mProcess}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
         }
     }
 
@@ -75,55 +144,69 @@ public:
 
 private:
     QProcess mProcess;
+    QProcess mWindowManager;
+    QTemporaryDir mHome;
     QByteArray mDisplay;
 };
 
-// Drops every _NET_WM_PING before Qt sees it: a client that never answers pings.
-class PingSwallower : public QAbstractNativeEventFilter
+// CLOCK_MONOTONIC in nanoseconds: the same clock in every process of the machine.
+inline qint64 monotonicNs()
 {
-public:
-    explicit PingSwallower(unsigned long pingAtom)
-        : mPing(pingAtom)
-    {
-    }
-    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto *client = static_cast<xcb_client_message_event_t *>(message);
-        return client->format == 32 && client->data.data32[0] == mPing;
-    }
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-private:
-    unsigned long mPing;
-};
+// Takes _NET_WM_PING out of a window's WM_PROTOCOLS: a client that does not
+// take part in pings, as many older X programs do not. True when it was out already.
+inline bool withdrawFromPings(unsigned long window)
+{
+    bool out = true;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : 0;
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window), protocols, XCB_ATOM_ATOM, 0, 32), nullptr);
+    if (property) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(property));
+        QVector<xcb_atom_t> kept;
+        for (int i = 0; i < xcb_get_property_value_length(property) / 4; ++i) {
+            if (values[i] != ping)
+                kept << values[i];
+            else
+                out = false;
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), protocols, XCB_ATOM_ATOM, 32,
+                            quint32(kept.size()), kept.constData());
+        std::free(property);
+    }
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    return out;
+}
 
-// The client side, started as its own process: a focused text box that prints
-// "ready" once it has the keyboard focus and answers on stdin "text" with
-// "text:<Base64 of the UTF-8 text>", "clear" with "cleared" once empty, and
-// "quit" with the text before it quits. --no-ping: it never answers pings.
+// The client side, started as its own process: a focused text box (600x300,
+// or the size of --size WxH) that prints "ready" once it has the keyboard focus
+// and answers on stdin "text" with "text:<Base64 of the UTF-8 text>", "clear"
+// with "cleared" once empty (after the key events it had received), "quit" with the text before it quits, and
+// "expect <Base64 of a UTF-8 text>" with "arrived <monotonicNs()>" as soon as
+// it shows that text. --no-ping: it does not take part in pings.
 inline int runTypingTarget(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    std::unique_ptr<PingSwallower> swallower;
-    if (app.arguments().contains(QStringLiteral("--no-ping"))) {
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        const char name[] = "_NET_WM_PING";
-        xcb_intern_atom_reply_t *atom
-            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        if (atom) {
-            swallower = std::make_unique<PingSwallower>(atom->atom);
-            app.installNativeEventFilter(swallower.get());
-            std::free(atom);
-        }
-        xcb_disconnect(connection);
-    }
     QPlainTextEdit edit;
     edit.setWindowTitle(QStringLiteral("typing target"));
-    edit.resize(600, 300);
+    const int size = app.arguments().indexOf(QStringLiteral("--size"));
+    const QStringList wh = size > 0 && size + 1 < app.arguments().size()
+        ? app.arguments().at(size + 1).split(QLatin1Char('x'))
+        : QStringList{QStringLiteral("600"), QStringLiteral("300")};
+    edit.resize(wh.value(0).toInt(), wh.value(1).toInt());
     edit.show();
     edit.raise();
     edit.activateWindow();
@@ -133,6 +216,17 @@ inline int runTypingTarget(int argc, char **argv)
         std::printf("text:%s\n", edit.toPlainText().toUtf8().toBase64().constData());
         std::fflush(stdout);
     };
+    QString expected;
+    bool expecting = false;
+    auto checkArrival = [&] {
+        // The count first: comparing the whole text on every key would slow the client down.
+        if (!expecting || edit.document()->characterCount() - 1 != expected.size() || edit.toPlainText() != expected)
+            return;
+        expecting = false;
+        std::printf("arrived %lld\n", static_cast<long long>(monotonicNs()));
+        std::fflush(stdout);
+    };
+    QObject::connect(&edit, &QPlainTextEdit::textChanged, checkArrival);
 
     bool ready = false;
     QTimer poll;
@@ -140,6 +234,10 @@ inline int runTypingTarget(int argc, char **argv)
         if (ready)
             return;
         if (edit.isActiveWindow() && edit.hasFocus()) {
+            // Qt writes the window's protocols on its own connection: ready
+            // once a look a tick after the withdrawal finds them without pings.
+            if (app.arguments().contains(QStringLiteral("--no-ping")) && !withdrawFromPings(edit.winId()))
+                return;
             ready = true;
             std::printf("ready\n");
             std::fflush(stdout);
@@ -153,7 +251,7 @@ inline int runTypingTarget(int argc, char **argv)
     QByteArray input;
     QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char buffer[256];
+        char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
             reply();
@@ -169,9 +267,14 @@ inline int runTypingTarget(int argc, char **argv)
             if (line == "text") {
                 reply();
             } else if (line == "clear") {
+                QCoreApplication::processEvents();
                 edit.clear();
                 std::printf("cleared\n");
                 std::fflush(stdout);
+            } else if (line.startsWith("expect ")) {
+                expected = QString::fromUtf8(QByteArray::fromBase64(line.mid(7)));
+                expecting = true;
+                checkArrival();
             } else if (line == "quit") {
                 reply();
                 app.quit();
@@ -225,7 +328,7 @@ public:
     {
         mProcess.write("clear\n");
         mProcess.waitForBytesWritten(timeoutMs);
-        return readLine(timeoutMs) == "cleared";
+        return reply("cleared", timeoutMs) == "cleared";
     }
 
     bool isRunning() const { return mProcess.state() == QProcess::Running; }
@@ -235,16 +338,34 @@ public:
     {
         mProcess.write("text\n");
         mProcess.waitForBytesWritten(timeoutMs);
-        const QByteArray line = readLine(timeoutMs);
+        const QByteArray line = reply("text:", timeoutMs);
         if (!line.startsWith("text:"))
             return QString();
         return QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
     }
 
+    // Asks the client to tell when it shows text; see arrival().
+    void expect(const QString &text)
+    {
+        mProcess.write("expect " + text.toUtf8().toBase64() + "\n");
+        mProcess.waitForBytesWritten(10000);
+    }
+    // When (monotonicNs()) the client showed the text of expect(); -1 when not within timeoutMs.
+    qint64 arrival(int timeoutMs)
+    {
+        const QByteArray line = readLine(timeoutMs);
+        return line.startsWith("arrived ") ? line.mid(8).toLongLong() : -1;
+    }
+
+    // Stops the client as a busy or frozen application stops answering, and lets it go on.
+    void pause() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
+
     void stop()
     {
         if (mProcess.state() == QProcess::NotRunning)
             return;
+        resume();
         mProcess.write("quit\n");
         mProcess.closeWriteChannel();
         if (!mProcess.waitForFinished(5000)) {
@@ -254,6 +375,17 @@ public:
     }
 
 private:
+    // The next line that starts with prefix; a late "arrived" line before it is passed over.
+    QByteArray reply(const QByteArray &prefix, int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        QByteArray line;
+        do
+            line = readLine(int(qMax<qint64>(1, deadline.remainingTime())));
+        while (line.startsWith("arrived ") && !prefix.startsWith("arrived"));
+        return line;
+    }
+
     QByteArray readLine(int timeoutMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
@@ -274,6 +406,17 @@ private:
 inline QString gtkTargetScript(const QString &sourceDir)
 {
     return sourceDir + QStringLiteral("/tests/platform/typing_target/gtk_target.py");
+}
+
+// The display's whole XKB keymap as xkbcomp writes it; empty when xkbcomp is
+// missing (package x11-xkb-utils) or the display cannot be read.
+inline QByteArray xkbDump(const QByteArray &display)
+{
+    QProcess xkbcomp;
+    xkbcomp.start(QStringLiteral("xkbcomp"), {QStringLiteral("-xkb"), QString::fromLatin1(display), QStringLiteral("-")});
+    if (!xkbcomp.waitForFinished(20000) || xkbcomp.exitCode() != 0)
+        return QByteArray();
+    return xkbcomp.readAllStandardOutput();
 }
 
 // The core keyboard map and modifier map of a display, to tell whether typing

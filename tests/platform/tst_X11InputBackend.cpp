@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
 #include "TypingTexts.h"
 #include "XvfbSession.h"
 #include "platform/WinUtils.h"
@@ -8,7 +9,10 @@
 #include <QtTest>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -45,15 +49,61 @@ QVector<int> heldKeys(const QByteArray &display)
     return held;
 }
 
-// Presses (down true) or releases a key of the display's own, as a user would.
-void pressOwnKey(const QByteArray &display, KeySym keysym, bool down)
+// Keycodes that carry any symbol now.
+QVector<int> keycodesWithSymbols(const QByteArray &display)
+{
+    QVector<int> codes;
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return codes;
+    int min = 0, max = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &min, &max);
+    KeySym *syms = XGetKeyboardMapping(dpy, KeyCode(min), max - min + 1, &perCode);
+    for (int code = min; code <= max; ++code) {
+        for (int i = 0; i < perCode; ++i) {
+            if (syms[(code - min) * perCode + i] != NoSymbol) {
+                codes << code;
+                break;
+            }
+        }
+    }
+    XFree(syms);
+    XCloseDisplay(dpy);
+    return codes;
+}
+
+// Presses (down true) or releases a key on the display's own keyboard, the
+// one a user types on, not XTest's: what the backend sees as held by a hand.
+void pressPhysicalKey(const QByteArray &display, KeySym keysym, bool down)
 {
     Display *dpy = XOpenDisplay(display.constData());
     if (!dpy)
         return;
-    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, keysym), down ? True : False, CurrentTime);
-    XSync(dpy, False);
+    int count = 0;
+    XIDeviceInfo *devices = XIQueryDevice(dpy, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use != XISlaveKeyboard || QByteArray(devices[i].name).contains("XTEST"))
+            continue;
+        if (XDevice *keyboard = XOpenDevice(dpy, XID(devices[i].deviceid))) {
+            XTestFakeDeviceKeyEvent(dpy, keyboard, XKeysymToKeycode(dpy, keysym), down ? True : False, nullptr, 0,
+                                    CurrentTime);
+            XSync(dpy, False);
+            XCloseDevice(dpy, keyboard);
+        }
+        break;
+    }
+    XIFreeDeviceInfo(devices);
     XCloseDisplay(dpy);
+}
+
+int keycodeOf(const QByteArray &display, KeySym keysym)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return -1;
+    const int code = XKeysymToKeycode(dpy, keysym);
+    XCloseDisplay(dpy);
+    return code;
 }
 
 InputKeyEvent down(const QString &unit)
@@ -104,18 +154,43 @@ private:
     velmora_x11::TypingTarget mTarget;
     QString mClient;
     QString mError;
+    bool mDisplayUp = false;
     std::unique_ptr<InputBackend> mPrevious;
     X11InputBackend *mBackend = nullptr;
     QVector<quint32> mMapAtStart;
+    QByteArray mXkbAtStart;
+    int mSparesAtStart = 0;
+
+    // A short stall limit, for the rows that let a client pass it.
+    static X11InputBackend::Limits shortLimits()
+    {
+        X11InputBackend::Limits limits;
+        limits.stallMs = 1500;
+        return limits;
+    }
 
     bool setUpDisplay()
     {
-        if (mBackend)
-            return true;
-        if (!mXvfb.start(&mError))
-            return false;
-        mMapAtStart = velmora_x11::keyboardMap(mXvfb.display());
-        std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(mXvfb.display());
+        if (!mDisplayUp) {
+            if (!mXvfb.start(&mError) || !mXvfb.startWindowManager(&mError))
+                return false;
+            mDisplayUp = true;
+            mMapAtStart = velmora_x11::keyboardMap(mXvfb.display());
+            mXkbAtStart = velmora_x11::xkbDump(mXvfb.display());
+            if (mXkbAtStart.isEmpty()) {
+                mError = QStringLiteral("xkbcomp could not read the keymap (package x11-xkb-utils)");
+                return false;
+            }
+        }
+        return mBackend || openBackend(X11InputBackend::Limits());
+    }
+
+    // The backend in WinUtils, opened afresh (the one before goes first: one
+    // run at a time keeps the record of borrowed keycodes).
+    bool openBackend(const X11InputBackend::Limits &limits)
+    {
+        closeBackend();
+        std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(mXvfb.display(), limits);
         if (!backend) {
             mError = QStringLiteral("the backend did not open the display");
             return false;
@@ -124,13 +199,22 @@ private:
             mError = QStringLiteral("the display has no spare keycode");
             return false;
         }
+        if (mSparesAtStart == 0)
+            mSparesAtStart = backend->spareKeycodes();
         mBackend = backend.get();
         mPrevious = WinUtils::getInstance()->setInputBackend(std::move(backend));
         return true;
     }
 
+    void closeBackend()
+    {
+        if (mBackend)
+            WinUtils::getInstance()->setInputBackend(std::move(mPrevious));
+        mBackend = nullptr;
+    }
+
     // One client at a time has the focus: "qt" (a text box), "qt no ping"
-    // (the same, never answering pings), "gtk" (a text view), "gtk slow".
+    // (the same, not taking part in pings), "gtk" (a text view), "gtk slow".
     bool useClient(const QString &kind)
     {
         if (mClient == kind && mTarget.isRunning())
@@ -154,6 +238,29 @@ private:
     QString targetText()
     {
         return mTarget.text();
+    }
+
+    // Starts typing text and stops the client once part of it has arrived,
+    // as a busy application stops reading its events.
+    bool stopClientMidText(const QString &text)
+    {
+        WinUtils::getInstance()->sendInput(text);
+        QString received;
+        const QDeadlineTimer deadline(30000);
+        while ((received = targetText()).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(5);
+        mTarget.pause();
+        return !received.isEmpty() && received.size() < text.size();
+    }
+
+    // The client stops past the stall limit while a text is typed into it,
+    // then goes on: it has missed a ping.
+    void letClientMissAPing()
+    {
+        QVERIFY(stopClientMidText(velmora_x11::wideText(1500, 400)));
+        QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+        mTarget.resume();
+        QVERIFY(mTarget.clear(30000));
     }
 
 private slots:
@@ -275,27 +382,124 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), velmora_x11::asciiText(200) + QString::fromUtf8("中"), 30000);
     }
 
-    // A Shift held down by the user must not turn the text into capitals, and
-    // is held again afterwards.
-    void heldShiftIsReleasedAroundText()
+    // A Shift the user holds on the keyboard when typing starts does not turn
+    // the text into capitals. Let go of during the text, it is not pressed
+    // again: nothing stays down and the user's next key is lower-case. Still
+    // held at the end, it is down again, and once the user lets go the same holds.
+    void heldModifierIsNotLeftDown_data()
     {
-        REQUIRE_CLIENT("qt");
-        pressOwnKey(mXvfb.display(), XK_Shift_L, true);
-        WinUtils::getInstance()->sendInput(QStringLiteral("abc"));
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QStringLiteral("abc"), 30000);
-        QVERIFY(mBackend->waitUntilIdle(30000));
-        Display *dpy = XOpenDisplay(mXvfb.display().constData());
-        QVERIFY(dpy);
-        const int shift = XKeysymToKeycode(dpy, XK_Shift_L);
-        XCloseDisplay(dpy);
-        QCOMPARE(heldKeys(mXvfb.display()), QVector<int>{shift});
-        pressOwnKey(mXvfb.display(), XK_Shift_L, false);
+        QTest::addColumn<bool>("letGoMidText");
+        QTest::newRow("let go of mid-text") << true;
+        QTest::newRow("held to the end") << false;
     }
 
-    // A client that takes part in pings but never answers: after one
-    // unanswered ping the backend times the keymap changes by a guard, and
-    // the text still arrives exactly.
-    void clientThatNeverAnswersPingsGetsTheText()
+    void heldModifierIsNotLeftDown()
+    {
+        QFETCH(bool, letGoMidText);
+        REQUIRE_CLIENT("gtk");
+        const QByteArray display = mXvfb.display();
+        const QString text = velmora_x11::wideText(600, 300) + QStringLiteral(" Shift ok");
+        pressPhysicalKey(display, XK_Shift_L, true);
+        if (letGoMidText) {
+            QVERIFY(stopClientMidText(text));
+            pressPhysicalKey(display, XK_Shift_L, false);
+            mTarget.resume();
+        } else {
+            WinUtils::getInstance()->sendInput(text);
+        }
+        QString received;
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+                                  60000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        if (!letGoMidText) {
+            QCOMPARE(heldKeys(display), QVector<int>{keycodeOf(display, XK_Shift_L)});
+            pressPhysicalKey(display, XK_Shift_L, false);
+        }
+        QCOMPARE(heldKeys(display), QVector<int>());
+
+        pressPhysicalKey(display, XK_x, true);
+        pressPhysicalKey(display, XK_x, false);
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), text + "x", 30000);
+        // Shift pressed by the backend itself still works.
+        WinUtils::getInstance()->sendInput(QStringLiteral("Zz"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), text + "xZz", 30000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QCOMPARE(heldKeys(display), QVector<int>());
+    }
+
+    // A client stopped for two seconds in the middle of a text, as a busy
+    // application stops reading its events, gets the whole text once it goes on.
+    void clientStoppedForAWhileGetsTheWholeText()
+    {
+        REQUIRE_CLIENT("gtk");
+        const X11InputBackend::Counters before = mBackend->counters();
+        const QString text = velmora_x11::wideText(1500, 400);
+        QVERIFY(stopClientMidText(text));
+        QThread::msleep(2000);
+        mTarget.resume();
+        QString received;
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+                                  60000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QCOMPARE(mBackend->counters().pingsMissed, before.pingsMissed);
+        QCOMPARE(mBackend->counters().charactersDropped, before.charactersDropped);
+    }
+
+    // Past the stall limit the rest of the text is dropped with one log line,
+    // and the keyboard map is given back without waiting for the client.
+    void clientStoppedPastTheLimitLosesTheRest()
+    {
+        REQUIRE_DISPLAY();
+        QVERIFY2(openBackend(shortLimits()), qPrintable(mError));
+        REQUIRE_CLIENT("gtk");
+        const X11InputBackend::Counters before = mBackend->counters();
+        LogCapture log;
+        const QString text = velmora_x11::wideText(1500, 400);
+        QVERIFY(stopClientMidText(text));
+        QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+
+        QCOMPARE(log.count(QStringLiteral("characters left out")), 1);
+        QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+        QCOMPARE(mBackend->borrowedKeycodes(), 0);
+        QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
+        const X11InputBackend::Counters after = mBackend->counters();
+        QCOMPARE(after.pingsMissed, before.pingsMissed + 1);
+        QVERIFY(after.charactersDropped > before.charactersDropped);
+
+        mTarget.resume();
+        const QString received = targetText();
+        QVERIFY2(received.size() < text.size(), qPrintable(showDifference(received, text)));
+        QVERIFY(openBackend(X11InputBackend::Limits()));
+    }
+
+    // Missing one ping does not put a window on the slow guard for ever: once
+    // it answers again, it is typed into at the pace of its answers.
+    void windowThatMissedAPingIsPingedAgain()
+    {
+        REQUIRE_DISPLAY();
+        QVERIFY2(openBackend(shortLimits()), qPrintable(mError));
+        REQUIRE_CLIENT("gtk");
+        letClientMissAPing();
+        const X11InputBackend::Counters before = mBackend->counters();
+        QCOMPARE(before.pingsMissed, 1);
+
+        const QString text = velmora_x11::wideText(600, 300);
+        WinUtils::getInstance()->sendInput(text);
+        QString received;
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+                                  60000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        const X11InputBackend::Counters after = mBackend->counters();
+        QVERIFY(after.keymapChanges >= before.keymapChanges + 5);
+        QVERIFY(after.pingsAnswered >= before.pingsAnswered + 5);
+        QCOMPARE(after.guardWaits, before.guardWaits);
+        QCOMPARE(after.pingsMissed, before.pingsMissed);
+        QVERIFY(openBackend(X11InputBackend::Limits()));
+    }
+
+    // A client that takes no part in pings (many older X programs) is given
+    // time by a guard before each keymap change; the text still arrives exactly.
+    void clientWithoutPingsIsTimedByAGuard()
     {
         REQUIRE_CLIENT("qt no ping");
         const X11InputBackend::Counters before = mBackend->counters();
@@ -304,8 +508,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), text, 60000);
         QVERIFY(mBackend->waitUntilIdle(30000));
         const X11InputBackend::Counters after = mBackend->counters();
-        QCOMPARE(after.pingsUnanswered, before.pingsUnanswered + 1);
         QCOMPARE(after.pingsAnswered, before.pingsAnswered);
+        QCOMPARE(after.pingsMissed, before.pingsMissed);
         QVERIFY(after.guardWaits >= before.guardWaits + 2);
         mBackend->restoreKeymap();
         QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
@@ -402,7 +606,6 @@ private slots:
         QTest::newRow("cutContent") << "cutContent" << "xzy";
         QTest::newRow("deleteFile presses Delete") << "deleteFile" << "xz";
         QTest::newRow("backspace") << "backspace" << "zy";
-        QTest::newRow("backDesktop presses no key") << "backDesktop" << "xzy";
     }
 
     void operationsReleaseTheirKeys()
@@ -426,55 +629,136 @@ private slots:
             w->deleteFile();
         else if (operation == "backspace")
             w->backspace();
-        else if (operation == "backDesktop")
-            w->backDesktop();
         w->sendInput(QStringLiteral("z"));
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), expected, 15000);
         QVERIFY(mBackend->waitUntilIdle(30000));
         QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
     }
 
-    // Show the desktop is a request to the window manager, not a key.
+    // Show the desktop is a request to the window manager, not a key: the
+    // manager shows the desktop, and no key reaches the client or stays down.
     void backDesktopAsksTheWindowManager()
     {
-        REQUIRE_DISPLAY();
+        REQUIRE_CLIENT("qt");
+        WinUtils::getInstance()->sendInput(QStringLiteral("xy"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QStringLiteral("xy"), 15000);
         Display *dpy = XOpenDisplay(mXvfb.display().constData());
         QVERIFY(dpy);
         const Window root = DefaultRootWindow(dpy);
-        XSelectInput(dpy, root, SubstructureNotifyMask);
-        XSync(dpy, False);
         const Atom showing = XInternAtom(dpy, "_NET_SHOWING_DESKTOP", False);
+        auto showingDesktop = [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char *data = nullptr;
+            long value = -1;
+            if (XGetWindowProperty(dpy, root, showing, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                    == Success
+                && data) {
+                if (count == 1)
+                    value = *reinterpret_cast<long *>(data);
+                XFree(data);
+            }
+            return value;
+        };
+        QCOMPARE(showingDesktop(), 0L);
 
         WinUtils::getInstance()->backDesktop();
+        QTRY_COMPARE_WITH_TIMEOUT(showingDesktop(), 1L, 10000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
+        QCOMPARE(targetText(), QStringLiteral("xy"));
 
+        // Back to the windows, and a client of its own for the next test.
         XEvent event{};
-        bool received = false;
-        QTRY_VERIFY_WITH_TIMEOUT((received = received || XCheckTypedWindowEvent(dpy, root, ClientMessage, &event)),
-                                 10000);
+        event.xclient.type = ClientMessage;
+        event.xclient.window = root;
+        event.xclient.message_type = showing;
+        event.xclient.format = 32;
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(dpy, False);
         XCloseDisplay(dpy);
-        QCOMPARE(event.xclient.message_type, showing);
-        QCOMPARE(event.xclient.format, 32);
-        QCOMPARE(event.xclient.data.l[0], 1L);
+        mTarget.stop();
     }
 
-    // The backend normally lives until the process ends: quitting gives the
-    // keycodes back at once, after what is still queued, whatever the idle delay.
-    void quittingGivesKeycodesBack()
+    // Quitting while the focused client is stopped: the keyboard map is given
+    // back at once, without waiting for the client, exactly as it was.
+    void quitWhileAClientIsStoppedGivesTheMapBack()
     {
-        REQUIRE_CLIENT("qt");
-        WinUtils::getInstance()->sendInput(QString::fromUtf8("退出"));
+        REQUIRE_CLIENT("gtk");
+        LogCapture log;
+        QVERIFY(stopClientMidText(velmora_x11::wideText(1500, 400)));
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
         QCOMPARE(mBackend->borrowedKeycodes(), 0);
-        QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("退出"), 15000);
+        QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
+        QCOMPARE(log.count(QStringLiteral("characters left out")), 1);
+        mTarget.resume();
+        QVERIFY(mTarget.clear(30000));
+    }
+
+    // A run that dies with keycodes borrowed leaves them changed; the next
+    // start recognises them and gives them back, so every spare keycode is
+    // there again. A key someone changed since is not ours any more.
+    void leftoversOfADeadRunAreGivenBack_data()
+    {
+        QTest::addColumn<bool>("oneChangedSince");
+        QTest::newRow("as the run left them") << false;
+        QTest::newRow("one changed since") << true;
+    }
+
+    void leftoversOfADeadRunAreGivenBack()
+    {
+        QFETCH(bool, oneChangedSince);
+        REQUIRE_CLIENT("qt");
+        closeBackend();
+        const QByteArray display = mXvfb.display();
+        const QVector<int> symbolsBefore = keycodesWithSymbols(display);
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        run.setProcessEnvironment(env);
+        const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
+        run.start(binDir + "/velmora_typing_target", {"--crash-after-typing", QString::fromUtf8("遗留的键")});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        QVector<int> leftovers;
+        for (const int code : keycodesWithSymbols(display)) {
+            if (!symbolsBefore.contains(code))
+                leftovers << code;
+        }
+        QCOMPARE(run.readAllStandardOutput().trimmed(), QByteArray("borrowed ") + QByteArray::number(leftovers.size()));
+        QVERIFY(leftovers.size() >= 2);
+
+        if (oneChangedSince) {
+            Display *dpy = XOpenDisplay(display.constData());
+            QVERIFY(dpy);
+            KeySym mine = XK_F35;
+            XChangeKeyboardMapping(dpy, leftovers.first(), 1, &mine, 1);
+            XSync(dpy, False);
+            XCloseDisplay(dpy);
+        }
+        QVERIFY2(openBackend(X11InputBackend::Limits()), qPrintable(mError));
+        QCOMPARE(mBackend->counters().leftoversGivenBack, leftovers.size() - (oneChangedSince ? 1 : 0));
+        if (oneChangedSince) {
+            QVector<int> expected = symbolsBefore + QVector<int>{leftovers.first()};
+            std::sort(expected.begin(), expected.end());
+            QCOMPARE(keycodesWithSymbols(display), expected);
+            Display *dpy = XOpenDisplay(display.constData());
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(dpy, leftovers.first(), 1, &none, 1);
+            XSync(dpy, False);
+            XCloseDisplay(dpy);
+            QVERIFY(openBackend(X11InputBackend::Limits()));
+        }
+        QCOMPARE(mBackend->spareKeycodes(), mSparesAtStart);
+        QCOMPARE(velmora_x11::xkbDump(display), mXkbAtStart);
     }
 
     void cleanupTestCase()
     {
         // The backend goes first: its display must close before the server does.
-        if (mBackend)
-            WinUtils::getInstance()->setInputBackend(std::move(mPrevious));
-        mBackend = nullptr;
+        closeBackend();
         mTarget.stop();
         mXvfb.stop();
     }

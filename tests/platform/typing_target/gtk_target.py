@@ -3,18 +3,23 @@
 
 Prints "ready" once it has the keyboard focus, or "unavailable: <why>" when GTK 3
 for Python is not installed. On stdin: "text" answers "text:<Base64 of the UTF-8
-text>", "clear" empties the view and answers "cleared", "quit" answers the text
-and quits.
+text>", "clear" empties the view (after the key events it had received) and
+answers "cleared", "expect <Base64 of a
+UTF-8 text>" answers "arrived <CLOCK_MONOTONIC in ns>" as soon as the view shows
+that text, "quit" answers the text and quits.
 --slow: one long unwrapped line that is laid out again, whole, on every insertion.
+--size WxH: the window's size (600x300 without it).
 """
 import base64
 import os
 import sys
+import time
 
 try:
     import gi
+    gi.require_version("Gdk", "3.0")
     gi.require_version("Gtk", "3.0")
-    from gi.repository import GLib, Gtk
+    from gi.repository import Gdk, GLib, Gtk
 except (ImportError, ValueError) as error:
     print("unavailable: GTK 3 for Python (python3-gi, gir1.2-gtk-3.0): %s" % error, flush=True)
     sys.exit(3)
@@ -22,7 +27,8 @@ except (ImportError, ValueError) as error:
 slow = "--slow" in sys.argv
 
 window = Gtk.Window(title="gtk typing target")
-window.set_default_size(600, 300)
+size = sys.argv[sys.argv.index("--size") + 1].split("x") if "--size" in sys.argv else ("600", "300")
+window.set_default_size(int(size[0]), int(size[1]))
 view = Gtk.TextView()
 buffer = view.get_buffer()
 if slow:
@@ -53,6 +59,21 @@ def say(line):
     sys.stdout.flush()
 
 
+expected = None
+
+
+def check_arrival(changed=None):
+    global expected
+    # The count first: comparing the whole text on every key would slow the view down.
+    if expected is None or buffer.get_char_count() != len(expected) or text() != expected:
+        return
+    expected = None
+    say("arrived %d" % time.monotonic_ns())
+
+
+buffer.connect("changed", check_arrival)
+
+
 ready = False
 
 
@@ -73,7 +94,7 @@ pending = b""
 
 
 def on_input(fd, condition):
-    global pending
+    global pending, expected
     data = os.read(fd, 4096)
     if not data:
         say("text:" + base64.b64encode(text().encode("utf-8")).decode("ascii"))
@@ -86,8 +107,15 @@ def on_input(fd, condition):
         if line == b"text":
             say("text:" + base64.b64encode(text().encode("utf-8")).decode("ascii"))
         elif line == b"clear":
+            # The key events the server sent so far first, so none comes in after the clear.
+            Gdk.Display.get_default().sync()
+            while Gtk.events_pending():
+                Gtk.main_iteration_do(False)
             buffer.set_text("")
             say("cleared")
+        elif line.startswith(b"expect "):
+            expected = base64.b64decode(line[7:]).decode("utf-8")
+            check_arrival()
         elif line == b"quit":
             say("text:" + base64.b64encode(text().encode("utf-8")).decode("ascii"))
             Gtk.main_quit()
