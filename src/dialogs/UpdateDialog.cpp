@@ -36,6 +36,8 @@ UpdateDialog::~UpdateDialog()
 
 void UpdateDialog::initView()
 {
+    // The form opens on the neutral checking page.
+    setRetryButtonVisible(false);
 }
 
 void UpdateDialog::setListener()
@@ -47,12 +49,29 @@ void UpdateDialog::setListener()
         hide();
     });
     connect(ui->mButtonCancel, &QPushButton::clicked, mPresenter, &UpdatePresenter::onButtonCancel);
+    connect(ui->mButtonRetry, &QPushButton::clicked, mPresenter, &UpdatePresenter::onButtonRetry);
+    connect(mPresenter, &UpdatePresenter::signalCheckVersion, this, &UpdateDialog::signalCheckVersion);
     connect(ui->Close, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void UpdateDialog::onVersion(VersionInfo vi)
 {
     mPresenter->onVersion(vi);
+}
+
+void UpdateDialog::onVersionCheckStarted()
+{
+    mPresenter->onVersionCheckStarted();
+}
+
+void UpdateDialog::onVersionCheckFailed()
+{
+    mPresenter->onVersionCheckFailed();
+}
+
+void UpdateDialog::showPage(int page)
+{
+    mPresenter->showPage(page);
 }
 
 void UpdateDialog::toExec()
@@ -82,7 +101,7 @@ void UpdateDialog::setProgressBarValue(int value)
 
 void UpdateDialog::setProgressBarMaximum(int maximum)
 {
-    ui->progressBar->setMaximum(maximum);
+    ui->progressBar->setRange(0, maximum);
 }
 
 void UpdateDialog::toHide()
@@ -108,6 +127,16 @@ void UpdateDialog::setNewestVersion(QString text)
 void UpdateDialog::setDiscoverNewestVersionInfo(QString notes)
 {
     ui->mUpdateTextDescription->setPlainText(notes);
+}
+
+void UpdateDialog::setCheckText(QString text)
+{
+    ui->mTextChecking->setText(text);
+}
+
+void UpdateDialog::setRetryButtonVisible(bool visible)
+{
+    ui->mButtonRetry->setVisible(visible);
 }
 
 void UpdateDialog::closeAppAutoRunView()

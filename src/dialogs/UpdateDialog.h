@@ -13,7 +13,7 @@ class UpdateDialog;
 }
 
 // The update dialog: page 0 up to date, 1 a newer version with its notes,
-// 2 the download in progress.
+// 2 the download in progress, 3 a version check under way or failed.
 class UpdateDialog : public QDialog, public UpdateView
 {
     Q_OBJECT
@@ -36,14 +36,23 @@ public:
     // Shown as plain text: the notes come from the server.
     void setDiscoverNewestVersionInfo(QString notes) override;
     void closeAppAutoRunView() override;
+    void setCheckText(QString text) override;
+    void setRetryButtonVisible(bool visible) override;
 
     void toExec();
 
 public slots:
     void onVersion(VersionInfo vi);
+    // The user's version check went out, or failed (the page then offers a retry).
+    void onVersionCheckStarted();
+    void onVersionCheckFailed();
+    // Page 0 or 1 as the main window chooses it; a running download keeps its page.
+    void showPage(int page);
 
 signals:
     void signalNoUpdate();
+    // The retry button: ask the server for the version again.
+    void signalCheckVersion();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

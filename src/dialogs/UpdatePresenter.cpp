@@ -32,15 +32,26 @@ void UpdatePresenter::onVersion(VersionInfo vi)
     qCDebug(lcDialogs) << "UpdateDialog::onVersion:" << TextUtils::logExcerpt(vi.version);
     qCDebug(lcDialogs) << "UpdatePresenter:APP_VERSION: " << APP_VERSION;
     mVersionInfo = vi;
-    if (vi.version == APP_VERSION) {
+    mIsChecking = false;
+    // A running download keeps its page; the record waits for its end.
+    if (isDownloading()) {
+        mIsVersionNew = true;
+        return;
+    }
+    showVersion();
+}
+
+void UpdatePresenter::showVersion()
+{
+    if (mVersionInfo.version == APP_VERSION) {
         qCDebug(lcDialogs) << "0";
         mView->setNewestVersion(QStringLiteral("版本号：%1").arg(APP_VERSION));
-        mView->setStackedWidgetCurrentIndex(0);
+        mView->setStackedWidgetCurrentIndex(NewestPage);
         return;
     }
     qCDebug(lcDialogs) << "1";
-    mView->setStackedWidgetCurrentIndex(1);
-    mView->setDiscoverNewestVersionInfo(versionNotes(vi));
+    mView->setStackedWidgetCurrentIndex(DiscoverPage);
+    mView->setDiscoverNewestVersionInfo(versionNotes(mVersionInfo));
 }
 
 QString UpdatePresenter::versionNotes(const VersionInfo &info)
@@ -51,6 +62,41 @@ QString UpdatePresenter::versionNotes(const VersionInfo &info)
     return notes;
 }
 
+void UpdatePresenter::onVersionCheckStarted()
+{
+    if (!isDownloading())
+        showCheck(false);
+}
+
+void UpdatePresenter::onVersionCheckFailed()
+{
+    // Only the check this page waits for: an answer or a download may have come first.
+    if (mIsChecking && !isDownloading())
+        showCheck(true);
+}
+
+void UpdatePresenter::showCheck(bool failed)
+{
+    mIsChecking = !failed;
+    mView->setCheckText(failed ? checkFailedText() : checkingText());
+    mView->setRetryButtonVisible(failed);
+    mView->setStackedWidgetCurrentIndex(CheckPage);
+}
+
+void UpdatePresenter::onButtonRetry()
+{
+    onVersionCheckStarted();
+    emit signalCheckVersion();
+}
+
+void UpdatePresenter::showPage(int page)
+{
+    if (isDownloading() || (page != NewestPage && page != DiscoverPage))
+        return;
+    mIsChecking = false;
+    mView->setStackedWidgetCurrentIndex(page);
+}
+
 void UpdatePresenter::onButtonUpdate()
 {
     mView->closeAppAutoRunView();
@@ -59,9 +105,14 @@ void UpdatePresenter::onButtonUpdate()
 
 void UpdatePresenter::onUpdate()
 {
+    if (isDownloading())
+        return;
+    mDownload = ++mDownloadCount;
+    mIsVersionNew = false;
+    mIsChecking = false;
     mView->setProgressBarValue(0);
     mView->setProgressBarMaximum(100);
-    mView->setStackedWidgetCurrentIndex(2);
+    mView->setStackedWidgetCurrentIndex(DownloadPage);
 
     const QString path = installerPath();
     qCDebug(lcDialogs) << "filepath: " << path;
@@ -74,31 +125,35 @@ void UpdatePresenter::onUpdate()
     mAnnouncedSize = -1;
 
     QPointer<UpdatePresenter> self(this);
+    const int download = mDownload;
+    auto current = [self, download] { return self && self->mDownload == download; };
     mHttpManager->downloadApp(
         mVersionInfo.version, path,
-        [self](int total, int received) {
-            if (!self)
+        [self, current](qint64 total, qint64 received) {
+            if (!current())
                 return;
             qCDebug(lcDialogs) << "total:" << total << ", progress:" << received;
+            // Without a length the bar only shows that something goes on. The
+            // server client reports nothing above its cap, so the sizes fit an int.
             if (total >= 0)
                 self->mAnnouncedSize = total;
-            self->mView->setProgressBarMaximum(total);
-            self->mView->setProgressBarValue(received);
+            self->mView->setProgressBarMaximum(total >= 0 ? int(total) : 0);
+            self->mView->setProgressBarValue(total >= 0 ? int(received) : 0);
         },
-        [self](bool ok, QString filePath) {
-            if (!self)
+        [self, current](bool ok, QString filePath) {
+            if (!current())
                 return;
             if (ok)
                 self->onDownloaded(filePath);
             else
-                self->mView->setStackedWidgetCurrentIndex(1);
+                self->endDownload(false);
         },
-        [self](QString url, QNetworkReply::NetworkError error) {
-            if (!self)
+        [self, current](QString url, QNetworkReply::NetworkError error) {
+            if (!current())
                 return;
             qCDebug(lcDialogs).noquote() << "url:" << HttpRequest::loggable(url) << " download failed!"
                                          << " error:" << error;
-            self->mView->setStackedWidgetCurrentIndex(1);
+            self->endDownload(false);
         });
 }
 
@@ -111,17 +166,33 @@ void UpdatePresenter::onDownloaded(const QString &path)
     if (size <= 0 || (mAnnouncedSize >= 0 && size != mAnnouncedSize)) {
         qCWarning(lcDialogs) << "download check failed: size" << size << "announced" << mAnnouncedSize;
         QFile::remove(path);
-        mView->setStackedWidgetCurrentIndex(1);
+        endDownload(false);
         return;
     }
+    endDownload(true);
     mView->toHide();
     mView->closeAppAutoRunView();
     QTimer::singleShot(ShowFileDelayMs, this, [path] { FileManagerUtils::showFile(path); });
 }
 
+void UpdatePresenter::endDownload(bool succeeded)
+{
+    if (!isDownloading())
+        return;
+    mDownload = 0;
+    if (succeeded || mIsVersionNew)
+        showVersion();
+    else
+        mView->setStackedWidgetCurrentIndex(DiscoverPage);
+    mIsVersionNew = false;
+}
+
 void UpdatePresenter::onButtonCancel()
 {
+    // Back at once, whether or not the transfer had begun; what it still
+    // reports is ignored.
     mHttpManager->cancelDownload();
+    endDownload(false);
 }
 
 void UpdatePresenter::onButtonOk()

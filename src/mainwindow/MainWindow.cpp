@@ -131,6 +131,8 @@ void MainWindow::initDatas()
     mLowbatDialog = LowbatDialog::getInstance();
     UpdateDialog *updateDialog = UpdateDialog::getInstance();
     connect(mPresenter, &MainWindowPresenter::signalAppVersion, updateDialog, &UpdateDialog::onVersion);
+    connect(mPresenter, &MainWindowPresenter::signalAppVersionFailed, updateDialog, &UpdateDialog::onVersionCheckFailed);
+    connect(updateDialog, &UpdateDialog::signalCheckVersion, mPresenter, &MainWindowPresenter::checkNewestAppVersion);
 
     mInputDialog = InputDialog::getInstance();
     // Connected before the presenter first loads the command words (initViews),
@@ -509,6 +511,7 @@ void MainWindow::onManualCheckAppVersion()
     qCDebug(lcMainWindow) << "open check app version";
     UpdateDialog *update = UpdateDialog::getInstance();
     update->move(centreOnWindow(update->size()));
+    update->onVersionCheckStarted();
     mPresenter->checkNewestAppVersion();
     update->exec();
 }
@@ -979,7 +982,7 @@ void MainWindow::showLamplightModule(int module)
 void MainWindow::setUpdateView(int page)
 {
     UpdateDialog *update = UpdateDialog::getInstance();
-    update->setStackedWidgetCurrentIndex(page);
+    update->showPage(page);
     update->show();
 }
 

@@ -35,6 +35,7 @@
 #include <QTableWidgetItem>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -1430,9 +1431,20 @@ void MainWindowPresenter::getDirectUIList()
 
 void MainWindowPresenter::checkNewestAppVersion()
 {
-    mHttpManager->getAppVersion(whileAlive(this, [this](bool ok, VersionInfo info) {
-                                    if (!recordStepAnswer(&HttpStatus::appVersion, ok))
+    // The update dialog waits for this answer: a failure is reported once, by
+    // whichever callback brings it (a time-out is followed by its error).
+    auto reported = std::make_shared<bool>(false);
+    auto failed = [this, reported] {
+        if (!*reported) {
+            *reported = true;
+            emit signalAppVersionFailed();
+        }
+    };
+    mHttpManager->getAppVersion(whileAlive(this, [this, failed](bool ok, VersionInfo info) {
+                                    if (!recordStepAnswer(&HttpStatus::appVersion, ok)) {
+                                        failed();
                                         return;
+                                    }
                                     qCDebug(lcMainWindow) << "MainWindowPresenter::checkNewestAppVersion() newset version:"
                                                           << TextUtils::logExcerpt(info.version);
                                     emit signalAppVersion(info);
@@ -1443,7 +1455,14 @@ void MainWindowPresenter::checkNewestAppVersion()
                                     else
                                         mView->setUpdateView(0);
                                 }),
-                                mHttpTimeoutFunc, mHttpErrorFunc);
+                                whileAlive(this, [this, failed](QString url) {
+                                    onHttpTimeout(url);
+                                    failed();
+                                }),
+                                whileAlive(this, [this, failed](QString url, QNetworkReply::NetworkError error) {
+                                    onHttpError(url, error);
+                                    failed();
+                                }));
 }
 
 void MainWindowPresenter::onCheckVersion()

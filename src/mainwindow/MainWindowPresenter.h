@@ -108,6 +108,8 @@ public:
 
 signals:
     void signalAppVersion(VersionInfo vi);
+    // The user's version check (checkNewestAppVersion) failed or timed out.
+    void signalAppVersionFailed();
     void signalLocalIpId(int id);
     void signalGetDeviceInfo(DeviceInfo info);
     void signalLoadUserCommandWord(QList<CommandWord> word);

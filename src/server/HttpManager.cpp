@@ -64,7 +64,14 @@ void HttpManager::setTimeout(int milliseconds)
 
 void HttpManager::cancelDownload()
 {
-    mHttpRequest->cancel();
+    if (mAppDownload)
+        mAppDownload->abort();
+}
+
+void HttpManager::setDownloadLimits(qint64 appBytes, qint64 imageBytes)
+{
+    mMaxAppBytes = appBytes;
+    mMaxImageBytes = imageBytes;
 }
 
 QString HttpManager::serverAddress(const QString &path)
@@ -100,15 +107,17 @@ void HttpManager::post(const QString &path, const QByteArray &body, HttpRequest:
     mHttpRequest->post(address, body, std::move(handle), mTimeout, std::move(onTimeout), std::move(onError));
 }
 
-void HttpManager::download(const QString &path, const QString &filePath,
-                           HttpRequest::DownloadProgressFunc onProgress,
-                           HttpRequest::DownloadResultFunc onResult, ErrorFunc onError)
+QNetworkReply *HttpManager::download(const QString &path, const QString &filePath, qint64 maxBytes,
+                                     HttpRequest::DownloadProgressFunc onProgress,
+                                     HttpRequest::DownloadResultFunc onResult, ErrorFunc onError)
 {
     const QString address = serverAddress(path);
-    if (address.isEmpty())
-        return failUnconfigured(kBase + path, onError);
-    mHttpRequest->downloadFile(address, filePath, std::move(onProgress), std::move(onResult),
-                               std::move(onError));
+    if (address.isEmpty()) {
+        failUnconfigured(kBase + path, onError);
+        return nullptr;
+    }
+    return mHttpRequest->downloadFile(address, filePath, maxBytes, std::move(onProgress), std::move(onResult),
+                                      std::move(onError));
 }
 
 void HttpManager::registerDevice(Device device, RegisterDeviceCallback callback, TimeoutFunc onTimeout,
@@ -284,13 +293,13 @@ void HttpManager::getCalendarPhrases(CalendarPhrasesCallback callback, TimeoutFu
 void HttpManager::downloadImage(QString image, QString filePath, HttpRequest::DownloadResultFunc onResult,
                                 ErrorFunc onError)
 {
-    download("deviceInfo/download?image=" + encoded(image), filePath, nullptr, std::move(onResult),
+    download("deviceInfo/download?image=" + encoded(image), filePath, mMaxImageBytes, nullptr, std::move(onResult),
              std::move(onError));
 }
 
 void HttpManager::downloadApp(QString version, QString filePath, HttpRequest::DownloadProgressFunc onProgress,
                               HttpRequest::DownloadResultFunc onResult, ErrorFunc onError)
 {
-    download("version/appDownload?version=" + encoded(version), filePath, std::move(onProgress),
-             std::move(onResult), std::move(onError));
+    mAppDownload = download("version/appDownload?version=" + encoded(version), filePath, mMaxAppBytes,
+                            std::move(onProgress), std::move(onResult), std::move(onError));
 }

@@ -6,6 +6,7 @@
 #include "JsonUtils.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -32,10 +33,17 @@ public:
     using TimeoutFunc = HttpRequest::TimeoutFunc;
     using ErrorFunc = HttpRequest::ErrorFunc;
 
+    // The largest installer and device picture a download accepts.
+    static constexpr qint64 kMaxAppDownloadBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 kMaxImageDownloadBytes = 16LL * 1024 * 1024;
+
     static HttpManager *getInstance();
 
     void setTimeout(int milliseconds);
+    // Aborts the running installer download (and nothing else).
     void cancelDownload();
+    // Tests lower the caps instead of sending hundreds of megabytes.
+    void setDownloadLimits(qint64 appBytes, qint64 imageBytes);
 
     void registerDevice(Device device, RegisterDeviceCallback callback, TimeoutFunc onTimeout,
                         ErrorFunc onError);
@@ -79,12 +87,16 @@ private:
     void get(const QString &path, HttpRequest::HandleFunc handle, TimeoutFunc onTimeout, ErrorFunc onError);
     void post(const QString &path, const QByteArray &body, HttpRequest::HandleFunc handle,
               TimeoutFunc onTimeout, ErrorFunc onError);
-    void download(const QString &path, const QString &filePath, HttpRequest::DownloadProgressFunc onProgress,
-                  HttpRequest::DownloadResultFunc onResult, ErrorFunc onError);
+    QNetworkReply *download(const QString &path, const QString &filePath, qint64 maxBytes,
+                            HttpRequest::DownloadProgressFunc onProgress, HttpRequest::DownloadResultFunc onResult,
+                            ErrorFunc onError);
     void uploadTranslation(int ipId, const QString &text, const BaiduTranslateMessage &message);
 
     HttpRequest *mHttpRequest = nullptr;
     int mTimeout = 5000;
+    qint64 mMaxAppBytes = kMaxAppDownloadBytes;
+    qint64 mMaxImageBytes = kMaxImageDownloadBytes;
+    QPointer<QNetworkReply> mAppDownload;
 
     static std::atomic<HttpManager *> instance;
 };

@@ -31,6 +31,10 @@ QString HttpRequest::loggable(const QUrl &url)
 
 QString HttpRequest::loggable(const QString &url)
 {
+    // A bare path (what a call to a service without an address reports) stays a
+    // path instead of reading as a file address.
+    if (url.startsWith(QLatin1Char('/')))
+        return loggable(QUrl(url));
     return loggable(QUrl::fromUserInput(url));
 }
 
@@ -128,15 +132,15 @@ void HttpRequest::sendAsync(const QString &urlText, const QByteArray *body, Hand
     timer->start();
 }
 
-void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
-                               DownloadProgressFunc onProgress, DownloadResultFunc onResult,
-                               ErrorFunc onError)
+QNetworkReply *HttpRequest::downloadFile(const QString &urlText, const QString &filePath, qint64 maxBytes,
+                                         DownloadProgressFunc onProgress, DownloadResultFunc onResult,
+                                         ErrorFunc onError)
 {
     qCDebug(lcServer).noquote() << "downloadFile  url:" << loggable(urlText);
     QUrl url;
     if (!parseUrl(urlText, &url)) {
         rejectLater(urlText, onError);
-        return;
+        return nullptr;
     }
 
     // The body goes to a temporary file that takes the real name only on
@@ -152,44 +156,87 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
                 onError(address, QNetworkReply::UnknownContentError);
             });
         }
-        return;
+        return nullptr;
     }
 
     mRequest.setUrl(url);
     QNetworkReply *reply = mManager.get(mRequest);
+    reply->setReadBufferSize(kDownloadReadBufferBytes);
+
+    struct Progress {
+        qint64 received = 0;
+        bool stalled = false;
+        bool refused = false;
+    };
+    auto progress = std::make_shared<Progress>();
 
     // A peer that stops sending would otherwise keep the download open for good.
-    auto stalled = std::make_shared<bool>(false);
     auto *stallTimer = new QTimer(reply);
     stallTimer->setSingleShot(true);
     stallTimer->setInterval(mDownloadStallMs);
-    connect(stallTimer, &QTimer::timeout, reply, [reply, stalled, stallTimer]() {
+    connect(stallTimer, &QTimer::timeout, reply, [reply, progress, stallTimer]() {
         qCWarning(lcServer).noquote() << "downloadFile: no data for" << stallTimer->interval() << "ms from"
                                       << loggable(reply->url());
-        *stalled = true;
+        progress->stalled = true;
         reply->abort();
     });
     stallTimer->start();
 
-    connect(this, &HttpRequest::signalCancelDownload, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::readyRead, file, [file, reply, stallTimer]() {
+    // The length the server announced; -1 when it announced none. A compressed
+    // body's announced length is that of the compressed bytes, which Qt unpacks.
+    auto announced = [reply]() -> qint64 {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() ? length.toLongLong() : -1;
+    };
+    auto refuse = [reply, progress, maxBytes](qint64 size) {
+        progress->refused = true;
+        qCWarning(lcServer).noquote() << "downloadFile: refused" << size << "bytes, more than the" << maxBytes
+                                      << "allowed, from" << loggable(reply->url());
+        reply->abort();
+    };
+    // Takes what has arrived into the file; false once the download is refused.
+    auto take = [reply, file, progress, maxBytes, announced, refuse]() {
+        if (progress->refused)
+            return false;
+        const qint64 length = announced();
+        if (length > maxBytes) {
+            refuse(length);
+            return false;
+        }
+        const QByteArray data = reply->readAll();
+        progress->received += data.size();
+        const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty();
+        if (progress->received > maxBytes || (!compressed && length >= 0 && progress->received > length)) {
+            refuse(progress->received);
+            return false;
+        }
+        file->write(data);
+        return true;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [announced, maxBytes, refuse, progress]() {
+        const qint64 length = announced();
+        if (!progress->refused && length > maxBytes)
+            refuse(length);
+    });
+    connect(reply, &QNetworkReply::readyRead, file, [stallTimer, take]() {
         stallTimer->start();
-        file->write(reply->readAll());
+        take();
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [onProgress](qint64 received, qint64 total) {
-        if (onProgress)
-            onProgress(int(total), int(received));
+    connect(reply, &QNetworkReply::downloadProgress, reply, [onProgress, progress, maxBytes](qint64 received, qint64 total) {
+        if (onProgress && !progress->refused && total <= maxBytes)
+            onProgress(total, received);
     });
-    connect(reply, &QNetworkReply::finished, this, [file, reply, filePath, onResult, onError, stalled, stallTimer]() {
+    connect(reply, &QNetworkReply::finished, this, [file, reply, filePath, onResult, onError, progress, stallTimer, take]() {
         stallTimer->stop();
-        QNetworkReply::NetworkError error = *stalled ? QNetworkReply::TimeoutError : reply->error();
-        if (error == QNetworkReply::NoError) {
-            file->write(reply->readAll());
+        QNetworkReply::NetworkError error = progress->stalled ? QNetworkReply::TimeoutError : reply->error();
+        if (error == QNetworkReply::NoError && take()) {
             if (!file->commit()) {
                 qCWarning(lcServer).noquote() << "downloadFile: cannot store" << filePath << file->errorString();
                 error = QNetworkReply::UnknownContentError;
             }
         } else {
+            if (progress->refused)
+                error = QNetworkReply::UnknownContentError;
             file->cancelWriting();
         }
         // Deleting an uncommitted file removes the temporary one.
@@ -203,6 +250,7 @@ void HttpRequest::downloadFile(const QString &urlText, const QString &filePath,
         }
         reply->deleteLater();
     });
+    return reply;
 }
 
 bool HttpRequest::syncGet(const QString &urlText, QByteArray *out)
@@ -270,9 +318,4 @@ bool HttpRequest::sendSync(const QUrl &url, const QByteArray *params, QByteArray
     if (!params)
         qCDebug(lcServer) << "HttpRequest::syncGet  END " << data.size();
     return true;
-}
-
-void HttpRequest::cancel()
-{
-    emit signalCancelDownload();
 }

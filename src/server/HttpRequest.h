@@ -25,7 +25,8 @@ public:
     using HandleFunc = std::function<void(const QByteArray &body)>;
     using TimeoutFunc = std::function<void(QString url)>;
     using ErrorFunc = std::function<void(QString url, QNetworkReply::NetworkError error)>;
-    using DownloadProgressFunc = std::function<void(int total, int received)>;
+    // total is -1 while the length is not known.
+    using DownloadProgressFunc = std::function<void(qint64 total, qint64 received)>;
     using DownloadResultFunc = std::function<void(bool ok, QString filePath)>;
 
     // How long a blocking call waits for its answer.
@@ -35,6 +36,9 @@ public:
     static constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
     // A download that receives no byte for this long fails (TimeoutError).
     static constexpr int kDownloadStallMs = 30000;
+    // What a download's reply may hold unread at a time; the body goes to the
+    // file as it comes.
+    static constexpr qint64 kDownloadReadBufferBytes = 1024 * 1024;
 
     static HttpRequest *getInstance();
 
@@ -43,15 +47,16 @@ public:
     void post(const QString &url, const QByteArray &body, HandleFunc handle, int timeout,
               TimeoutFunc onTimeout, ErrorFunc onError);
     // Writes into a temporary file beside filePath and puts it under its real
-    // name only when the whole body has arrived.
-    void downloadFile(const QString &url, const QString &filePath, DownloadProgressFunc onProgress,
-                      DownloadResultFunc onResult, ErrorFunc onError);
+    // name only when the whole body has arrived. A body announced or found
+    // longer than maxBytes, or longer than announced, is refused
+    // (UnknownContentError) and nothing is kept. Returns the running reply, to
+    // abort this download alone, or nullptr when it was refused at once.
+    QNetworkReply *downloadFile(const QString &url, const QString &filePath, qint64 maxBytes,
+                                DownloadProgressFunc onProgress, DownloadResultFunc onResult, ErrorFunc onError);
 
     bool syncGet(const QString &url, QByteArray *out);
     bool syncPost(const QString &url, const QByteArray &params, QByteArray *out);
 
-    // Aborts every running download.
-    void cancel();
     // Tests wait less than kDownloadStallMs for a stalled download.
     void setDownloadStallInterval(int ms) { mDownloadStallMs = ms; }
 
@@ -59,9 +64,6 @@ public:
     // user text, signatures or tokens) and without user info.
     static QString loggable(const QUrl &url);
     static QString loggable(const QString &url);
-
-signals:
-    void signalCancelDownload();
 
 private:
     HttpRequest();

@@ -9,6 +9,7 @@
 #include "dialogs/UpdateDialog.h"
 #include "dialogs/UpdatePresenter.h"
 #include "platform/AppAutoRunUtils.h"
+#include "server/HttpManager.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -138,6 +139,25 @@ private:
         return !mBusAddress.isEmpty();
     }
 
+    // A field of /proc/self/status in KiB.
+    static qint64 memoryKiB(const char *field)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(QByteArray(field) + ':'))
+                return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
+        }
+        return 0;
+    }
+    // Starts VmHWM (the peak) again from the current size; false where the kernel does not allow it.
+    static bool resetPeakMemory()
+    {
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    }
+
     QDBusConnection fileManagerBus() { return QDBusConnection::connectToBus(mBusAddress, "fileManager"); }
 
     void serve(const QByteArray &body, FakeHttpServer::Mode mode = FakeHttpServer::Mode::Normal, int status = 200)
@@ -230,7 +250,10 @@ private slots:
         QFETCH(QStringList, lines);
 
         UpdateDialog dialog;
-        QCOMPARE(this->page(dialog), 2);
+        // Opened before any answer it shows the neutral checking page, never the download.
+        QCOMPARE(this->page(dialog), int(UpdatePresenter::CheckPage));
+        QCOMPARE(child<QLabel>(&dialog, "mTextChecking")->text(), QStringLiteral("正在检查更新..."));
+        QVERIFY(child<QPushButton>(&dialog, "mButtonRetry")->isHidden());
         LogCapture log;
         dialog.onVersion(version(number, description));
         QCOMPARE(this->page(dialog), page);
@@ -289,14 +312,18 @@ private slots:
     void pages_data()
     {
         QTest::addColumn<int>("page");
-        QTest::newRow("0 up to date") << 0;
-        QTest::newRow("1 new version") << 1;
-        QTest::newRow("2 download") << 2;
+        QTest::addColumn<QString>("name"); // of the screenshot
+        QTest::newRow("0 up to date") << 0 << "0";
+        QTest::newRow("1 new version") << 1 << "1";
+        QTest::newRow("2 download") << 2 << "2";
+        QTest::newRow("3 checking") << 3 << "checking";
+        QTest::newRow("3 check failed") << 3 << "failed";
     }
 
     void pages()
     {
         QFETCH(int, page);
+        QFETCH(QString, name);
         UpdateDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora"));
         QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -305,9 +332,14 @@ private slots:
             dialog.onVersion(version("2.8.1.0"));
         else if (page == 1)
             dialog.onVersion(version("2.9.0.0", QStringLiteral("新增语音翻译#修复蓝牙连接问题#提升识别速度")));
-        else {
+        else if (page == 2) {
+            dialog.setStackedWidgetCurrentIndex(2);
             dialog.setProgressBarMaximum(100);
             dialog.setProgressBarValue(40);
+        } else {
+            dialog.onVersionCheckStarted();
+            if (name == "failed")
+                dialog.onVersionCheckFailed();
         }
         dialog.show();
         QCOMPARE(this->page(dialog), page);
@@ -318,15 +350,151 @@ private slots:
         QCOMPARE(close->geometry(), QRect(450, 7, 42, 42));
         // The close button lies above the title picture and takes its clicks.
         QCOMPARE(dialog.childAt(close->geometry().center()), close);
-        const char *buttons[] = {"mButtonOk", "mButtonUpdate", "mButtonCancel"};
-        const QRect rects[] = {{0, 264, 504, 42}, {0, 264, 252, 42}, {0, 264, 504, 42}};
+        const char *buttons[] = {"mButtonOk", "mButtonUpdate", "mButtonCancel", "mButtonRetry"};
+        const QRect rects[] = {{0, 264, 504, 42}, {0, 264, 252, 42}, {0, 264, 504, 42}, {0, 264, 504, 42}};
         QCOMPARE(child<QPushButton>(&dialog, buttons[page])->geometry(), rects[page]);
         if (page == 2)
             QCOMPARE(child<QProgressBar>(&dialog, "progressBar")->geometry(), QRect(42, 210, 420, 6));
-        QVERIFY(velmora_test::saveScreenshot(&dialog, QStringLiteral("update-%1").arg(page)));
+        if (page == 3) {
+            QCOMPARE(child<QLabel>(&dialog, "mTextChecking")->geometry(), QRect(0, 220, 504, 30));
+            QCOMPARE(child<QPushButton>(&dialog, "mButtonRetry")->isVisible(), name == "failed");
+        }
+        QVERIFY(velmora_test::saveScreenshot(&dialog, QStringLiteral("update-%1").arg(name)));
 
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(dialog.isHidden());
+    }
+
+    // The user's check: the checking page until the answer; a failure (no
+    // server, a time-out) offers a retry, which asks again and waits again.
+    void checkFailsThenRetries()
+    {
+        UpdateDialog dialog;
+        QSignalSpy retries(&dialog, &UpdateDialog::signalCheckVersion);
+        auto *text = child<QLabel>(&dialog, "mTextChecking");
+        auto *retry = child<QPushButton>(&dialog, "mButtonRetry");
+        dialog.onVersionCheckStarted();
+        dialog.show();
+        QCOMPARE(page(dialog), int(UpdatePresenter::CheckPage));
+        QCOMPARE(text->text(), QStringLiteral("正在检查更新..."));
+        QVERIFY(!retry->isVisible());
+
+        dialog.onVersionCheckFailed();
+        QCOMPARE(page(dialog), int(UpdatePresenter::CheckPage));
+        QCOMPARE(text->text(), QStringLiteral("检查更新失败，请稍后重试"));
+        QVERIFY(retry->isVisible());
+
+        retry->click();
+        QCOMPARE(retries.count(), 1);
+        QCOMPARE(text->text(), QStringLiteral("正在检查更新..."));
+        QVERIFY(!retry->isVisible());
+        dialog.onVersion(version("2.8.1.0"));
+        QCOMPARE(page(dialog), 0);
+
+        // A failure nobody waits for (the answer came first) changes nothing.
+        dialog.onVersionCheckFailed();
+        QCOMPARE(page(dialog), 0);
+        // Nor does a request for the download page without a download.
+        dialog.showPage(2);
+        QCOMPARE(page(dialog), 0);
+        dialog.showPage(1);
+        QCOMPARE(page(dialog), 1);
+    }
+
+    // While a download runs, a version answer (the periodic check, another
+    // "check for updates") only keeps its record, and "update now" starts no
+    // second download; the record's page follows when the download ends.
+    void versionAnswerDuringADownload()
+    {
+        serve(QByteArray(), FakeHttpServer::Mode::Silent);
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(mServer->requests(kDownloadPath).size(), 1, 20000);
+
+        dialog.onVersionCheckStarted();
+        dialog.onVersion(version("3.0.0.0", "新的说明"));
+        dialog.onVersionCheckFailed();
+        dialog.showPage(1);
+        QCOMPARE(page(dialog), 2);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QTest::qWait(300);
+        QCOMPARE(mServer->requests(kDownloadPath).size(), 1);
+        QCOMPARE(page(dialog), 2);
+
+        child<QPushButton>(&dialog, "mButtonCancel")->click();
+        QCOMPARE(page(dialog), 1);
+        QCOMPARE(notes(dialog).split('\n').first(), QStringLiteral("发现新版本:3.0.0.0"));
+    }
+
+    // A body without a length shows a busy bar; the next download starts from
+    // an empty bar of 0..100 again.
+    void chunkedDownloadShowsABusyBar()
+    {
+        FakeHttpServer::Route route;
+        route.body = QByteArray(200000, 'V');
+        route.contentType = "application/octet-stream";
+        route.mode = FakeHttpServer::Mode::Chunked;
+        route.pieces = 100;
+        route.intervalMs = 100;
+        mServer->setRoute(kDownloadPath, route);
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        auto *bar = child<QProgressBar>(&dialog, "progressBar");
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 0, 20000);
+        QCOMPARE(bar->minimum(), 0);
+        child<QPushButton>(&dialog, "mButtonCancel")->click();
+        QCOMPARE(page(dialog), 1);
+
+        serve(QByteArray(), FakeHttpServer::Mode::Silent);
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+        child<QPushButton>(&dialog, "mButtonCancel")->click();
+    }
+
+    // An endless body and an absurd announced length are refused: back to the
+    // offer, no file left, and the memory the download used stays small.
+    void oversizedDownloadsAreRefused_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("endless body") << qint64(-1);
+        QTest::newRow("50 GiB announced") << qint64(50) * 1024 * 1024 * 1024;
+    }
+
+    void oversizedDownloadsAreRefused()
+    {
+        QFETCH(qint64, announced);
+        FakeHttpServer::Route route;
+        route.contentType = "application/octet-stream";
+        route.mode = FakeHttpServer::Mode::Endless;
+        route.announcedLength = announced;
+        mServer->setRoute(kDownloadPath, route);
+        // A lower cap than the program's, so the test need not send 512 MiB.
+        const qint64 cap = 32 * 1024 * 1024;
+        HttpManager::getInstance()->setDownloadLimits(cap, HttpManager::kMaxImageDownloadBytes);
+
+        UpdateDialog dialog;
+        offerUpdate(dialog);
+        const bool peakReset = resetPeakMemory();
+        const qint64 before = memoryKiB(peakReset ? "VmHWM" : "VmRSS");
+        child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 60000);
+        const qint64 grown = memoryKiB(peakReset ? "VmHWM" : "VmRSS") - before;
+        HttpManager::getInstance()->setDownloadLimits(HttpManager::kMaxAppDownloadBytes,
+                                                      HttpManager::kMaxImageDownloadBytes);
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(child<QProgressBar>(&dialog, "progressBar")->value(), 0);
+        QVERIFY(!QFile::exists(UpdatePresenter::installerPath()));
+        QVERIFY(QDir(QFileInfo(UpdatePresenter::installerPath()).absolutePath())
+                    .entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+        QTRY_COMPARE_WITH_TIMEOUT(mServer->openConnections(), 0, 20000);
     }
 
     // "Later" says so before hiding; "OK" only hides.
@@ -373,6 +541,8 @@ private slots:
         child<QPushButton>(&dialog, "mButtonUpdate")->click();
         QCOMPARE(page(dialog), 2);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isHidden(), 20000);
+        // Shown again later, it offers the version, not a finished download.
+        QCOMPARE(page(dialog), 1);
         auto *progress = child<QProgressBar>(&dialog, "progressBar");
         QCOMPARE(progress->maximum(), body.size());
         QCOMPARE(progress->value(), body.size());

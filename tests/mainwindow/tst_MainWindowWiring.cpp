@@ -347,6 +347,9 @@ private slots:
     {
         QAction *entry = child<QPushButton>("mButtonMenu")->menu()->actions().at(0);
         UpdateDialog *update = UpdateDialog::getInstance();
+        // The start-up request has its answer (the sequence went on), so the next one is the check's.
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowFixture::server().count("deviceInfo/query") >= 1, 20000);
+        QSignalSpy versions(mWindow->presenter(), &MainWindowPresenter::signalAppVersion);
         const int versionCalls = MainWindowFixture::server().count("version/appVersion");
         MainWindowFixture::RejectWhenShown answer(update);
         entry->trigger();
@@ -355,6 +358,38 @@ private slots:
                             mWindow->y() + (mWindow->height() - update->height()) / 2);
         QCOMPARE(answer.shownAt, centre);
         QTRY_VERIFY_WITH_TIMEOUT(MainWindowFixture::server().count("version/appVersion") > versionCalls, 20000);
+        // Checking until the answer (this version: up to date) comes.
+        QTRY_COMPARE_WITH_TIMEOUT(versions.count(), 1, 20000);
+        QCOMPARE(update->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 0);
+    }
+
+    // Without an answer from the server the dialog says the check failed and
+    // offers a retry, which asks the server again.
+    void menuCheckUpdateWithoutTheServer()
+    {
+        QAction *entry = child<QPushButton>("mButtonMenu")->menu()->actions().at(0);
+        UpdateDialog *update = UpdateDialog::getInstance();
+        auto *pages = update->findChild<QStackedWidget *>("stackedWidget");
+        auto *text = update->findChild<QLabel *>("mTextChecking");
+        auto *retry = update->findChild<QPushButton *>("mButtonRetry");
+        MakerServer &server = MainWindowFixture::server();
+        FakeHttpServer::Route down;
+        down.mode = FakeHttpServer::Mode::Close;
+        server.http.setRoute(MakerServer::path("version/appVersion"), down);
+        {
+            MainWindowFixture::RejectWhenShown answer(update);
+            entry->trigger();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("检查更新失败，请稍后重试"), 20000);
+        QCOMPARE(pages->currentIndex(), 3);
+        QVERIFY(retry->isVisibleTo(update));
+
+        server.answerVersion("2.8.1.0");
+        const int versionCalls = server.count("version/appVersion");
+        retry->click();
+        QTRY_COMPARE_WITH_TIMEOUT(pages->currentIndex(), 0, 20000);
+        QVERIFY(server.count("version/appVersion") > versionCalls);
+        update->hide();
     }
 
     void menuWebsite_data()

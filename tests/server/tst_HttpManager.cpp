@@ -24,7 +24,7 @@ struct Outcome {
     QJsonObject result; // {"ok": ..., and what came with it}
     QString url;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QList<QPair<int, int>> progress;
+    QList<QPair<qint64, qint64>> progress;
 
     HttpRequest::TimeoutFunc timeout()
     {
@@ -127,7 +127,7 @@ private:
                                  [o](bool ok, QString path) { o->got(ok, "content", fileText(path)); }, e);
         } else if (call == "downloadApp") {
             mHttp->downloadApp("2.9.0.0", mDir->filePath("VelmoraInstaller.dmg"),
-                               [o](int total, int received) { o->progress << qMakePair(total, received); },
+                               [o](qint64 total, qint64 received) { o->progress << qMakePair(total, received); },
                                [o](bool ok, QString path) { o->got(ok, "content", fileText(path)); }, e);
         } else {
             QFAIL("unknown call");
@@ -565,27 +565,71 @@ private slots:
         QCOMPARE(o.result.value("content").toString().size(), 60000);
         if (reportsProgress) {
             QVERIFY(o.progress.size() > 1);
-            QCOMPARE(o.progress.last(), qMakePair(60000, 60000));
+            QCOMPARE(o.progress.last(), qMakePair(qint64(60000), qint64(60000)));
         } else {
             QVERIFY(o.progress.isEmpty());
         }
     }
 
-    void cancelDownloadEndsTheInstallerDownload()
+    // Cancel ends the installer's download and nothing else: a picture on its
+    // way at the same time arrives.
+    void cancelDownloadEndsOnlyTheInstallerDownload()
     {
         FakeHttpServer::Route slow;
         slow.body = QByteArray(60000, 'x');
         slow.mode = FakeHttpServer::Mode::Slow;
-        slow.pieces = 60;
-        slow.intervalMs = 200;
+        slow.pieces = 30;
+        slow.intervalMs = 50;
         mServer->setRoute("/DravikVelmoraV2Mac/version/appDownload", slow);
-        Outcome o;
-        invoke("downloadApp", &o);
-        QTRY_VERIFY(!o.progress.isEmpty());
+        mServer->setRoute("/DravikVelmoraV2Mac/deviceInfo/download", slow);
+        Outcome app;
+        Outcome picture;
+        invoke("downloadApp", &app);
+        invoke("downloadImage", &picture);
+        QTRY_VERIFY(!app.progress.isEmpty());
         mHttp->cancelDownload();
-        QTRY_COMPARE(o.events, QStringList{"error"});
-        QCOMPARE(o.error, QNetworkReply::OperationCanceledError);
+        QTRY_COMPARE(app.events, QStringList{"error"});
+        QCOMPARE(app.error, QNetworkReply::OperationCanceledError);
         QVERIFY(!QFile::exists(mDir->filePath("VelmoraInstaller.dmg")));
+        QTRY_COMPARE_WITH_TIMEOUT(picture.events, QStringList{"result"}, 20000);
+        QCOMPARE(picture.result.value("content").toString().size(), 60000);
+        // Nothing running: nothing happens.
+        mHttp->cancelDownload();
+    }
+
+    // The installer and the pictures each have their cap.
+    void downloadCaps_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("installer within its cap") << "downloadApp" << 1500 << true;
+        QTest::newRow("installer above its cap") << "downloadApp" << 2500 << false;
+        QTest::newRow("picture above its cap") << "downloadImage" << 1500 << false;
+        QTest::newRow("picture within its cap") << "downloadImage" << 900 << true;
+    }
+
+    void downloadCaps()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, size);
+        QFETCH(bool, kept);
+        mServer->setRoute(call == "downloadApp" ? "/DravikVelmoraV2Mac/version/appDownload"
+                                                : "/DravikVelmoraV2Mac/deviceInfo/download",
+                          200, QByteArray(size, 'x'));
+        mHttp->setDownloadLimits(2000, 1000);
+        Outcome o;
+        invoke(call, &o);
+        QTRY_VERIFY(!o.events.isEmpty());
+        mHttp->setDownloadLimits(HttpManager::kMaxAppDownloadBytes, HttpManager::kMaxImageDownloadBytes);
+        if (kept) {
+            QCOMPARE(o.events, QStringList{"result"});
+            QCOMPARE(o.result.value("content").toString().size(), size);
+        } else {
+            QCOMPARE(o.events, QStringList{"error"});
+            QCOMPARE(o.error, QNetworkReply::UnknownContentError);
+            QVERIFY(QDir(mDir->path()).entryList(QDir::Files).isEmpty());
+        }
     }
 };
 

@@ -14,7 +14,7 @@ struct Calls {
     QByteArray body;
     QString url;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QList<QPair<int, int>> progress;
+    QList<QPair<qint64, qint64>> progress;
 
     HttpRequest::HandleFunc answer()
     {
@@ -34,13 +34,16 @@ struct Calls {
     }
     HttpRequest::DownloadProgressFunc progressed()
     {
-        return [this](int total, int received) { progress << qMakePair(total, received); };
+        return [this](qint64 total, qint64 received) { progress << qMakePair(total, received); };
     }
     HttpRequest::DownloadResultFunc result()
     {
         return [this](bool ok, QString path) { events << QString("result %1 %2").arg(ok).arg(path); };
     }
 };
+
+// Larger than any body of these tests but those about the cap.
+constexpr qint64 kCap = 16 * 1024 * 1024;
 
 QByteArray bigBody(int size)
 {
@@ -198,7 +201,7 @@ private slots:
 
         QTemporaryDir dir;
         Calls download;
-        mHttp->downloadFile(address, dir.filePath("f"), download.progressed(), download.result(),
+        mHttp->downloadFile(address, dir.filePath("f"), kCap, download.progressed(), download.result(),
                             download.failed());
         QTRY_COMPARE(download.events, QStringList{"error"});
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -292,7 +295,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("installer.dmg");
         Calls calls;
-        mHttp->downloadFile(url("/file?version=1"), path, calls.progressed(), calls.result(), calls.failed());
+        mHttp->downloadFile(url("/file?version=1"), path, kCap, calls.progressed(), calls.result(), calls.failed());
         QTRY_COMPARE(calls.events, QStringList{QString("result 1 %1").arg(path)});
 
         QFile file(path);
@@ -334,7 +337,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("picture.png");
         Calls calls;
-        mHttp->downloadFile(url("/file"), path, calls.progressed(), calls.result(), calls.failed());
+        mHttp->downloadFile(url("/file"), path, kCap, calls.progressed(), calls.result(), calls.failed());
         QTRY_COMPARE(calls.events, QStringList{"error"});
         QCOMPARE(int(calls.error), expected);
         QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(QDir(dir.path()).entryList().join(',')));
@@ -345,39 +348,105 @@ private slots:
         old.write("good");
         old.close();
         Calls again;
-        mHttp->downloadFile(url("/file"), path, again.progressed(), again.result(), again.failed());
+        mHttp->downloadFile(url("/file"), path, kCap, again.progressed(), again.result(), again.failed());
         QTRY_COMPARE(again.events, QStringList{"error"});
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("good"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.png"});
     }
 
-    void cancelAbortsEveryRunningDownload()
+    // A download is aborted through its own reply; another one runs on.
+    void abortEndsOnlyThatDownload()
     {
-        // Nothing running: nothing happens.
-        mHttp->cancel();
-
         FakeHttpServer::Route slow;
         slow.body = bigBody(100000);
         slow.mode = FakeHttpServer::Mode::Slow;
-        slow.pieces = 100;
-        slow.intervalMs = 200;
+        slow.pieces = 20;
+        slow.intervalMs = 50;
         mServer->setRoute("/slow", slow);
 
         QTemporaryDir dir;
         Calls first;
         Calls second;
-        mHttp->downloadFile(url("/slow"), dir.filePath("one"), first.progressed(), first.result(), first.failed());
-        mHttp->downloadFile(url("/slow"), dir.filePath("two"), second.progressed(), second.result(),
+        QNetworkReply *one = mHttp->downloadFile(url("/slow"), dir.filePath("one"), kCap, first.progressed(),
+                                                 first.result(), first.failed());
+        mHttp->downloadFile(url("/slow"), dir.filePath("two"), kCap, second.progressed(), second.result(),
                             second.failed());
+        QVERIFY(one);
         QTRY_VERIFY(!first.progress.isEmpty() && first.progress.last().second > 0);
-        QTRY_VERIFY(!second.progress.isEmpty() && second.progress.last().second > 0);
-        mHttp->cancel();
+        one->abort();
         QTRY_COMPARE(first.events, QStringList{"error"});
-        QTRY_COMPARE(second.events, QStringList{"error"});
         QCOMPARE(first.error, QNetworkReply::OperationCanceledError);
-        QCOMPARE(second.error, QNetworkReply::OperationCanceledError);
-        QVERIFY(QDir(dir.path()).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(second.events, QStringList{QString("result 1 %1").arg(dir.filePath("two"))}, 20000);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"two"});
+    }
+
+    // A body announced or found longer than the cap is refused and leaves no
+    // file; what fits is kept, also a compressed body that unpacks to more than
+    // its announced (compressed) length. Bytes past an announced length are
+    // not part of the body.
+    void downloadLimits_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("announced"); // instead of the body's length; -1: none or the body's
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<int>("kept"); // the size of the file kept, -1 for none
+        const int normal = int(FakeHttpServer::Mode::Normal);
+        const int endless = int(FakeHttpServer::Mode::Endless);
+        QTest::newRow("at the cap") << normal << 4096 << qint64(-1) << false << 4096;
+        QTest::newRow("announced above the cap") << normal << 4097 << qint64(-1) << false << -1;
+        QTest::newRow("no length, above the cap") << int(FakeHttpServer::Mode::NoLength) << 5000 << qint64(-1)
+                                                  << false << -1;
+        QTest::newRow("chunked, above the cap") << int(FakeHttpServer::Mode::Chunked) << 5000 << qint64(-1) << false
+                                                << -1;
+        QTest::newRow("endless") << endless << 1000 << qint64(-1) << false << -1;
+        QTest::newRow("more sent than announced") << endless << 1000 << qint64(1500) << false << 1500;
+        // Refused on the announcement, before a byte is taken: not as a body cut short.
+        QTest::newRow("50 GiB announced, 1000 bytes sent") << normal << 1000 << qint64(50) * 1024 * 1024 * 1024
+                                                           << false << -1;
+        QTest::newRow("compressed, unpacks past its length") << normal << 4000 << qint64(-1) << true << 4000;
+    }
+
+    void downloadLimits()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, size);
+        QFETCH(qint64, announced);
+        QFETCH(bool, compressed);
+        QFETCH(int, kept);
+        QByteArray body(size, 'v');
+        FakeHttpServer::Route route;
+        route.mode = FakeHttpServer::Mode(mode);
+        route.announcedLength = announced;
+        route.contentType = "application/octet-stream";
+        route.body = body;
+        if (compressed) {
+            route.body = qCompress(body).mid(4); // a zlib stream
+            route.contentType += "\r\nContent-Encoding: deflate";
+        }
+        mServer->setRoute("/file", route);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file");
+        Calls calls;
+        mHttp->downloadFile(url("/file"), path, 4096, calls.progressed(), calls.result(), calls.failed());
+        QTRY_VERIFY_WITH_TIMEOUT(!calls.events.isEmpty(), 20000);
+        if (kept >= 0) {
+            QCOMPARE(calls.events, QStringList{QString("result 1 %1").arg(path)});
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray(kept, 'v'));
+        } else {
+            QCOMPARE(calls.events, QStringList{"error"});
+            QCOMPARE(calls.error, QNetworkReply::UnknownContentError);
+            QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(QDir(dir.path()).entryList().join(',')));
+            // Nothing above the cap is reported as progress.
+            for (const auto &step : qAsConst(calls.progress))
+                QVERIFY(step.first <= 4096 && step.second <= 4096);
+        }
+        // The connection to the server is closed either way.
+        QTRY_COMPARE_WITH_TIMEOUT(mServer->openConnections(), 0, 20000);
     }
 
     void downloadIntoMissingFolderFailsWithoutRequest()
@@ -385,7 +454,7 @@ private slots:
         mServer->setRoute("/file", 200, "data");
         QTemporaryDir dir;
         Calls calls;
-        mHttp->downloadFile(url("/file"), dir.filePath("missing/file"), calls.progressed(), calls.result(),
+        mHttp->downloadFile(url("/file"), dir.filePath("missing/file"), kCap, calls.progressed(), calls.result(),
                             calls.failed());
         QTRY_COMPARE(calls.events, QStringList{"error"});
         QTest::qWait(50);
@@ -469,7 +538,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("installer.dmg");
         Calls calls;
-        mHttp->downloadFile(url("/file"), path, calls.progressed(), calls.result(), calls.failed());
+        mHttp->downloadFile(url("/file"), path, kCap, calls.progressed(), calls.result(), calls.failed());
         QTRY_VERIFY_WITH_TIMEOUT(!calls.events.isEmpty(), 20000);
         if (ok) {
             QCOMPARE(calls.events, QStringList{QString("result 1 %1").arg(path)});
@@ -485,6 +554,9 @@ private slots:
     {
         QCOMPARE(HttpRequest::loggable(QString("http://u:p@127.0.0.1:1/api?q=secret&sign=abc")),
                  QString("http://127.0.0.1:1/api"));
+        // The path of a call to a server without an address does not read as a file address.
+        QCOMPARE(HttpRequest::loggable(QString("/DravikVelmoraV2Mac/version/appDownload?version=2.9")),
+                 QString("/DravikVelmoraV2Mac/version/appDownload"));
     }
 };
 

@@ -182,7 +182,9 @@ void FakeHttpServer::answer(QTcpSocket *socket, const Request &request)
     QPointer<QTcpSocket> guard(socket);
     switch (route.mode) {
     case Mode::Normal:
-        socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->write(head + "Content-Length: "
+                      + QByteArray::number(route.announcedLength >= 0 ? route.announcedLength : qint64(body.size()))
+                      + "\r\n\r\n" + body);
         sendPieces(guard, {}, 0, true);
         break;
     case Mode::Slow: {
@@ -203,6 +205,13 @@ void FakeHttpServer::answer(QTcpSocket *socket, const Request &request)
         socket->write(head + "\r\n");
         sendPieces(guard, split(body), route.intervalMs, true);
         break;
+    case Mode::Endless:
+        socket->write(head
+                      + (route.announcedLength >= 0 ? "Content-Length: " + QByteArray::number(route.announcedLength) + "\r\n"
+                                                    : QByteArray())
+                      + "\r\n");
+        sendEndlessly(socket, body.isEmpty() ? QByteArray(64 * 1024, 'V') : body);
+        break;
     case Mode::Truncated: {
         socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
         const QByteArray half = body.left(body.size() / 2);
@@ -215,6 +224,16 @@ void FakeHttpServer::answer(QTcpSocket *socket, const Request &request)
     default:
         break;
     }
+}
+
+void FakeHttpServer::sendEndlessly(QTcpSocket *socket, const QByteArray &chunk)
+{
+    auto refill = [socket, chunk]() {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024)
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
 }
 
 void FakeHttpServer::sendPieces(QPointer<QTcpSocket> socket, QList<QByteArray> pieces, int intervalMs,

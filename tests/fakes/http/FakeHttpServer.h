@@ -47,6 +47,8 @@ public:
         Chunked,   // Transfer-Encoding: chunked, in `pieces` chunks every `intervalMs`
         NoLength,  // no length; the body ends when the connection closes
         Truncated, // Content-Length of the whole body, half of it, then close
+        Endless,   // the body over and over until the client goes (Content-Length:
+                   // announcedLength when set), never more than 1 MiB waiting to be sent
     };
 
     struct Route {
@@ -58,6 +60,9 @@ public:
         int intervalMs = 20;
         // When set, builds the answer from the request (overrides status and body).
         std::function<Route(const Request &)> handler;
+        // Normal and Endless: the Content-Length claimed instead of the body's
+        // (Endless: none when -1).
+        qint64 announcedLength = -1;
     };
 
     explicit FakeHttpServer(QObject *parent = nullptr);
@@ -103,6 +108,7 @@ private:
     void answer(QTcpSocket *socket, const Request &request);
     void sendPieces(QPointer<QTcpSocket> socket, QList<QByteArray> pieces, int intervalMs,
                     bool closeAfter);
+    void sendEndlessly(QTcpSocket *socket, const QByteArray &chunk);
 
     QTcpServer mServer;
     QHash<QString, Route> mRoutes;
