@@ -439,7 +439,7 @@ void MainWindowPresenter::pauseSupervisionIfWatched()
 
 void MainWindowPresenter::wakeSupervision()
 {
-    if (!mIsQuitting && !mDeviceControllerTimer->isActive())
+    if (mDeviceControllerTimer && !mIsQuitting && !mDeviceControllerTimer->isActive())
         mDeviceControllerTimer->start();
 }
 

@@ -600,6 +600,7 @@ private slots:
         const QString path = UpdatePresenter::installerPath();
         QCOMPARE(mOpened.urls.first(), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         QVERIFY(dialog.isHidden());
+        QCOMPARE(page(dialog), 1);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), body);
