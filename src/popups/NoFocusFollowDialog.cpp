@@ -15,11 +15,13 @@
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -113,7 +115,8 @@ void NoFocusFollowDialog::initDatas()
                                            ui->TranslateLayout, ui->Layout2, ui->mTextTranslateSourceOut, ui->mLine,
                                            ui->mTranslateTextTargetLanguage, ui->mTextTranslateTargetOut,
                                            ui->mLabelShowHint, ui->mButtonFollowSpeak, ui->mButtonSend, ui->mLine1,
-                                           ui->mButtonSetSendMode}));
+                                           ui->mButtonSetSendMode},
+                                          TranslateViewGrowth::KeepOnScreen));
     connect(ui->mTextTranslateSourceOut->document(), &QTextDocument::contentsChanged, this,
             &NoFocusFollowDialog::textChange, Qt::QueuedConnection);
     connect(ui->mTextTranslateTargetOut->document(), &QTextDocument::contentsChanged, this,
@@ -333,8 +336,9 @@ void NoFocusFollowDialog::onLanguageViewCheck()
 
 void NoFocusFollowDialog::onPageChanged(int page)
 {
+    // The shift right stops at the right edge of the screen's available area.
     if (mCurrentPage == 0 && (page == 1 || page == 2))
-        move(x() + kPageShift, y());
+        move(x() + std::clamp(screen()->availableGeometry().right() - geometry().right(), 0, kPageShift), y());
     else if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0)
         move(x() - kPageShift, y());
     mCurrentPage = page;

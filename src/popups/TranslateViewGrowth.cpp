@@ -3,13 +3,17 @@
 #include "TextEdit.h"
 #include "WidgetAnimation.h"
 
+#include <QScreen>
 #include <QScrollBar>
+#include <QWidget>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdlib>
 
-TranslateViewGrowth::TranslateViewGrowth(const TranslatePageWidgets &widgets)
+TranslateViewGrowth::TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement)
     : w(widgets)
+    , mPlacement(placement)
 {
 }
 
@@ -41,8 +45,15 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
     const auto moved = [](QWidget *widget, int by) {
         return WidgetAnimation{widget, widget->geometry().translated(0, by)};
     };
+    QRect window = w.window->geometry().adjusted(0, 0, 0, dS + dT);
+    if (mPlacement == KeepOnScreen) {
+        const QRect area = w.window->screen()->availableGeometry();
+        const int overflow = window.bottom() - area.bottom();
+        if (overflow > 0)
+            window.moveTop(std::max(area.top(), window.top() - overflow));
+    }
     const QList<WidgetAnimation> list{
-        grown(w.window, dS + dT),
+        WidgetAnimation{w.window, window},
         grown(w.stack, dS + dT),
         grown(w.view, dS + dT),
         grown(w.shadow, dS + dT),

@@ -26,11 +26,14 @@ struct TranslatePageWidgets
 
 // Lets both text boxes of the translation-result page follow their documents
 // up to 134 px (a document of 140 px or more scrolls), moving everything
-// below a growing box down with it, animated at 8 ms per pixel.
+// below a growing box down with it, animated at 8 ms per pixel. A window that
+// keeps on screen moves up by what its grown height would pass the bottom of
+// the screen's available area.
 class TranslateViewGrowth
 {
 public:
-    explicit TranslateViewGrowth(const TranslatePageWidgets &widgets);
+    enum Placement { GrowDown, KeepOnScreen };
+    explicit TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement = GrowDown);
 
     // Run after a change of either document.
     void textChange();
@@ -42,4 +45,5 @@ public:
 
 private:
     TranslatePageWidgets w;
+    Placement mPlacement;
 };

@@ -223,20 +223,26 @@ private slots:
     void pageShift_data()
     {
         QTest::addColumn<QList<int>>("pages");
+        QTest::addColumn<int>("room"); // from the popup's right edge to the screen's, -1: plenty
         QTest::addColumn<int>("shift");
-        QTest::newRow("dictation to start") << QList<int>{0, 2} << 7;
-        QTest::newRow("dictation to result") << QList<int>{0, 1} << 7;
-        QTest::newRow("there and back") << QList<int>{0, 2, 0} << 0;
-        QTest::newRow("start to dictation") << QList<int>{2, 0} << -7;
-        QTest::newRow("start to result") << QList<int>{2, 1} << 0;
-        QTest::newRow("through the microphone page") << QList<int>{0, 3, 2, 3, 0} << 0;
+        QTest::newRow("dictation to start") << QList<int>{0, 2} << -1 << 7;
+        QTest::newRow("dictation to result") << QList<int>{0, 1} << -1 << 7;
+        QTest::newRow("there and back") << QList<int>{0, 2, 0} << -1 << 0;
+        QTest::newRow("start to dictation") << QList<int>{2, 0} << -1 << -7;
+        QTest::newRow("start to result") << QList<int>{2, 1} << -1 << 0;
+        QTest::newRow("through the microphone page") << QList<int>{0, 3, 2, 3, 0} << -1 << 0;
+        QTest::newRow("3 px from the right edge: 3 px") << QList<int>{0, 2} << 3 << 3;
+        QTest::newRow("at the right edge: none") << QList<int>{0, 1} << 0 << 0;
     }
 
     void pageShift()
     {
         QFETCH(QList<int>, pages);
+        QFETCH(int, room);
         QFETCH(int, shift);
         mPopup->changeView(3);
+        mPopup->resize(360, 160);
+        mPopup->move(room < 0 ? 100 : screen().right() - room - 359, 100);
         mPopup->changeView(pages.first());
         const QPoint start = mPopup->pos();
         for (int page : pages.mid(1))
@@ -244,8 +250,30 @@ private slots:
         QCOMPARE(mPopup->pos(), start + QPoint(shift, 0));
     }
 
+    // Placed near the bottom of the screen, the popup moves up as long texts
+    // grow it, so its bottom stays on the screen's available area.
+    void growthKeepsThePopupOnScreen()
+    {
+        QStringList lines;
+        for (int i = 0; i < 10; ++i)
+            lines << QString("line %1").arg(i);
+        const QString text = lines.join('\n');
+        mService.answers.insert(text, text);
+        showPage(1);
+        const QRect before = mPopup->geometry();
+        QCOMPARE(before.size(), QSize(360, 160));
+        QCOMPARE(before.y(), screen().height() - 230);
+        mPopup->setVoiceTranslateSourceText(text);
+        QTRY_COMPARE(target()->toPlainText(), text);
+        QTRY_COMPARE(mPopup->height(), 160 + 2 * (134 - 28));
+        QTRY_COMPARE(mPopup->geometry().bottom(), screen().bottom());
+        QCOMPARE(mPopup->x(), before.x());
+        QVERIFY(velmora_test::saveScreenshot(mPopup, "NoFocusFollowDialog-translation-ten-lines"));
+    }
+
     void dragByAnyPointKeepsThroughPageShift()
     {
+        mPopup->move(100, 100); // clear of the right edge, where the shift stops
         mPopup->changeView(0);
         const QPoint start = mPopup->pos();
         const auto send = [this](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {

@@ -3,6 +3,7 @@
 #include "popups/TextEdit.h"
 #include "popups/TranslateViewGrowth.h"
 
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QtTest>
@@ -17,9 +18,10 @@ struct Page
     TextEdit *source, *target;
     std::unique_ptr<TranslateViewGrowth> growth;
 
-    Page()
+    explicit Page(TranslateViewGrowth::Placement placement = TranslateViewGrowth::GrowDown,
+                  QPoint at = QPoint(100, 100))
     {
-        window.setGeometry(100, 100, 360, 160);
+        window.setGeometry(QRect(at, QSize(360, 160)));
         const auto make = [](QWidget *parent, QRect geometry) {
             auto *w = new QWidget(parent);
             w->setGeometry(geometry);
@@ -42,7 +44,16 @@ struct Page
         sendLine = make(layout, {0, 138, 360, 6});
         sendMode = make(layout, {204, 144, 42, 30});
         growth.reset(new TranslateViewGrowth({&window, stack, view, shadow, layout, panel, source, line, targetLanguage,
-                                              target, hint, speak, send, sendLine, sendMode}));
+                                              target, hint, speak, send, sendLine, sendMode},
+                                             placement));
+    }
+
+    static QString lines(int count)
+    {
+        QStringList text;
+        for (int i = 0; i < count; ++i)
+            text << QString("line %1").arg(i);
+        return text.join('\n');
     }
 };
 
@@ -121,6 +132,46 @@ private slots:
             QTRY_COMPARE(page.source->height(), TranslateViewGrowth::kTallBoxHeight);
             QCOMPARE(page.source->verticalScrollBar()->value(), page.source->verticalScrollBar()->maximum());
         }
+    }
+
+    // The fixed popup's place on an 800 x 600 screen (the offscreen platform's):
+    // a popup that grows past the bottom of the available area moves up by as much.
+    void staysOnScreen_data()
+    {
+        QTest::addColumn<int>("sourceLines");
+        QTest::addColumn<int>("targetLines");
+        QTest::addColumn<bool>("movesUp");
+        QTest::newRow("10-line source and translation") << 10 << 10 << true;
+        QTest::newRow("one-line translation under a 10-line source") << 10 << 1 << true;
+        QTest::newRow("room below: it grows down") << 2 << 1 << false;
+    }
+
+    void staysOnScreen()
+    {
+        QFETCH(int, sourceLines);
+        QFETCH(int, targetLines);
+        QFETCH(bool, movesUp);
+        Page page(TranslateViewGrowth::KeepOnScreen, QPoint(435, 370));
+        const QRect area = page.window.screen()->availableGeometry();
+        QCOMPARE(area, QRect(0, 0, 800, 600));
+        page.window.show();
+        page.source->setPlainText(Page::lines(sourceLines));
+        page.target->setPlainText(Page::lines(targetLines));
+        page.growth->textChange();
+        const auto boxHeight = [](TextEdit *box) {
+            const int h = int(box->document()->size().height());
+            return h < TranslateViewGrowth::kTallDocument ? h : TranslateViewGrowth::kTallBoxHeight;
+        };
+        const int height = 160 + boxHeight(page.source) - 28 + boxHeight(page.target) - 28;
+        const int y = movesUp ? 600 - height : 370;
+        QTRY_COMPARE(page.window.geometry(), QRect(435, y, 360, height));
+        QCOMPARE(page.window.geometry().bottom() == area.bottom(), movesUp);
+        if (sourceLines == 10)
+            QCOMPARE(page.source->height(), TranslateViewGrowth::kTallBoxHeight);
+        if (targetLines == 10)
+            QCOMPARE(page.target->height(), TranslateViewGrowth::kTallBoxHeight);
+        // Everything inside follows as it does for a popup that grows down.
+        QCOMPARE(page.hint->y(), 138 + height - 160);
     }
 
     void emptyBoxesLeaveTheLayout()
