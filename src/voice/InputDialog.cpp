@@ -39,8 +39,9 @@ constexpr int kMsPerPixel = 5;
 
 const QString kMicOn = QStringLiteral("QLabel{image:url(:/res/14voice_search/voice_translation_to_word_mic1.svg);}");
 const QString kMicOff = QStringLiteral("QLabel{image:url(:/res/14voice_search/voice_translation_to_word_mic.svg);}");
+// The popups' tick: the picture the bar's menu once named is not in the resource tree.
 const QString kCheckPicture =
-    QStringLiteral(":/zh_res/res_1080/FocusFollow/Translate/voice_translation_to_word_frame_selected.png");
+    QStringLiteral(":/res/16voice_translation_to_word/voice_translation_to_word_frame_selected.svg");
 const QString kSelectedPicture =
     QStringLiteral(":/zh_res/res_1080/FocusFollow/Translate/voice_translation_to_word_frame_hover.png");
 
@@ -263,6 +264,9 @@ void InputDialog::toShow()
 {
     qCDebug(lcVoice) << "toShow";
     setVoiceSearchViewStyle(0);
+    // A widening still running would carry the field off its start place again.
+    mAnimationGroup->stop();
+    mAnimationGroup->clear();
     resetTextField();
     ui->mVoiceSearchSpeakImage->show();
     QTimer::singleShot(mIntervals.show, this, [this] { show(); });
@@ -863,7 +867,8 @@ void InputDialog::hideMainWindows()
 
 // A press of the mouse's left or right key: the session ends and every voice
 // window goes, unless the pointer is over one of them or their menus, something
-// reads aloud or a voice key is held.
+// reads aloud or a voice key is held. Only windows on screen count: a hidden
+// one keeps its last place, and one never shown rests at (0,0).
 void InputDialog::forceFinish()
 {
     if (isHidden() && mNoFocusFollowDialog->isHidden() && mFocusFollowDialog->isHidden()
@@ -874,22 +879,23 @@ void InputDialog::forceFinish()
     qCDebug(lcVoice) << "InputDialog::forceFinish()1";
     const QPoint p = CursorSource::pos();
 
-    // Each window's last place counts, shown or not.
+    const auto under = [&p](const QWidget *window) { return window->isVisible() && window->geometry().contains(p); };
+    if (isVisible() && isOnMouseEnter())
+        return;
     for (const QWidget *window : std::initializer_list<const QWidget *>{
-             this, mFocusFollowDialog, mNoFocusFollowDialog, mChangeSearchLanguageDialog,
-             mChangeTranLanguageDialog, mChangeTranMoreLanguageDialog}) {
-        if (window->geometry().contains(p))
+             mFocusFollowDialog, mNoFocusFollowDialog, mChangeSearchLanguageDialog, mChangeTranLanguageDialog,
+             mChangeTranMoreLanguageDialog}) {
+        if (under(window))
             return;
     }
     if (mFocusFollowDialog->isMouseOnSetSendModeMenuView() || mFocusFollowDialog->isMouseOnClickRightMenuView()
         || mFocusFollowDialog->isMouseOnTargetMenuView() || mNoFocusFollowDialog->isMouseOnRightClickMenuView()
         || mNoFocusFollowDialog->isMouseOnSetSendModeMenuView() || mNoFocusFollowDialog->isMouseOnTargetMenuView())
         return;
-    // The menu's last place counts too, as the windows' do.
-    if (mTextTranslateDialog->geometry().contains(p) || mMenu->geometry().contains(p))
+    if (under(mTextTranslateDialog) || under(mMenu))
         return;
-    if (mTextTranslateDialog->isPlaying() || mInputPresenter->isVoiceKeyPressing()
-        || mPaddleWordsDialog->geometry().contains(p) || mPaddleWordsDialog->isFollowSpeakPlaying())
+    if (mTextTranslateDialog->isPlaying() || mInputPresenter->isVoiceKeyPressing() || under(mPaddleWordsDialog)
+        || mPaddleWordsDialog->isFollowSpeakPlaying())
         return;
 
     qCDebug(lcVoice) << "========forceFinish: ";

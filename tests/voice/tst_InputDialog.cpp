@@ -191,6 +191,22 @@ private slots:
         QCOMPARE(w("gridFrame1")->pos(), QPoint(458, 0));
     }
 
+    void toShow_stopsTheWidening()
+    {
+        showBar();
+        auto *field = w<QLineEdit>("mTextInputOut");
+        QString text;
+        while (field->fontMetrics().horizontalAdvance(text) < 600)
+            text += QLatin1Char('a');
+        mBar->setContent(text); // about 300 px more: a widening of 1.5 s
+        QTRY_VERIFY(field->width() > 280);
+        mBar->toShow();
+        QCOMPARE(field->geometry(), QRect(560, 0, 280, 56));
+        QTest::qWait(200); // the widening would go on moving the field
+        QCOMPARE(field->geometry(), QRect(560, 0, 280, 56));
+        QCOMPARE(w("gridFrame1")->pos(), QPoint(458, 0));
+    }
+
     void toHide_underThePointerKeepsTheBar()
     {
         showBar();
@@ -269,8 +285,11 @@ private slots:
         mPointer = menu->geometry().center();
         QVERIFY(mBar->isMouseOnRightClickMenuView());
 
+        QVERIFY(menu->actions().first()->icon().isNull());
         menu->actions().first()->trigger(); // 去除标点符号
         QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().isDelAllSign, 1);
+        // Ticked with the popups' picture, which the resource tree holds.
+        QVERIFY(!menu->actions().first()->icon().pixmap(16, 16).isNull());
         QVERIFY(mBar->isVisible()); // the bar stays
         menu->hide();
 
@@ -378,12 +397,15 @@ private slots:
         QTest::addColumn<bool>("hides");
 
         QTest::newRow("everything hidden: nothing, not even the log line") << "" << "away" << "" << false;
-        QTest::newRow("pointer over the hidden caret popup's last place") << "bar noFo" << "fo" << "" << false;
+        QTest::newRow("pointer over the hidden caret popup's last place: it does not count") << "bar noFo" << "fo"
+                                                                                          << "" << true;
+        QTest::newRow("hidden windows resting at (0,0), pointer at the top left") << "bar noFo" << "topLeft" << ""
+                                                                                  << true;
         QTest::newRow("pointer over the text window") << "bar text" << "text" << "" << false;
         QTest::newRow("pointer over the toolbar") << "bar toolbar" << "toolbar" << "" << false;
         QTest::newRow("pointer over the open right-click menu") << "bar menu" << "menu" << "" << false;
-        QTest::newRow("pointer where the closed menu was: its last place counts") << "bar menu" << "closedMenu"
-                                                                                 << "" << false;
+        QTest::newRow("pointer where the closed menu was: it does not count") << "bar menu" << "closedMenu" << ""
+                                                                             << true;
         QTest::newRow("a voice key held") << "bar noFo" << "away" << "key" << false;
         QTest::newRow("the toolbar reads aloud") << "bar toolbar" << "away" << "reading" << false;
         QTest::newRow("success: every shown window goes") << "bar noFo text toolbar" << "away" << "" << true;
@@ -421,6 +443,13 @@ private slots:
         }
         if (pointer == "away") {
             mPointer = kAway;
+        } else if (pointer == "topLeft") {
+            // Where every window that was never shown rests.
+            for (QWidget *window : std::initializer_list<QWidget *>{
+                     caret(), textWindow(), toolbar(), picker(), ChangeTranLanguageDialog::getInstance(),
+                     ChangeTranMoreLanguageDialog::getInstance()})
+                window->move(0, 0);
+            mPointer = QPoint(10, 10);
         } else if (pointer == "menu" || pointer == "closedMenu") {
             mPointer = menu->geometry().center();
             if (pointer == "closedMenu")
