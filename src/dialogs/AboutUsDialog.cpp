@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/ServiceConfig.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ AboutUsDialog::AboutUsDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     ui->mTextVersion->setText(QStringLiteral("版本号：%1").arg(APP_VERSION));
     ui->mAboutUsTextHome->setText(websiteLink());
     initView();

@@ -1,6 +1,7 @@
 #include "dialogs/AppGuidanceDialog.h"
 #include "ui_AppGuidanceDialog.h"
 
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/WinUtils.h"
 
 AppGuidanceDialog::AppGuidanceDialog(QWidget *parent)
@@ -10,6 +11,7 @@ AppGuidanceDialog::AppGuidanceDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));
     init();
 }

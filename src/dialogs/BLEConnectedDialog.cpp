@@ -3,6 +3,7 @@
 #include "ui_BLEConnectedDialog.h"
 
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 
 #include <QTimer>
 
@@ -26,6 +27,7 @@ BLEConnectedDialog::BLEConnectedDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Velmora"));
     // Only the round picture is seen.
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     mHideTimer = makeNamedTimer(this, "mHideTimer", kHideMs, true);
     connect(mHideTimer, &QTimer::timeout, this, &QWidget::hide);
 }

@@ -5,6 +5,7 @@
 #include <QStyleOption>
 
 #include "dialogs/FeedbackPresenter.h"
+#include "dialogs/TranslucentWindowMask.h"
 
 FeedbackDialog::FeedbackDialog(QWidget *parent)
     : QDialog(parent)
@@ -14,6 +15,7 @@ FeedbackDialog::FeedbackDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     mPresenter = new FeedbackPresenter(this);
     connect(ui->mFeedbackButtonSubmit, &QPushButton::clicked, mPresenter, &FeedbackPresenter::submit);
     connect(ui->mFeedbackCancel, &QPushButton::clicked, mPresenter, &FeedbackPresenter::cancel);

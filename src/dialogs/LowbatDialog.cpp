@@ -7,6 +7,7 @@
 #include "dialogs/LowbatPresenter.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TopEdgeSlide.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/WinUtils.h"
 
 #include <QMouseEvent>
@@ -41,6 +42,7 @@ LowbatDialog::LowbatDialog(QWidget *parent)
     // No Linux counterpart: set for completeness, without effect here.
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));
 
     mPresenter = new LowbatPresenter(this, this);

@@ -1,6 +1,8 @@
 #include "dialogs/QuitDialog.h"
 #include "ui_QuitDialog.h"
 
+#include "dialogs/TranslucentWindowMask.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QStyleOption>
@@ -13,6 +15,7 @@ QuitDialog::QuitDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     init();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/ToastAnimation.h"
 
 #include "app/Resources.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/WinUtils.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@ QTimer *ToastAnimation::setUp(QDialog *toast)
                           | Qt::WindowStaysOnTopHint);
     toast->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     toast->setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(toast);
     // Nothing keeps a reference to a toast: it goes away when it closes.
     toast->setAttribute(Qt::WA_DeleteOnClose);
     toast->setFocusPolicy(Qt::NoFocus);

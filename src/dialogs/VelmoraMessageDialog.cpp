@@ -3,6 +3,7 @@
 
 #include "app/Resources.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/WinUtils.h"
 
 #include <QTimer>
@@ -21,6 +22,7 @@ VelmoraMessageDialog::VelmoraMessageDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));
 
     // Placed once: a later change of the screen does not move it.

@@ -2,6 +2,7 @@
 #include "ui_ChangeSearchLanguageDialog.h"
 
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 
 #include <atomic>
 
@@ -18,6 +19,7 @@ ChangeSearchLanguageDialog::ChangeSearchLanguageDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setWindowTitle(QStringLiteral("Velmora"));
     installEventFilter(this);

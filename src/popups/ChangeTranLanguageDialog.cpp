@@ -6,6 +6,7 @@
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/WinUtils.h"
 
 #include <atomic>
@@ -42,6 +43,7 @@ ChangeTranLanguageDialog::ChangeTranLanguageDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));
     installEventFilter(this);
     initData();

@@ -4,6 +4,7 @@
 #include "app/Constants.h"
 #include "app/PreferencesUtils.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 
 #include <atomic>
 
@@ -21,6 +22,7 @@ ChangeTranMoreLanguageDialog::ChangeTranMoreLanguageDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint
                    | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));
     installEventFilter(this);
     setListener();

@@ -8,6 +8,7 @@
 #include "PopupReadAloud.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
 #include "voice/InputDialog.h"
@@ -68,6 +69,7 @@ FocusFollowDialog::FocusFollowDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Velmora"));

@@ -8,6 +8,7 @@
 #include "PopupReadAloud.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
@@ -57,6 +58,7 @@ NoFocusFollowDialog::NoFocusFollowDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Velmora"));

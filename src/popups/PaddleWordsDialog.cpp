@@ -6,6 +6,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/PointerWatch.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/CursorSource.h"
 #include "speech/SpeechSynthesisUtils.h"
 
@@ -43,6 +44,7 @@ PaddleWordsDialog::PaddleWordsDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint | Qt::Tool
                    | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));
     initDatas();
 }

@@ -3,6 +3,7 @@
 
 #include "app/Resources.h"
 #include "app/Singleton.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
 #include "popups/PaddleWordsDialog.h"
@@ -57,6 +58,7 @@ TextTranslateDialog::TextTranslateDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     initData();
     setListener();
     initView();

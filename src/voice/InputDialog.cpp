@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/ExplainDialog.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/VelmoraMessageDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/CursorSource.h"
@@ -90,6 +91,14 @@ InputDialog::InputDialog(QWidget *parent)
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Velmora"));
+    // The strip draws only its language frame and text field: the rest of its
+    // 840 px lets the pointer through to the window below, and does not count
+    // as the pointer being over the bar.
+    mShape = new TranslucentWindowMask(this, [this] {
+        const QPoint frame = ui->mFrame->pos();
+        return QRegion(ui->gridFrame1->geometry().translated(frame))
+            | QRegion(ui->mTextInputOut->geometry().translated(frame));
+    });
 
     // The presenter already asks the form for the meter interval and the language glyph.
     InputView *view = this;
@@ -381,7 +390,7 @@ void InputDialog::showFace(int face)
 
 bool InputDialog::isOnMouseEnter()
 {
-    return geometry().contains(CursorSource::pos());
+    return mShape->contains(CursorSource::pos());
 }
 
 void InputDialog::setMicImages(bool on)
@@ -880,7 +889,7 @@ void InputDialog::forceFinish()
     const QPoint p = CursorSource::pos();
 
     const auto under = [&p](const QWidget *window) { return window->isVisible() && window->geometry().contains(p); };
-    if (isVisible() && isOnMouseEnter())
+    if (isVisible() && mShape->contains(p))
         return;
     for (const QWidget *window : std::initializer_list<const QWidget *>{
              mFocusFollowDialog, mNoFocusFollowDialog, mChangeSearchLanguageDialog, mChangeTranLanguageDialog,

@@ -21,6 +21,7 @@ class QMenu;
 class QParallelAnimationGroup;
 class QTimer;
 class TextTranslateDialog;
+class TranslucentWindowMask;
 class VelmoraMessageDialog;
 
 namespace Ui {
@@ -197,4 +198,5 @@ private:
     bool mIsMouseOnMainWindow = false;
     bool mIsPaddleWords = false;
     Intervals mIntervals;
+    TranslucentWindowMask *mShape = nullptr;
 };

@@ -207,12 +207,59 @@ private slots:
         QCOMPARE(w("gridFrame1")->pos(), QPoint(458, 0));
     }
 
+    // The bar draws its language frame and text field only: the rest of the
+    // strip is no part of it, for the pointer nor for clicks (its mask).
+    void inputShape_isTheFrameAndTheField_data()
+    {
+        QTest::addColumn<int>("x"); // in the bar
+        QTest::addColumn<bool>("over");
+        QTest::newRow("the undrawn strip") << 100 << false;
+        QTest::newRow("the strip's last pixel") << 457 << false;
+        QTest::newRow("the language frame") << 470 << true;
+        QTest::newRow("the text field") << 700 << true;
+        QTest::newRow("the right edge") << 839 << true;
+    }
+
+    void inputShape_isTheFrameAndTheField()
+    {
+        QFETCH(int, x);
+        QFETCH(bool, over);
+        showBar();
+        const QRegion shape = QRegion(458, 0, 102, 54) | QRegion(560, 0, 280, 54);
+        QCOMPARE(mBar->mask() & QRegion(mBar->rect()), shape);
+        mPointer = mBar->geometry().topLeft() + QPoint(x, 27);
+        QCOMPARE(mBar->isOnMouseEnter(), over);
+        // The pointer over the bar keeps it through a toHide; over the strip it does not.
+        mBar->toHide();
+        QCOMPARE(mBar->isVisible(), over);
+    }
+
+    void inputShape_followsTheWidening()
+    {
+        showBar();
+        auto *field = w<QLineEdit>("mTextInputOut");
+        QString text;
+        while (field->fontMetrics().horizontalAdvance(text) < 300)
+            text += QLatin1Char('a');
+        const int width = field->fontMetrics().horizontalAdvance(text) + 20;
+        mBar->setContent(text);
+        const QRegion widened = QRegion(458 - (width - 280), 0, 102, 54) | QRegion(840 - width, 0, width, 54);
+        QTRY_COMPARE_WITH_TIMEOUT(mBar->mask() & QRegion(mBar->rect()), widened, kWait);
+        mPointer = mBar->geometry().topLeft() + QPoint(840 - width - 60, 27); // where the strip was
+        QVERIFY(mBar->isOnMouseEnter());
+        mPointer = kAway;
+        mBar->toHide();
+        mBar->toShow();
+        QTRY_VERIFY_WITH_TIMEOUT(mBar->isVisible(), kWait);
+        QCOMPARE(mBar->mask() & QRegion(mBar->rect()), QRegion(458, 0, 102, 54) | QRegion(560, 0, 280, 54));
+    }
+
     void toHide_underThePointerKeepsTheBar()
     {
         showBar();
         mBar->setContent("words");
         picker()->show();
-        mPointer = mBar->geometry().center();
+        mPointer = mBar->geometry().topLeft() + w("mTextInputOut")->geometry().center();
         mBar->toHide();
         QVERIFY(mBar->isVisible());
         QVERIFY(picker()->isVisible());

@@ -1,0 +1,116 @@
+#include "dialogs/TranslucentWindowMask.h"
+
+#include <QBitmap>
+#include <QEvent>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <QX11Info>
+
+#include <utility>
+
+namespace {
+// A change of the window waits this long for the ones that follow it (an
+// animation frame moves a dozen widgets): at most one new mask per frame.
+constexpr int kSettleMs = 15;
+int sCompositingForTest = -1;
+} // namespace
+
+TranslucentWindowMask::TranslucentWindowMask(QWidget *window, Shape inputShape)
+    : QObject(window)
+    , mWindow(window)
+    , mInputShape(std::move(inputShape))
+{
+    // With a compositor and no input shape there is nothing to keep.
+    if (isCompositing() && !mInputShape)
+        return;
+    mPending = new QTimer(this);
+    mPending->setSingleShot(true);
+    mPending->setInterval(kSettleMs);
+    connect(mPending, &QTimer::timeout, this, &TranslucentWindowMask::update);
+    mWindow->installEventFilter(this);
+    watchWidgets();
+}
+
+bool TranslucentWindowMask::isCompositing()
+{
+    if (sCompositingForTest >= 0)
+        return sCompositingForTest != 0;
+    static const bool compositing = !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
+    return compositing;
+}
+
+void TranslucentWindowMask::setCompositingForTest(int compositing)
+{
+    sCompositingForTest = compositing;
+}
+
+QRegion TranslucentWindowMask::shape() const
+{
+    if (mInputShape)
+        return mInputShape();
+    return mWindow->mask().isEmpty() ? QRegion(mWindow->rect()) : mWindow->mask();
+}
+
+bool TranslucentWindowMask::contains(const QPoint &global) const
+{
+    return shape().contains(global - mWindow->geometry().topLeft());
+}
+
+void TranslucentWindowMask::update()
+{
+    if (!mPending)
+        return;
+    mPending->stop();
+    watchWidgets();
+    QRegion region = mInputShape ? mInputShape() : QRegion(mWindow->rect());
+    if (!isCompositing())
+        region &= paintedShape();
+    // A window that paints nothing keeps its last mask: an empty one would
+    // mean no mask at all, the whole window black.
+    if (region.isEmpty() || region == mWindow->mask())
+        return;
+    mWindow->setMask(region);
+}
+
+bool TranslucentWindowMask::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == mWindow) {
+        // Before the window is mapped: it never shows without its mask.
+        if (type == QEvent::Show)
+            update();
+        else if ((type == QEvent::Resize || type == QEvent::ChildAdded) && mWindow->isVisible())
+            schedule();
+    } else if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide
+                || type == QEvent::ChildAdded)
+               && mWindow->isVisible()) {
+        schedule();
+    }
+    return false;
+}
+
+void TranslucentWindowMask::watchWidgets()
+{
+    // Installing again only moves the filter to the front.
+    for (QWidget *widget : mWindow->findChildren<QWidget *>()) {
+        if (!widget->isWindow())
+            widget->installEventFilter(this);
+    }
+}
+
+void TranslucentWindowMask::schedule()
+{
+    if (!mPending->isActive())
+        mPending->start();
+}
+
+QRegion TranslucentWindowMask::paintedShape() const
+{
+    QImage picture(mWindow->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    mWindow->render(&picture, QPoint(), QRegion(),
+                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    // Pixels at least half opaque; the fainter edge of a rounded corner shows the desktop.
+    return QRegion(QBitmap::fromImage(picture.createAlphaMask()));
+}
