@@ -62,15 +62,19 @@ void TranslucentWindowMask::update()
     if (!mPending)
         return;
     mPending->stop();
+    // A hidden window is worked out again as it shows.
+    if (!mWindow->isVisible())
+        return;
     watchWidgets();
     QRegion region = mInputShape ? mInputShape() : QRegion(mWindow->rect());
     if (!isCompositing())
         region &= paintedShape();
-    // A window that paints nothing keeps its last mask: an empty one would
-    // mean no mask at all, the whole window black.
-    if (region.isEmpty() || region == mWindow->mask())
-        return;
-    mWindow->setMask(region);
+    // An empty region would mean no mask, the whole window black: a window
+    // that paints nothing gets a mask beside itself, so none of it shows.
+    if (region.isEmpty())
+        region = QRegion(-1, -1, 1, 1);
+    if (region != mWindow->mask())
+        mWindow->setMask(region);
 }
 
 bool TranslucentWindowMask::eventFilter(QObject *watched, QEvent *event)

@@ -42,7 +42,8 @@ public:
     // Whether a point on the screen lies in that part, at the window's place.
     bool contains(const QPoint &global) const;
 
-    // Sets the mask at once (it otherwise follows a change within a few ms).
+    // Sets the mask of the shown window at once (it otherwise follows a
+    // change within a few ms, and is set as the window shows).
     void update();
 
 protected:

@@ -94,6 +94,12 @@ private slots:
         w.window.resize(300, 150);
         w.solid->setGeometry(250, 120, 10, 10);
         QTRY_COMPARE(w.window.mask(), QRegion(250, 120, 10, 10));
+        // Painting nothing, nothing of it shows (no mask at all would show it black).
+        w.solid->hide();
+        QTRY_VERIFY((w.window.mask() & QRegion(w.window.rect())).isEmpty());
+        QVERIFY(!w.window.mask().isEmpty());
+        w.solid->show();
+        QTRY_COMPARE(w.window.mask(), QRegion(250, 120, 10, 10));
         // Hidden, the window is not followed; shown again it is.
         w.window.hide();
         w.solid->setGeometry(10, 10, 10, 10);

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -191,6 +192,29 @@ inline bool withdrawFromPings(unsigned long window)
     return out;
 }
 
+// The child side of DisplayClient: calls `command` with each line read from
+// stdin, without its line end; the end of stdin calls it with "quit".
+inline void serveLines(QSocketNotifier *notifier, const std::function<void(const QByteArray &)> &command)
+{
+    auto input = std::make_shared<QByteArray>();
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, input, command] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier->setEnabled(false);
+            command("quit");
+            return;
+        }
+        input->append(buffer, int(n));
+        int end;
+        while ((end = input->indexOf('\n')) >= 0) {
+            const QByteArray line = input->left(end).trimmed();
+            input->remove(0, end + 1);
+            command(line);
+        }
+    });
+}
+
 // The client side, started as its own process: a focused text box (600x300,
 // or the size of --size WxH) that prints "ready" once it has the keyboard focus
 // and answers on stdin "text" with "text:<Base64 of the UTF-8 text>", "clear"
@@ -248,47 +272,34 @@ inline int runTypingTarget(int argc, char **argv)
     });
     poll.start(50);
 
-    QByteArray input;
     QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
+    serveLines(&notifier, [&](const QByteArray &line) {
+        if (line == "text") {
             reply();
-            notifier.setEnabled(false);
+        } else if (line == "clear") {
+            QCoreApplication::processEvents();
+            edit.clear();
+            std::printf("cleared\n");
+            std::fflush(stdout);
+        } else if (line.startsWith("expect ")) {
+            expected = QString::fromUtf8(QByteArray::fromBase64(line.mid(7)));
+            expecting = true;
+            checkArrival();
+        } else if (line == "quit") {
+            reply();
             app.quit();
-            return;
-        }
-        input.append(buffer, int(n));
-        int end;
-        while ((end = input.indexOf('\n')) >= 0) {
-            const QByteArray line = input.left(end).trimmed();
-            input.remove(0, end + 1);
-            if (line == "text") {
-                reply();
-            } else if (line == "clear") {
-                QCoreApplication::processEvents();
-                edit.clear();
-                std::printf("cleared\n");
-                std::fflush(stdout);
-            } else if (line.startsWith("expect ")) {
-                expected = QString::fromUtf8(QByteArray::fromBase64(line.mid(7)));
-                expecting = true;
-                checkArrival();
-            } else if (line == "quit") {
-                reply();
-                app.quit();
-            }
         }
     });
     return app.exec();
 }
 
-// The parent side of runTypingTarget.
-class TypingTarget
+// A program of the tests on the test's display, as its own process: it prints
+// "ready" once it can be asked, then answers each command line with a line,
+// and ends on "quit" (serveLines is its side).
+class DisplayClient
 {
 public:
-    ~TypingTarget() { stop(); }
+    virtual ~DisplayClient() { stop(); }
 
     bool start(const QString &program, const QStringList &arguments, const QByteArray &display, QString *error)
     {
@@ -306,19 +317,66 @@ public:
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mProcess.start(program, arguments);
         if (!mProcess.waitForStarted(10000)) {
-            *error = QStringLiteral("typing target did not start: ") + mProcess.errorString();
+            *error = program + QStringLiteral(" did not start: ") + mProcess.errorString();
             return false;
         }
         const QByteArray first = readLine(30000);
         if (first != "ready") {
-            mUnavailable = first.startsWith("unavailable");
-            *error = mUnavailable ? QString::fromUtf8(first)
-                                  : QStringLiteral("typing target never got the keyboard focus");
+            *error = notReady(first);
             stop();
             return false;
         }
         return true;
     }
+
+    bool isRunning() const { return mProcess.state() == QProcess::Running; }
+
+    // Sends one command line; its answer, or an empty line on time-out.
+    QByteArray ask(const QByteArray &line, int timeoutMs = 10000)
+    {
+        mProcess.write(line + '\n');
+        mProcess.waitForBytesWritten(timeoutMs);
+        return readLine(timeoutMs);
+    }
+
+    void stop()
+    {
+        if (mProcess.state() == QProcess::NotRunning)
+            return;
+        mProcess.write("quit\n");
+        mProcess.closeWriteChannel();
+        if (!mProcess.waitForFinished(5000)) {
+            mProcess.kill();
+            mProcess.waitForFinished(5000);
+        }
+    }
+
+protected:
+    // Why a start failed, from the first line the client printed.
+    virtual QString notReady(const QByteArray &first)
+    {
+        return QStringLiteral("the client did not start: ") + QString::fromUtf8(first);
+    }
+
+    QByteArray readLine(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!mProcess.canReadLine() && !deadline.hasExpired()) {
+            if (!mProcess.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+                && mProcess.state() != QProcess::Running)
+                break;
+        }
+        return mProcess.readLine().trimmed();
+    }
+
+    QProcess mProcess;
+};
+
+// The parent side of runTypingTarget.
+class TypingTarget : public DisplayClient
+{
+public:
+    ~TypingTarget() override { stop(); }
 
     // True when the last start failed because the client's toolkit is not installed.
     bool unavailable() const { return mUnavailable; }
@@ -330,8 +388,6 @@ public:
         mProcess.waitForBytesWritten(timeoutMs);
         return reply("cleared", timeoutMs) == "cleared";
     }
-
-    bool isRunning() const { return mProcess.state() == QProcess::Running; }
 
     // The line edit's text as the client sees it now; a null text on failure.
     QString text(int timeoutMs = 10000)
@@ -361,17 +417,19 @@ public:
     void pause() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
     void resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
 
+    // A paused client is let go on first, so it can quit.
     void stop()
     {
-        if (mProcess.state() == QProcess::NotRunning)
-            return;
-        resume();
-        mProcess.write("quit\n");
-        mProcess.closeWriteChannel();
-        if (!mProcess.waitForFinished(5000)) {
-            mProcess.kill();
-            mProcess.waitForFinished(5000);
-        }
+        if (mProcess.state() != QProcess::NotRunning)
+            resume();
+        DisplayClient::stop();
+    }
+
+protected:
+    QString notReady(const QByteArray &first) override
+    {
+        mUnavailable = first.startsWith("unavailable");
+        return mUnavailable ? QString::fromUtf8(first) : QStringLiteral("typing target never got the keyboard focus");
     }
 
 private:
@@ -386,18 +444,6 @@ private:
         return line;
     }
 
-    QByteArray readLine(int timeoutMs)
-    {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!mProcess.canReadLine() && !deadline.hasExpired()) {
-            if (!mProcess.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
-                && mProcess.state() != QProcess::Running)
-                break;
-        }
-        return mProcess.readLine().trimmed();
-    }
-
-    QProcess mProcess;
     bool mUnavailable = false;
 };
 

@@ -62,6 +62,15 @@ private:
         mBar->toShow();
         QTRY_VERIFY_WITH_TIMEOUT(mBar->isVisible(), kWait);
     }
+    // A text at least `advance` px wide in the bar's text field.
+    QString textOfWidth(int advance) const
+    {
+        const QFontMetrics metrics = w<QLineEdit>("mTextInputOut")->fontMetrics();
+        QString text;
+        while (metrics.horizontalAdvance(text) < advance)
+            text += QLatin1Char('a');
+        return text;
+    }
     static QWidget *windowNamed(const QString &name)
     {
         if (name == "fo")
@@ -166,9 +175,7 @@ private slots:
         QFETCH(bool, widens);
         showBar();
         auto *field = w<QLineEdit>("mTextInputOut");
-        QString text;
-        while (field->fontMetrics().horizontalAdvance(text) < advance)
-            text += QLatin1Char('a');
+        const QString text = textOfWidth(advance);
         const int width = field->fontMetrics().horizontalAdvance(text) + 20;
         mBar->setContent(text);
         if (widens) {
@@ -195,9 +202,7 @@ private slots:
     {
         showBar();
         auto *field = w<QLineEdit>("mTextInputOut");
-        QString text;
-        while (field->fontMetrics().horizontalAdvance(text) < 600)
-            text += QLatin1Char('a');
+        const QString text = textOfWidth(600);
         mBar->setContent(text); // about 300 px more: a widening of 1.5 s
         QTRY_VERIFY(field->width() > 280);
         mBar->toShow();
@@ -238,9 +243,7 @@ private slots:
     {
         showBar();
         auto *field = w<QLineEdit>("mTextInputOut");
-        QString text;
-        while (field->fontMetrics().horizontalAdvance(text) < 300)
-            text += QLatin1Char('a');
+        const QString text = textOfWidth(300);
         const int width = field->fontMetrics().horizontalAdvance(text) + 20;
         mBar->setContent(text);
         const QRegion widened = QRegion(458 - (width - 280), 0, 102, 54) | QRegion(840 - width, 0, width, 54);

@@ -1,0 +1,276 @@
+#include "VelmoraTest.h"
+
+#include "ChildProcess.h"
+#include "Screenshots.h"
+#include "XDesktop.h"
+#include "XvfbSession.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 20000;
+// The desktop's colour: what shows where a window paints nothing.
+const QColor kDesktop(0xd8, 0xe4, 0xf0);
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
+}
+
+bool isNear(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QRect rectOf(const QString &reply)
+{
+    const QStringList words = reply.split(' ');
+    if (words.size() != 5)
+        return QRect();
+    return QRect(words.at(1).toInt(), words.at(2).toInt(), words.at(3).toInt(), words.at(4).toInt());
+}
+
+} // namespace
+
+// The voice windows on a real X server (Xvfb) with the openbox window
+// manager, as a user meets them: the fixed popup's send button types into
+// another application, the voice bar's undrawn strip lets clicks through, and
+// translucent windows show no black around what they paint, with and without
+// a compositing manager (xcompmgr).
+class tst_VoiceWindowsOnX11 : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mHome;
+    std::unique_ptr<XDesktop> mDesktop;
+    std::unique_ptr<ChildProcess> mCompositor;
+    // The voice windows' own process (tests/popups/windows_on_x11).
+    std::unique_ptr<velmora_x11::DisplayClient> mHost;
+    Display *mDisplay = nullptr;
+    bool mCompositing = false;
+
+    void stopDesktop()
+    {
+        mHost.reset();
+        if (mCompositor) {
+            mCompositor->terminate();
+            mCompositor->waitForFinished(5000);
+            mCompositor.reset();
+        }
+        if (mDisplay) {
+            XCloseDisplay(mDisplay);
+            mDisplay = nullptr;
+        }
+        mDesktop.reset();
+    }
+
+    // A desktop of the wanted kind with the windows' process on it, started
+    // once and kept for the rows that follow.
+    QString desktop(bool compositing)
+    {
+        if (mHost && mCompositing == compositing)
+            return QString();
+        stopDesktop();
+        mCompositing = compositing;
+        QString error;
+        mDesktop = std::make_unique<XDesktop>();
+        if (!mDesktop->start(mHome.filePath("desktop"), &error))
+            return error;
+        mDisplay = XOpenDisplay(mDesktop->display().constData());
+        if (!mDisplay)
+            return "cannot open the display";
+        paintDesktop();
+        if (compositing) {
+            const QString xcompmgr = QStandardPaths::findExecutable("xcompmgr");
+            if (xcompmgr.isEmpty())
+                return "xcompmgr is not installed (package xcompmgr; ./test.sh installs it)";
+            mCompositor = std::make_unique<ChildProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", QString::fromLatin1(mDesktop->display()));
+            mCompositor->setProcessEnvironment(env);
+            mCompositor->setProcessChannelMode(QProcess::ForwardedChannels);
+            mCompositor->start(xcompmgr, QStringList());
+            // Running once it holds the compositing manager's selection.
+            const Atom selection = XInternAtom(mDisplay, "_NET_WM_CM_S0", False);
+            if (!QTest::qWaitFor([&] { return XGetSelectionOwner(mDisplay, selection) != None; }, kWait))
+                return "xcompmgr did not take the screen";
+        }
+        mHost = std::make_unique<velmora_x11::DisplayClient>();
+        if (!mHost->start(QStringLiteral(VELMORA_WINDOWS_ON_X11), {}, mDesktop->display(), &error))
+            return error;
+        return QString();
+    }
+
+    // The root window in kDesktop, also as the root picture a compositor draws.
+    void paintDesktop()
+    {
+        const Window root = DefaultRootWindow(mDisplay);
+        const int screen = DefaultScreen(mDisplay);
+        const Pixmap tile = XCreatePixmap(mDisplay, root, 8, 8, unsigned(DefaultDepth(mDisplay, screen)));
+        GC gc = XCreateGC(mDisplay, tile, 0, nullptr);
+        XSetForeground(mDisplay, gc, kDesktop.rgb() & 0xffffff);
+        XFillRectangle(mDisplay, tile, gc, 0, 0, 8, 8);
+        XFreeGC(mDisplay, gc);
+        for (const char *name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+            XChangeProperty(mDisplay, root, XInternAtom(mDisplay, name, False), XA_PIXMAP, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&tile), 1);
+        }
+        XSetWindowBackgroundPixmap(mDisplay, root, tile);
+        XClearWindow(mDisplay, root);
+        XSync(mDisplay, False);
+    }
+
+    QString ask(const QString &command) { return QString::fromUtf8(mHost->ask(command.toUtf8(), kWait)); }
+
+    QPoint pointOf(const QString &reply, const char *word)
+    {
+        const QStringList words = reply.split(' ');
+        if (words.size() != 3 || words.first() != QLatin1String(word))
+            return QPoint(-1, -1);
+        return QPoint(words.at(1).toInt(), words.at(2).toInt());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!XDesktop::available(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(mHome.isValid());
+    }
+
+    void cleanupTestCase() { stopDesktop(); }
+
+    void init()
+    {
+        if (mHost)
+            QCOMPARE(ask("hide"), QString("ok"));
+    }
+
+    void translucentWindows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("compositing");
+        for (bool compositing : {false, true}) {
+            for (const char *window : {"InputDialog", "BLEConnectedDialog", "LowbatDialog", "NoFocusFollowDialog",
+                                       "FocusFollowDialog", "TextTranslateDialog", "ChangeTranLanguageDialog"})
+                QTest::addRow("%s, %s", window, compositing ? "compositor" : "no compositor")
+                    << QString(window) << compositing;
+        }
+    }
+
+    // Where a window paints nothing the desktop shows, never black; what it
+    // paints is on the screen as it painted it.
+    void translucentWindows()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, compositing);
+        const QString error = desktop(compositing);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString painted = mHome.filePath(window + ".png");
+        const QRect place = rectOf(ask(QString("show %1 %2").arg(window, painted)));
+        QVERIFY(place.isValid());
+        const QImage picture = QImage(painted).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(picture.size(), place.size());
+
+        int black = 0;
+        int shown = 0;
+        int opaque = 0;
+        QImage screen;
+        // A compositor draws a moment after the window does.
+        QDeadlineTimer deadline(kWait);
+        do {
+            QTest::qWait(100);
+            screen = mDesktop->grabScreen().convertToFormat(QImage::Format_RGB32);
+            black = shown = opaque = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb mine = picture.pixel(x, y);
+                    const QRgb seen = screen.pixel(place.topLeft() + QPoint(x, y));
+                    if (qAlpha(mine) == 0 && isBlack(seen))
+                        ++black;
+                    if (qAlpha(mine) == 255) {
+                        ++opaque;
+                        if (isNear(mine, seen, 8))
+                            ++shown;
+                    }
+                }
+            }
+        } while ((black > 0 || shown < opaque * 9 / 10) && !deadline.hasExpired());
+
+        const QString name = window + (compositing ? "-compositor" : "-nocompositor");
+        QVERIFY(screen.copy(place.adjusted(-12, -12, 12, 12) & screen.rect())
+                    .save(velmora_test::screenshotDir() + "/" + name + ".png"));
+        QVERIFY2(opaque > 0, "the window paints nothing");
+        QVERIFY2(shown >= opaque * 9 / 10,
+                 qPrintable(QString("%1 of %2 painted pixels on the screen").arg(shown).arg(opaque)));
+        QVERIFY2(black == 0, qPrintable(QString("%1 black pixels where the window paints nothing").arg(black)));
+    }
+
+    void barStripLetsClicksThrough_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("compositor") << true;
+        QTest::newRow("no compositor") << false;
+    }
+
+    // The voice bar is an 840 px strip that draws its right part only: a
+    // click on the rest reaches the window below.
+    void barStripLetsClicksThrough()
+    {
+        QFETCH(bool, compositing);
+        const QString error = desktop(compositing);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QRect bar = rectOf(ask("below"));
+        QCOMPARE(bar.size(), QSize(840, 54));
+        QCOMPARE(ask("presses"), QString("presses 0 0"));
+        mDesktop->click(bar.topLeft() + QPoint(200, 27)); // the undrawn strip
+        QTRY_COMPARE_WITH_TIMEOUT(ask("presses"), QString("presses 1 0"), kWait);
+        mDesktop->click(bar.topLeft() + QPoint(700, 27)); // the text field
+        QTRY_COMPARE_WITH_TIMEOUT(ask("presses"), QString("presses 1 1"), kWait);
+        const QImage screen = mDesktop->grabScreen();
+        if (!compositing)
+            QVERIFY(screen.copy(bar.adjusted(-12, -12, 12, 12) & screen.rect())
+                        .save(velmora_test::screenshotDir() + "/InputDialog-over-a-window.png"));
+    }
+
+    // Automatic sending off: the translation waits in the fixed popup, which
+    // never takes the keyboard focus, so its send button is the way to send.
+    void sendButtonTypesIntoAnotherApplication()
+    {
+        const QString error = desktop(false);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        velmora_x11::TypingTarget target;
+        QString targetError;
+        QVERIFY2(target.start(QStringLiteral(VELMORA_TYPING_TARGET), {}, mDesktop->display(), &targetError),
+                 qPrintable(targetError));
+        const XDesktop::Window focused = mDesktop->activeWindow();
+        QCOMPARE(focused.name, QString("typing target"));
+
+        QCOMPARE(ask("prefs 0 0"), QString("ok"));
+        const QPoint send = pointOf(ask("translate 你好"), "send");
+        QVERIFY(send.x() >= 0);
+        QCOMPARE(target.text(), QString());
+        mDesktop->click(send);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString("T(你好)"), kWait);
+        QCOMPARE(ask("visible NoFocusFollowDialog"), QString("visible 0"));
+        // The popup never took the focus from the application it typed into.
+        QCOMPARE(mDesktop->activeWindow().id, focused.id);
+    }
+};
+
+VELMORA_TEST(tst_VoiceWindowsOnX11)
+#include "tst_VoiceWindowsOnX11.moc"

@@ -1,0 +1,257 @@
+// The voice windows in a process of their own on a real X display, driven by
+// tst_VoiceWindowsOnX11 over stdin and stdout, one command a line:
+//   prefs <auto-send 0|1> <click mode 0|1>   -> "ok"
+//   translate <text>     the fixed popup with the translation of <text>; -> "send <x> <y>"
+//                        (the send button's middle on the screen)
+//   show <window> <png>  shows a window as a session leaves it, saves what it
+//                        paints (with its transparency) to <png>; -> "shown <x> <y> <w> <h>"
+//   below                a plain window under the voice bar's place, then the bar; -> "below <x> <y> <w> <h>"
+//   presses              -> "presses <on the window below> <on the bar>"
+//   visible <window>     -> "visible 0|1"
+//   hide                 hides every window; -> "ok"
+// It starts with "ready" once the windows are built.
+
+#include "PopupTestSupport.h"
+#include "XvfbSession.h"
+#include "app/Resources.h"
+#include "dialogs/BLEConnectedDialog.h"
+#include "dialogs/LowbatDialog.h"
+#include "platform/CursorSource.h"
+#include "popups/ChangeTranLanguageDialog.h"
+#include "popups/FocusFollowDialog.h"
+#include "popups/NoFocusFollowDialog.h"
+#include "popups/PaddleWordsDialog.h"
+#include "popups/PopupPresenter.h"
+#include "popups/TextEdit.h"
+#include "popups/TextTranslateDialog.h"
+#include "voice/InputDialog.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+
+using namespace popup_test;
+
+namespace {
+
+const QString kSpoken = QStringLiteral("今天天气很好");
+
+void reply(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString rect(const QRect &r)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Counts the presses on the widgets of a window.
+class PressCounter : public QObject
+{
+public:
+    QMap<const QWidget *, int> presses;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            const QWidget *window = static_cast<QWidget *>(watched)->window();
+            // Each press reaches the widget and then its parents: count it once.
+            if (watched == QApplication::widgetAt(static_cast<QMouseEvent *>(event)->globalPos()))
+                ++presses[window];
+        }
+        return false;
+    }
+};
+
+class Host
+{
+public:
+    Host()
+    {
+        mBar = InputDialog::getInstance();
+        mBar->setIntervals({30, 100000, 30});
+        mFixed = NoFocusFollowDialog::getInstance();
+        mCaret = FocusFollowDialog::getInstance();
+        mWindows.insert("InputDialog", mBar);
+        mWindows.insert("NoFocusFollowDialog", mFixed);
+        mWindows.insert("FocusFollowDialog", mCaret);
+        mWindows.insert("BLEConnectedDialog", BLEConnectedDialog::getInstance(nullptr));
+        mWindows.insert("LowbatDialog", LowbatDialog::getInstance());
+        mWindows.insert("TextTranslateDialog", TextTranslateDialog::getInstance());
+        mWindows.insert("ChangeTranLanguageDialog", ChangeTranLanguageDialog::getInstance());
+        qApp->installEventFilter(&mPresses);
+    }
+
+    bool start() { return mService.start(); }
+
+    void run(const QString &line)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        const QString command = words.first();
+        if (command == "prefs" && words.size() == 3) {
+            changePreferences([&](UserPreferences &p) {
+                p.isAutoSendMode = words.at(1).toInt();
+                p.isClickMode = words.at(2).toInt();
+            });
+            reply("ok");
+        } else if (command == "translate" && words.size() == 2) {
+            if (!showFixed(words.at(1)))
+                return;
+            auto *send = child<QPushButton>(mFixed, "mButtonSend");
+            if (!send->isVisible())
+                reply("error: no send button");
+            else
+                reply("send " + QStringLiteral("%1 %2").arg(send->mapToGlobal(send->rect().center()).x())
+                                    .arg(send->mapToGlobal(send->rect().center()).y()));
+        } else if (command == "show" && words.size() == 3 && mWindows.contains(words.at(1))) {
+            QWidget *window = show(words.at(1));
+            if (!window)
+                return;
+            window->grab().save(words.at(2));
+            reply("shown " + rect(window->geometry()));
+        } else if (command == "below") {
+            showBelowTheBar();
+        } else if (command == "presses") {
+            reply(QStringLiteral("presses %1 %2").arg(mPresses.presses.value(&mBelow)).arg(mPresses.presses.value(mBar)));
+        } else if (command == "visible" && words.size() == 2 && mWindows.contains(words.at(1))) {
+            reply(QStringLiteral("visible %1").arg(mWindows.value(words.at(1))->isVisible() ? 1 : 0));
+        } else if (command == "hide") {
+            for (QWidget *window : qAsConst(mWindows))
+                window->hide();
+            mBelow.hide();
+            QTest::qWait(100);
+            reply("ok");
+        } else {
+            reply("error: " + line);
+        }
+    }
+
+private:
+    // Replies the error when the condition does not come true.
+    static bool waitFor(const std::function<bool()> &condition, const char *what)
+    {
+        if (QTest::qWaitFor(condition, 10000))
+            return true;
+        reply(QStringLiteral("error: %1").arg(QLatin1String(what)));
+        return false;
+    }
+
+    static bool settle(QWidget *window)
+    {
+        if (!waitFor([window] { return window->isVisible() && QTest::qWaitForWindowExposed(window, 100); },
+                     "the window did not show"))
+            return false;
+        QTest::qWait(300); // painted, and its mask worked out
+        return true;
+    }
+
+    bool showFixed(const QString &text)
+    {
+        mFixed->setInitTranslateView(true);
+        mFixed->startTranslateAnimation();
+        if (!waitFor([this] { return mFixed->isVisible(); }, "the fixed popup did not show"))
+            return false;
+        mFixed->setVoiceTranslateSourceText(text);
+        auto *target = child<QTextEdit>(mFixed, "mTextTranslateTargetOut");
+        return waitFor([&] { return target->toPlainText() == "T(" + text + ")"; }, "no translation")
+            && settle(mFixed);
+    }
+
+    QWidget *show(const QString &name)
+    {
+        QWidget *window = mWindows.value(name);
+        if (name == "InputDialog") {
+            mBar->toShow();
+            mBar->setContent(kSpoken);
+        } else if (name == "NoFocusFollowDialog") {
+            return showFixed(kSpoken) ? window : nullptr;
+        } else if (name == "FocusFollowDialog") {
+            mCaret->setInitTranslateView();
+            mCaret->startTranslateAnimation();
+            if (!waitFor([this] { return mCaret->isVisible(); }, "the caret popup did not show"))
+                return nullptr;
+            mCaret->setVoiceTranslateSourceText(kSpoken);
+            auto *target = child<QTextEdit>(mCaret, "mTextTranslateTargetOut");
+            if (!waitFor([&] { return !target->toPlainText().isEmpty(); }, "no translation"))
+                return nullptr;
+        } else if (name == "BLEConnectedDialog") {
+            window->move(100, 100);
+            window->show();
+        } else if (name == "LowbatDialog") {
+            LowbatDialog::getInstance()->changeView(0);
+        } else if (name == "TextTranslateDialog") {
+            auto *toolbar = PaddleWordsDialog::getInstance();
+            toolbar->startShow(); // the window opens from the toolbar's point
+            toolbar->toHide();
+            TextTranslateDialog::getInstance()->setSourceText(kSpoken);
+        } else if (name == "ChangeTranLanguageDialog") {
+            window->move(200, 200);
+            window->show();
+        }
+        return settle(window) ? window : nullptr;
+    }
+
+    void showBelowTheBar()
+    {
+        const QRect screen = WinUtils::getInstance()->getScreen();
+        const QRect bar(screen.width() - 842, screen.height() - 56, 840, 54);
+        mBelow.setWindowFlags(Qt::FramelessWindowHint);
+        mBelow.setWindowTitle("below");
+        mBelow.setStyleSheet("background:#f0e8d0;");
+        mBelow.setGeometry(bar);
+        mBelow.show();
+        if (!settle(&mBelow))
+            return;
+        show("InputDialog");
+        reply("below " + rect(mBelow.geometry()));
+    }
+
+    TranslationService mService;
+    InputDialog *mBar = nullptr;
+    NoFocusFollowDialog *mFixed = nullptr;
+    FocusFollowDialog *mCaret = nullptr;
+    QMap<QString, QWidget *> mWindows;
+    QWidget mBelow;
+    PressCounter mPresses;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("VelmoraV2");
+    initResources();
+    // Where the selection toolbar and the text translation window open.
+    CursorSource::setForTest([] { return QPoint(300, 300); });
+    PopupPresenter::setTranslateDelayForTest(20);
+
+    Host host;
+    if (!host.start()) {
+        reply("error: no translation service");
+        return 1;
+    }
+    reply("ready");
+
+    QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
+    velmora_x11::serveLines(&notifier, [&](const QByteArray &line) {
+        if (line == "quit")
+            app.quit();
+        else
+            host.run(QString::fromUtf8(line));
+    });
+    return app.exec();
+}
