@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/AppAutoRunDialog.h"
+#include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/UpdatePresenter.h"
 
 UpdateDialog *UpdateDialog::getInstance(QWidget *parent)
@@ -22,6 +23,7 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
+    new TranslucentWindowMask(this);
     // The title picture draws the close mark; the button over it takes the clicks.
     ui->Close->raise();
     mPresenter = new UpdatePresenter(this, this);
