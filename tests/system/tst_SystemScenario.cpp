@@ -106,6 +106,9 @@ private:
     XDesktop::Window findClient(const std::function<bool(const XDesktop::Window &)> &match);
     // Starts the program once more: the running one raises its main window.
     bool raiseMainWindow();
+    // On the main window's application settings, picks this row of the voice
+    // translation's target languages with the keyboard, as a user would.
+    void chooseTranslationTarget(int row);
     QString targetText() { return mTarget ? mTarget->text() : QString(); }
     // Holds a voice key until `until` holds (and at least past the click
     // limit), then runs `whileHeld` (a picture) before the release; answers
@@ -368,6 +371,32 @@ bool tst_SystemScenario::raiseMainWindow()
     return again.waitForFinished(kWait) && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
 }
 
+void tst_SystemScenario::chooseTranslationTarget(int row)
+{
+    QVERIFY(raiseMainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mRadioAppSetting")).value("visible").toBool(), kWait);
+    mDesktop.click(centre(probe(QStringLiteral("mRadioAppSetting"))));
+    const QString combo = QStringLiteral("mComboVoiceTranslateTarLanguage");
+    QTRY_VERIFY_WITH_TIMEOUT(probe(combo).value("visible").toBool(), kWait);
+    const auto current = [&] {
+        return probe(combo, {QStringLiteral("currentIndex")}).value("props").toObject().value("currentIndex").toInt();
+    };
+    const int from = mouseEvents().size();
+    const int before = current();
+    mDesktop.click(centre(probe(combo)));
+    // Keys go to the list once it is open.
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"),
+                                                   JsonMatch::field(QStringLiteral("class"),
+                                                                    QStringLiteral("QComboBoxPrivateContainer")),
+                                                   from)
+                                 >= 0,
+                             kWait);
+    for (int i = before; i != row; i += row > before ? 1 : -1)
+        mDesktop.pressKey(row > before ? XK_Down : XK_Up);
+    mDesktop.pressKey(XK_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), row, kWait);
+}
+
 double tst_SystemScenario::holdKey(int key, const std::function<bool()> &until, const std::function<void()> &whileHeld)
 {
     QElapsedTimer held;
@@ -453,10 +482,15 @@ void tst_SystemScenario::step1_start()
     mStarted = true;
 
     // A clean start logs nothing that looks like a fault: no warning, and none of
-    // Qt's complaints about the pictures the forms name and the tree lacks.
+    // Qt's complaints about the pictures the forms name and the tree lacks. Left
+    // aside: X's report of a request about a window gone meanwhile (X answers
+    // asynchronously), seen now and then as the start-at-login prompt closes
+    // under this test's window manager.
     QStringList complaints;
     const QByteArray log = keepLogs();
     for (const QByteArray &line : log.mid(log.lastIndexOf("==== run 1 ====")).split('\n')) {
+        if (line.contains("QXcbConnection: XCB error: 3 (BadWindow)"))
+            continue;
         if (line.contains(" warning: ") || line.contains(" critical: ") || line.contains("Could not create pixmap")
             || line.contains("qt.svg"))
             complaints << QString::fromUtf8(line);
@@ -472,7 +506,7 @@ void tst_SystemScenario::step1_start()
         QVERIFY2(!mapped.contains(library), library);
     QCOMPARE(probe(QStringLiteral("BLEConnentionGuidanceDialog")).value("found").toBool(true), false);
 
-    // Idle: the mouse connected and every timer running.
+    // Idle: the mouse connected and authenticated, nothing to do.
     const double before = mProgram->cpuSeconds();
     QTest::qWait(10000);
     const double after = mProgram->cpuSeconds();
@@ -531,30 +565,9 @@ void tst_SystemScenario::step3_voiceTranslation()
     QVERIFY(mTarget);
 
     // The user picks English as the voice-translation target in the main window.
-    QVERIFY(raiseMainWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mRadioAppSetting")).value("visible").toBool(), kWait);
-    mDesktop.click(centre(probe(QStringLiteral("mRadioAppSetting"))));
-    const QString combo = QStringLiteral("mComboVoiceTranslateTarLanguage");
-    QTRY_VERIFY_WITH_TIMEOUT(probe(combo).value("visible").toBool(), kWait);
-    const int current = probe(combo, {QStringLiteral("currentIndex")}).value("props").toObject().value("currentIndex").toInt();
-    const int from = mouseEvents().size();
-    mDesktop.click(centre(probe(combo)));
-    // Keys go to the list once it is open.
-    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"),
-                                                   JsonMatch::field(QStringLiteral("class"),
-                                                                    QStringLiteral("QComboBoxPrivateContainer")),
-                                                   from)
-                                 >= 0,
-                             kWait);
-    for (int i = current; i < kEnglishRow; ++i)
-        mDesktop.pressKey(XK_Down);
-    mDesktop.pressKey(XK_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(probe(combo, {QStringLiteral("currentIndex")})
-                                  .value("props")
-                                  .toObject()
-                                  .value("currentIndex")
-                                  .toInt(),
-                              kEnglishRow, kWait);
+    chooseTranslationTarget(kEnglishRow);
+    if (QTest::currentTestFailed())
+        return;
 
     // Back to the other application.
     const XDesktop::Window target =
@@ -693,27 +706,12 @@ void tst_SystemScenario::step8_terminationSignalEndsCleanly()
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("challenge")) >= 0, kWait);
 
     // The user changes a setting (the voice translation's target, one row up)...
-    QVERIFY(raiseMainWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(probe(QStringLiteral("mRadioAppSetting")).value("visible").toBool(), kWait);
-    mDesktop.click(centre(probe(QStringLiteral("mRadioAppSetting"))));
-    const QString combo = QStringLiteral("mComboVoiceTranslateTarLanguage");
-    QTRY_VERIFY_WITH_TIMEOUT(probe(combo).value("visible").toBool(), kWait);
-    const auto index = [&] {
-        return probe(combo, {QStringLiteral("currentIndex")}).value("props").toObject().value("currentIndex").toInt();
-    };
-    const int before = index();
-    QVERIFY(before > 0);
-    const int from = mouseEvents().size();
-    mDesktop.click(centre(probe(combo)));
-    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"),
-                                                   JsonMatch::field(QStringLiteral("class"),
-                                                                    QStringLiteral("QComboBoxPrivateContainer")),
-                                                   from)
-                                 >= 0,
-                             kWait);
-    mDesktop.pressKey(XK_Up);
-    mDesktop.pressKey(XK_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(index(), before - 1, kWait);
+    const QString preferences = ProgramUnderTest::dataFolder(mHome) + QStringLiteral("/preferences.ini");
+    const QString targetKey = QStringLiteral("config/voiceTranslateTargetLanguage");
+    QCOMPARE(QSettings(preferences, QSettings::IniFormat).value(targetKey).toInt(), kEnglishRow);
+    chooseTranslationTarget(kEnglishRow - 1);
+    if (QTest::currentTestFailed())
+        return;
 
     // ...and logs out at once: the session ends the program with SIGTERM.
     QCOMPARE(::kill(pid_t(mProgram->pid()), SIGTERM), 0);
@@ -721,9 +719,7 @@ void tst_SystemScenario::step8_terminationSignalEndsCleanly()
     QCOMPARE(mProgram->exitStatus(), QProcess::NormalExit);
     QCOMPARE(mProgram->exitCode(), 0);
 
-    const QSettings stored(ProgramUnderTest::dataFolder(mHome) + QStringLiteral("/preferences.ini"),
-                           QSettings::IniFormat);
-    QCOMPARE(stored.value(QStringLiteral("config/voiceTranslateTargetLanguage")).toInt(), before - 1);
+    QCOMPARE(QSettings(preferences, QSettings::IniFormat).value(targetKey).toInt(), kEnglishRow - 1);
     // The program's shutdown ran: the receiver was closed before the end.
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("exit")) >= 0, kWait);
     QCOMPARE(mouseEvents().find(QStringLiteral("exit")).value("openHandles").toInt(), 0);

@@ -61,6 +61,17 @@ Function real(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// A text of a device: from the fake for its own, from libudev for the others.
+const char *deviceText(udev_device *device, QByteArray udev_device::*field, const char *realFunction)
+{
+    if (!device)
+        return nullptr;
+    if (ours(device))
+        return (device->*field).constData();
+    auto function = real<const char *(*)(udev_device *)>(realFunction);
+    return function ? function(device) : nullptr;
+}
+
 } // namespace
 
 namespace FakeUdev {
@@ -216,20 +227,12 @@ struct udev_monitor *udev_monitor_unref(struct udev_monitor *monitor)
 
 const char *udev_device_get_action(struct udev_device *device)
 {
-    if (device && !ours(device)) {
-        auto function = real<const char *(*)(udev_device *)>("udev_device_get_action");
-        return function ? function(device) : nullptr;
-    }
-    return device ? device->action.constData() : nullptr;
+    return deviceText(device, &udev_device::action, "udev_device_get_action");
 }
 
 const char *udev_device_get_devnode(struct udev_device *device)
 {
-    if (device && !ours(device)) {
-        auto function = real<const char *(*)(udev_device *)>("udev_device_get_devnode");
-        return function ? function(device) : nullptr;
-    }
-    return device ? device->devnode.constData() : nullptr;
+    return deviceText(device, &udev_device::devnode, "udev_device_get_devnode");
 }
 
 struct udev_device *udev_device_unref(struct udev_device *device)
