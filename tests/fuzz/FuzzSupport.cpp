@@ -1,7 +1,7 @@
 // Shared by every fuzz target, in both builds: libFuzzer calls
 // LLVMFuzzerInitialize before the first input, and the seeded driver calls it
 // from its main.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QtGlobal>
 
@@ -10,9 +10,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Parsers log every input; millions of lines would only slow the run down.
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    // Timers and sockets made by the code under test want an application object.
+    // Timers and sockets made by the code under test want an application object,
+    // and the windows it may show (the relay client's notification) a GUI one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QCoreApplication::instance())
-        new QCoreApplication(*argc, *argv);
+        new QApplication(*argc, *argv);
     return 0;
 }
 
