@@ -30,7 +30,11 @@ extern "C" const char *__asan_default_options()
     return "fast_unwind_on_malloc=0";
 }
 
+// Fontconfig keeps the configuration it parses on the first use of a font (the
+// relay client's notification window) for the life of the process, without a
+// pointer that LeakSanitizer can follow.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:QJsonDocument::fromJson\n";
+    return "leak:QJsonDocument::fromJson\n"
+           "leak:libfontconfig.so\n";
 }

@@ -173,10 +173,11 @@ QString results(const QString &text)
 QByteArray pcm(int bytes, int amplitude)
 {
     QByteArray data(bytes, '\0');
+    char *out = data.data();
     for (int i = 0; i + 1 < bytes; i += 2) {
         const qint16 v = qint16((i / 2) % 2 ? -amplitude : amplitude);
-        data[i] = char(v & 0xFF);
-        data[i + 1] = char((v >> 8) & 0xFF);
+        out[i] = char(v & 0xFF);
+        out[i + 1] = char((v >> 8) & 0xFF);
     }
     return data;
 }
@@ -194,6 +195,8 @@ Relay &relay()
         probe.listen(QHostAddress::LocalHost, 0);
         r->refusedPort = probe.serverPort();
         probe.close();
+        // Fonts and style sheets are loaded once, not in the first input that fails.
+        delete new NotificationDialog(nullptr);
         ServiceConfig &config = ServiceConfig::getInstance();
         config.setValue(ServiceConfig::ServerUrl, "http://127.0.0.1:1");
         config.setValue(ServiceConfig::RelayControlPort, QString::number(r->control.port()));
