@@ -2,25 +2,17 @@
 
 #include "mainwindow/MainWindowView.h"
 
+#include "CallRecorder.h"
+
 #include <QList>
-#include <QMutex>
 #include <QString>
-#include <QStringList>
-#include <QThread>
-#include <QVariant>
 
 // A stand-in for the main window: records every call of the presenter (the
 // operation, its arguments and the thread it came on) and answers the queries
 // with the values a test sets in `answers`.
-class FakeMainWindowView : public MainWindowView
+class FakeMainWindowView : public MainWindowView, public CallRecorder
 {
 public:
-    struct Call {
-        QString operation;
-        QVariantList arguments;
-        QThread *thread = nullptr;
-    };
-
     struct Answers {
         bool isShow = false;
         QList<QTableWidgetItem *> selectedItems;
@@ -40,17 +32,6 @@ public:
         QString editContent;
     };
     Answers answers;
-
-    QList<Call> calls() const;
-    // The arguments of every call of one operation, oldest first.
-    QList<QVariantList> calls(const QString &operation) const;
-    int count(const QString &operation) const;
-    // The first argument of each call of one operation.
-    QVariantList values(const QString &operation) const;
-    QStringList operations() const;
-    // Calls that came on another thread than the given one.
-    QList<Call> callsOffThread(QThread *thread) const;
-    void clear();
 
     bool isShow() override;
     void recvMenuSiganl(int index) override;
@@ -136,10 +117,4 @@ public:
     void setPreferenceSettingCheckBoxEnterKeySend(bool checked) override;
     void setPreferenceSettingCheckBoxSpaceKeySend(bool checked) override;
     void setPreferenceSettingCheckBoxDelAllSign(bool checked) override;
-
-private:
-    void record(const char *operation, QVariantList arguments = {});
-
-    mutable QMutex mMutex;
-    QList<Call> mCalls;
 };
