@@ -67,8 +67,7 @@ void PopupPresenter::initDatas()
     mTimerVolume = makeNamedTimer(this, "mTimerVolume", mView->getVolumeSample(), false);
     connect(mTimerVolume, &QTimer::timeout, this, &PopupPresenter::onUpdateVolume);
 
-    mTimerTranslate = new QTimer(this);
-    mTimerTranslate->setSingleShot(true);
+    mTimerTranslate = makeNamedTimer(this, "mTimerTranslate", translateDelayMs, true);
     connect(mTimerTranslate, &QTimer::timeout, this, &PopupPresenter::sendRequest);
 }
 

@@ -174,13 +174,20 @@ private slots:
     {
         PopupPresenter::setTranslateDelayForTest(1000);
         Twin fixed("fixed");
+        auto *quiet = fixed.presenter->findChild<QTimer *>("mTimerTranslate");
+        QVERIFY(quiet);
         fixed.take();
         fixed.presenter->translate("A");
         QVERIFY(!fixed.presenter->isTranslateFinish());
-        QTest::qWait(600);
+        QVERIFY(quiet->isActive());
+        QCOMPARE(quiet->interval(), 1000);
+        // The first text's wait stretched, so that the second text's fresh one shows.
+        quiet->start(60000);
         fixed.presenter->translate("AB");
-        QTest::qWait(700);
-        QCOMPARE(mService.requests().size(), 0); // 1300 ms after the first text, 700 after the second
+        QVERIFY(quiet->isActive());
+        QVERIFY(quiet->remainingTime() < 2000); // a fresh quiet second (coarse: up to 5 % later)
+        QCOMPARE(mService.requests().size(), 0); // still in the second text's quiet second
+        quiet->start(0); // the quiet second is over
         QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 1, 3000);
         QTRY_VERIFY(fixed.presenter->isTranslateFinish());
         QCOMPARE(mService.requestedTexts(), QStringList{"AB"});
@@ -322,7 +329,14 @@ private slots:
         fixed.presenter->clearTranslateResult();
         fixed.presenter->setWaitingToHideStatus(true);
         fixed.take();
-        QTest::qWait(800); // the answer arrives meanwhile
+        // The server client records a translation once its handler has run.
+        const auto recorded = [this] {
+            int count = 0;
+            for (const auto &upload : mService.server.requests(QStringLiteral("/DravikVelmoraV2Mac/textrecord/upload")))
+                count += upload.body.contains("T(old)") ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), 1, 5000); // the answer has come
         QCOMPARE(fixed.viewCalls(), QStringList());
         fixed.presenter->outputResult();
         QCOMPARE(typedText(mTyped), QString());
