@@ -1,5 +1,6 @@
 #include "app/PreferencesUtils.h"
 #include "app/Logging.h"
+#include "app/PreferenceKey.h"
 #include "app/Singleton.h"
 
 #include <QAtomicPointer>
@@ -13,58 +14,6 @@
 
 namespace {
 
-// One key of "preferences.ini": either an integer or a text member.
-struct PreferenceKey
-{
-    const char *key;
-    int UserPreferences::*intMember;
-    QString UserPreferences::*textMember;
-    int defaultValue; // integers only; every text defaults to empty
-};
-
-#define VELMORA_INT_KEY(name) {#name, &UserPreferences::name, nullptr, PreferenceDefaults::name}
-#define VELMORA_TEXT_KEY(name) {#name, nullptr, &UserPreferences::name, 0}
-
-const PreferenceKey kKeys[] = {
-    VELMORA_INT_KEY(recognitionLanguage),
-    VELMORA_INT_KEY(voiceTranslateSourceLanguage),
-    VELMORA_INT_KEY(voiceTranslateTargetLanguage),
-    VELMORA_INT_KEY(lastVoiceTranslateSourceLanguage),
-    VELMORA_INT_KEY(lastVoiceTranslateTargetLanguage),
-    VELMORA_INT_KEY(textTranslateLanguage),
-    VELMORA_INT_KEY(voiceTranslateMode),
-    VELMORA_INT_KEY(textTranslateMode),
-    VELMORA_INT_KEY(checkUpdate),
-    VELMORA_INT_KEY(checkAppAutoRun),
-    VELMORA_INT_KEY(saveIpAddress),
-    VELMORA_INT_KEY(savePid),
-    VELMORA_INT_KEY(saveVid),
-    VELMORA_TEXT_KEY(saveDeviceUuid),
-    VELMORA_TEXT_KEY(saveCustomerCode),
-    VELMORA_TEXT_KEY(saveCustomerName),
-    VELMORA_TEXT_KEY(saveHomeImage),
-    VELMORA_TEXT_KEY(saveExplainImage),
-    VELMORA_INT_KEY(isClickMode),
-    VELMORA_INT_KEY(isAutoSendMode),
-    VELMORA_INT_KEY(isEnterSend),
-    VELMORA_INT_KEY(isSpaceSend),
-    VELMORA_INT_KEY(isDelLastSign),
-    VELMORA_INT_KEY(isDelAllSign),
-    VELMORA_INT_KEY(calendarPhrases),
-    VELMORA_INT_KEY(dpiValue),
-    VELMORA_INT_KEY(restRemind),
-    VELMORA_INT_KEY(workTime),
-    VELMORA_INT_KEY(delayOpenDeviceTime),
-    VELMORA_INT_KEY(keyType),
-    VELMORA_INT_KEY(textReadingMode),
-    VELMORA_INT_KEY(pronPerson),
-    VELMORA_TEXT_KEY(dataLog),
-};
-
-#undef VELMORA_INT_KEY
-#undef VELMORA_TEXT_KEY
-
-const char kGroup[] = "config";
 const char kHabitWebsiteGroup[] = "habit_website";
 const char kHabitSearchGroup[] = "habit_search_url";
 
@@ -97,17 +46,8 @@ QString PreferencesUtils::preferencesFilePath()
 
 UserPreferences PreferencesUtils::getUserPreferences()
 {
-    UserPreferences preferences;
     QSettings settings(preferencesFilePath(), QSettings::IniFormat);
-    settings.beginGroup(kGroup);
-    for (const PreferenceKey &k : kKeys) {
-        if (k.intMember)
-            preferences.*k.intMember = settings.value(k.key, k.defaultValue).toInt();
-        else
-            preferences.*k.textMember = settings.value(k.key, QString()).toString();
-    }
-    settings.endGroup();
-    return preferences;
+    return PreferenceKey::read(settings, PreferenceKey::Store);
 }
 
 void PreferencesUtils::setUserPreferences(UserPreferences preferences)
@@ -115,22 +55,22 @@ void PreferencesUtils::setUserPreferences(UserPreferences preferences)
     qCDebug(lcApp) << "setUserPreferences";
     ensureFolder(preferencesFilePath());
     QSettings settings(preferencesFilePath(), QSettings::IniFormat);
-    settings.beginGroup(kGroup);
-    for (const PreferenceKey &k : kKeys) {
-        const bool present = settings.contains(k.key);
-        const QVariant stored = settings.value(k.key);
+    settings.beginGroup(PreferenceKey::Group);
+    for (const PreferenceKey &k : PreferenceKey::all()) {
+        const bool present = settings.contains(k.name);
+        const QVariant stored = settings.value(k.name);
         if (k.intMember) {
             const int value = preferences.*k.intMember;
             // An absent key reads back as its default, so a 0 must be written unless
             // the default is 0 too; otherwise the user's change is lost on reload.
             const bool write = present ? stored.toInt() != value
-                                       : (value != 0 || k.defaultValue != 0);
+                                       : (value != 0 || k.storeDefault != 0);
             if (write)
-                settings.setValue(k.key, value);
+                settings.setValue(k.name, value);
         } else {
             const QString &value = preferences.*k.textMember;
             if (stored.toString() != value)
-                settings.setValue(k.key, value);
+                settings.setValue(k.name, value);
         }
     }
     settings.endGroup();

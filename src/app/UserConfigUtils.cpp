@@ -1,66 +1,12 @@
 #include "app/UserConfigUtils.h"
 
+#include "app/PreferenceKey.h"
 #include "app/PreferencesUtils.h"
 #include "app/Worker.h"
 
 #include <QSettings>
 
 UserConfigUtils *UserConfigUtils::instance = nullptr;
-
-namespace {
-
-struct ConfigKey
-{
-    const char *key;
-    int UserPreferences::*intMember;
-    QString UserPreferences::*textMember;
-    int defaultValue;
-};
-
-#define VELMORA_INT(name, def) {#name, &UserPreferences::name, nullptr, def}
-#define VELMORA_TEXT(name) {#name, nullptr, &UserPreferences::name, 0}
-
-// The cached keys in the order of the record, with this cache's defaults
-// (isEnterSend, isSpaceSend, calendarPhrases and restRemind differ from the
-// preferences store's).
-const ConfigKey kKeys[] = {
-    VELMORA_INT(recognitionLanguage, 0),
-    VELMORA_INT(voiceTranslateSourceLanguage, 0),
-    VELMORA_INT(voiceTranslateTargetLanguage, 0),
-    VELMORA_INT(lastVoiceTranslateSourceLanguage, 0),
-    VELMORA_INT(lastVoiceTranslateTargetLanguage, 7),
-    VELMORA_INT(textTranslateLanguage, 2),
-    VELMORA_INT(voiceTranslateMode, 0),
-    VELMORA_INT(textTranslateMode, 0),
-    VELMORA_INT(checkUpdate, 1),
-    VELMORA_INT(checkAppAutoRun, 0),
-    VELMORA_INT(saveIpAddress, 0),
-    VELMORA_INT(savePid, 0),
-    VELMORA_INT(saveVid, 0),
-    VELMORA_TEXT(saveCustomerCode),
-    VELMORA_TEXT(saveCustomerName),
-    VELMORA_TEXT(saveHomeImage),
-    VELMORA_TEXT(saveExplainImage),
-    VELMORA_INT(isClickMode, 0),
-    VELMORA_INT(isAutoSendMode, 1),
-    VELMORA_INT(isEnterSend, 0),
-    VELMORA_INT(isSpaceSend, 0),
-    VELMORA_INT(isDelLastSign, 0),
-    VELMORA_INT(isDelAllSign, 0),
-    VELMORA_INT(calendarPhrases, 1),
-    VELMORA_INT(dpiValue, 3),
-    VELMORA_INT(restRemind, 1),
-    VELMORA_INT(workTime, 7200000),
-    VELMORA_INT(delayOpenDeviceTime, 0),
-    VELMORA_INT(keyType, 0),
-    VELMORA_INT(textReadingMode, 0),
-    VELMORA_INT(pronPerson, 0),
-};
-
-#undef VELMORA_INT
-#undef VELMORA_TEXT
-
-} // namespace
 
 UserConfigUtils::UserConfigUtils()
 {
@@ -91,14 +37,7 @@ UserConfigUtils::~UserConfigUtils()
 void UserConfigUtils::loadConfig()
 {
     QSettings settings(PreferencesUtils::preferencesFilePath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("config"));
-    for (const ConfigKey &k : kKeys) {
-        if (k.intMember)
-            mPreferences.*k.intMember = settings.value(k.key, k.defaultValue).toInt();
-        else
-            mPreferences.*k.textMember = settings.value(k.key, QString()).toString();
-    }
-    settings.endGroup();
+    mPreferences = PreferenceKey::read(settings, PreferenceKey::Cache);
 }
 
 UserPreferences UserConfigUtils::getUserPreferences() const

@@ -1,5 +1,6 @@
 #include "app/Worker.h"
 
+#include "app/PreferenceKey.h"
 #include "app/PreferencesUtils.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ void Worker::onUpdate(const QString &key, const QVariant &value)
     QSettings settings(path, QSettings::IniFormat);
     {
         QMutexLocker locker(&mMutex);
-        settings.beginGroup(QStringLiteral("config"));
+        settings.beginGroup(PreferenceKey::Group);
         settings.setValue(key, value);
         settings.endGroup();
     }
