@@ -1,27 +1,16 @@
 #include "VelmoraTest.h"
 #include "DocumentAnchors.h"
 #include "Screenshots.h"
+#include "desktop/UrlCatcher.h"
 
 #include "app/ServiceConfig.h"
 #include "dialogs/AboutUsDialog.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
-
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // The about dialog: its version line, the web-site link made from the
 // configuration, and its two buttons.
@@ -30,20 +19,17 @@ class tst_AboutUsDialog : public QObject
     Q_OBJECT
 
 private:
-    OpenedLinks mOpened;
+    std::unique_ptr<UrlCatcher> mOpened;
 
 private slots:
     void init()
     {
-        mOpened.urls.clear();
-        QDesktopServices::setUrlHandler("http", &mOpened, "open");
-        QDesktopServices::setUrlHandler("https", &mOpened, "open");
+        mOpened = std::make_unique<UrlCatcher>(QStringList{"http", "https"});
     }
 
     void cleanup()
     {
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
+        mOpened.reset();
         ServiceConfig::getInstance().reload();
     }
 
@@ -85,7 +71,7 @@ private slots:
         dialog.show();
         auto *label = dialog.findChild<QLabel *>("mAboutUsTextHome");
         QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-        QTRY_COMPARE(mOpened.urls, QList<QUrl>{QUrl("https://www.velmora.example/")});
+        QTRY_COMPARE(mOpened->urls, QList<QUrl>{QUrl("https://www.velmora.example/")});
         QVERIFY(dialog.isVisible());
         QCOMPARE(finished.count(), 0);
     }

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 #include "LogCapture.h"
 #include "Screenshots.h"
+#include "desktop/UrlCatcher.h"
 #include "http/FakeHttpServer.h"
 
 #include "app/ServiceConfig.h"
@@ -12,7 +13,6 @@
 #include "server/HttpManager.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -58,18 +58,6 @@ public slots:
     }
 };
 
-// Catches what the program would hand to the desktop's default handler.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 // The update dialog: pages by version, the notes as plain text, the download
 // from the fake server with its checks, and what a checked download does on
 // Linux (shown in the file manager, never opened; the program runs on).
@@ -83,7 +71,8 @@ private:
     QString mBusAddress;
     FakeHttpServer *mServer = nullptr;
     TestFileManager mFileManager;
-    OpenedUrls mOpened;
+    // What the program would hand to the desktop's default handler.
+    std::unique_ptr<UrlCatcher> mOpened;
 
     template <typename T>
     static T *child(QObject *dialog, const char *name)
@@ -205,9 +194,7 @@ private slots:
 
     void init()
     {
-        QDesktopServices::setUrlHandler("file", &mOpened, "open");
-        QDesktopServices::setUrlHandler("http", &mOpened, "open");
-        mOpened.urls.clear();
+        mOpened = std::make_unique<UrlCatcher>(QStringList{"file", "http"});
         mFileManager.shown.clear();
         mServer->clearRequests();
         QFile::remove(UpdatePresenter::installerPath());
@@ -215,8 +202,7 @@ private slots:
 
     void cleanup()
     {
-        QDesktopServices::unsetUrlHandler("file");
-        QDesktopServices::unsetUrlHandler("http");
+        mOpened.reset();
         if (!mBusAddress.isEmpty()) {
             fileManagerBus().unregisterService("org.freedesktop.FileManager1");
             fileManagerBus().unregisterObject("/org/freedesktop/FileManager1");
@@ -560,7 +546,7 @@ private slots:
         QEventLoop loop;
         QTimer::singleShot(2100, &loop, [&] { loop.exit(7); });
         QCOMPARE(loop.exec(), 7);
-        QVERIFY(mOpened.urls.isEmpty());
+        QVERIFY(mOpened->urls.isEmpty());
         QCOMPARE(mFileManager.shown.size(), 1);
     }
 
@@ -596,9 +582,9 @@ private slots:
         UpdateDialog dialog;
         offerUpdate(dialog);
         child<QPushButton>(&dialog, "mButtonUpdate")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(mOpened.urls.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(mOpened->urls.size(), 1, 20000);
         const QString path = UpdatePresenter::installerPath();
-        QCOMPARE(mOpened.urls.first(), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        QCOMPARE(mOpened->urls.first(), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         QVERIFY(dialog.isHidden());
         QCOMPARE(page(dialog), 1);
         QFile file(path);
@@ -636,7 +622,7 @@ private slots:
         QVERIFY(!QFile::exists(UpdatePresenter::installerPath()));
         QVERIFY(QDir(QFileInfo(UpdatePresenter::installerPath()).absolutePath())
                     .entryList(QDir::Files | QDir::Hidden).isEmpty());
-        QVERIFY(mOpened.urls.isEmpty());
+        QVERIFY(mOpened->urls.isEmpty());
     }
 
     // Cancel on page 2: back to page 1 with the same notes; the earlier file
