@@ -5,6 +5,7 @@
 #include <QStyleOption>
 
 #include "dialogs/FeedbackPresenter.h"
+#include "dialogs/MessageDialog.h"
 #include "dialogs/TranslucentWindowMask.h"
 
 FeedbackDialog::FeedbackDialog(QWidget *parent)
@@ -16,6 +17,9 @@ FeedbackDialog::FeedbackDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
+    mMessageDialog = new MessageDialog();
+    mMessageDialog->setSubmitHidden(true);
+    mMessageDialog->setCancelHidden(true);
     mPresenter = new FeedbackPresenter(this);
     connect(ui->mFeedbackButtonSubmit, &QPushButton::clicked, mPresenter, &FeedbackPresenter::submit);
     connect(ui->mFeedbackCancel, &QPushButton::clicked, mPresenter, &FeedbackPresenter::cancel);
@@ -26,6 +30,7 @@ FeedbackDialog::FeedbackDialog(QWidget *parent)
 FeedbackDialog::~FeedbackDialog()
 {
     delete mPresenter;
+    delete mMessageDialog;
     delete ui;
 }
 
@@ -68,6 +73,21 @@ void FeedbackDialog::clearText()
 {
     ui->mFeedbackEditTitle->clear();
     ui->mFeedbackEditContent->clear();
+}
+
+void FeedbackDialog::setMessageText(QString text)
+{
+    mMessageDialog->setTitle(text);
+}
+
+void FeedbackDialog::showMessage()
+{
+    mMessageDialog->show();
+}
+
+void FeedbackDialog::closeMessage()
+{
+    mMessageDialog->close();
 }
 
 void FeedbackDialog::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class FeedbackPresenter;
+class MessageDialog;
 
 namespace Ui {
 class FeedbackDialog;
@@ -29,8 +30,12 @@ public:
     void toShow() override;
     bool isHidden() override;
     void clearText() override;
+    void setMessageText(QString text) override;
+    void showMessage() override;
+    void closeMessage() override;
 
     FeedbackPresenter *presenter() const { return mPresenter; }
+    MessageDialog *messageDialog() const { return mMessageDialog; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,5 +46,7 @@ protected:
 private:
     Ui::FeedbackDialog *ui;
     FeedbackPresenter *mPresenter;
+    // A window of its own (no parent), without buttons: it only thanks.
+    MessageDialog *mMessageDialog;
     WindowDragger mDragger;
 };

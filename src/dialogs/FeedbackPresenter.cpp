@@ -5,7 +5,6 @@
 #include "app/TextUtils.h"
 #include "app/WebAddress.h"
 #include "dialogs/FeedbackView.h"
-#include "dialogs/MessageDialog.h"
 
 #include <QPointer>
 
@@ -21,17 +20,9 @@ FeedbackPresenter::FeedbackPresenter(FeedbackView *view)
     initDatas();
 }
 
-FeedbackPresenter::~FeedbackPresenter()
-{
-    delete mMessageDialog;
-}
-
 void FeedbackPresenter::initDatas()
 {
     mHttpManager = HttpManager::getInstance();
-    mMessageDialog = new MessageDialog();
-    mMessageDialog->setSubmitHidden(true);
-    mMessageDialog->setCancelHidden(true);
     mTimer.setInterval(mIntervals.countdownTickMs);
     connect(&mTimer, &QTimer::timeout, this, &FeedbackPresenter::onFeekbackResult);
 }
@@ -106,7 +97,7 @@ void FeedbackPresenter::onAnswer(quint64 serial, bool ok)
     mSending = false;
     mCountdown = 3;
     showCountdown();
-    mMessageDialog->show();
+    mView->showMessage();
     mTimer.start();
 }
 
@@ -119,7 +110,7 @@ void FeedbackPresenter::onFailed(quint64 serial)
     // submit must not clear them.
     if (mTimer.isActive()) {
         mTimer.stop();
-        mMessageDialog->close();
+        mView->closeMessage();
     }
 }
 
@@ -129,7 +120,7 @@ void FeedbackPresenter::onFeekbackResult()
     showCountdown();
     if (mCountdown <= 0) {
         mTimer.stop();
-        mMessageDialog->close();
+        mView->closeMessage();
         // A newer submit is still on its way: its answer decides whether the
         // words it carries may be cleared.
         if (mSending)
@@ -141,7 +132,7 @@ void FeedbackPresenter::onFeekbackResult()
 
 void FeedbackPresenter::showCountdown()
 {
-    mMessageDialog->setTitle(kThanks.arg(mCountdown));
+    mView->setMessageText(kThanks.arg(mCountdown));
 }
 
 QUrl FeedbackPresenter::groupPageUrl()

@@ -7,7 +7,6 @@
 #include <QUrl>
 
 class FeedbackView;
-class MessageDialog;
 
 // Sends the feedback's title and text to the maker's server. Only an answer that
 // confirms the feedback thanks the user, counts down three seconds, clears the
@@ -25,7 +24,6 @@ public:
     };
 
     explicit FeedbackPresenter(FeedbackView *view);
-    ~FeedbackPresenter() override;
 
     void initDatas();
     bool isHidden();
@@ -39,7 +37,6 @@ public:
     static QUrl groupPageUrl();
 
     void setIntervals(const Intervals &intervals);
-    MessageDialog *messageDialog() const { return mMessageDialog; }
     int countdown() const { return mCountdown; }
     // True from a submit until the answer (or failure) of the newest request.
     bool isSending() const { return mSending; }
@@ -56,7 +53,6 @@ private:
 
     FeedbackView *mView = nullptr;
     QTimer mTimer;
-    MessageDialog *mMessageDialog = nullptr;
     int mCountdown = 0;
     HttpManager *mHttpManager = nullptr;
     Intervals mIntervals;

@@ -36,7 +36,7 @@ private:
     std::unique_ptr<FeedbackDialog> mDialog;
 
     FeedbackPresenter *presenter() { return mDialog->presenter(); }
-    MessageDialog *box() { return presenter()->messageDialog(); }
+    MessageDialog *box() { return mDialog->messageDialog(); }
     QLineEdit *title() { return mDialog->findChild<QLineEdit *>("mFeedbackEditTitle"); }
     QTextEdit *content() { return mDialog->findChild<QTextEdit *>("mFeedbackEditContent"); }
     QPushButton *button(const char *name) { return mDialog->findChild<QPushButton *>(name); }
