@@ -20,6 +20,7 @@
 #include "speech/SpeechSynthesisUtils.h"
 #include "voice/BuiltinCommands.h"
 #include "voice/InputView.h"
+#include "voice/MicrophoneGain.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -38,7 +39,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -53,8 +53,6 @@ constexpr int kMaxLevel = 12;
 constexpr int kSpeechLevel = 3;
 constexpr int kQuietLevel = 2;
 constexpr int kSilenceReports = 50;
-constexpr int kDefaultVolumeMin = 28;
-constexpr int kDefaultVolumeMax = 40;
 constexpr int kViewStatusTranslation = 1;
 constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
@@ -104,30 +102,13 @@ int codePoints(const QString &text)
 
 } // namespace
 
-// A std::mutex rather than a QMutex, so that the thread sanitizer can check
-// this hand-over (it cannot see Qt's own locks unless Qt is built for it).
-struct InputPresenter::DeviceThreadGuard
-{
-    std::mutex mutex;
-    InputPresenter *presenter = nullptr;
-    QList<QMetaObject::Connection> connections;
-};
-
 InputPresenter::InputPresenter(InputView *view)
     : mInputView(view)
 {
     initDatas();
 }
 
-InputPresenter::~InputPresenter()
-{
-    for (const QMetaObject::Connection &connection : qAsConst(mDeviceThreadGuard->connections))
-        disconnect(connection);
-    // A handler running on the device's read thread ends before the presenter
-    // goes; one that Qt began before the disconnect finds the guard empty.
-    std::lock_guard<std::mutex> lock(mDeviceThreadGuard->mutex);
-    mDeviceThreadGuard->presenter = nullptr;
-}
+InputPresenter::~InputPresenter() = default;
 
 void InputPresenter::initDatas()
 {
@@ -145,34 +126,7 @@ void InputPresenter::initDatas()
     connect(mDeviceManager, &DeviceManager::signalDoubleClickListener, this,
             &InputPresenter::onDoubleClickListener);
     connect(mDeviceManager, &DeviceManager::signalForeFinishKeyEvent, this, &InputPresenter::onForceFinshView);
-    // The volume signals run their handlers on the device's read thread while the
-    // presenter may be destroyed on the GUI thread. Qt frees a connection's slot
-    // at once when its context object is destroyed, even while another thread is
-    // about to call it, so the context is the device manager (which stays) and the
-    // destructor disconnects; a call that had already begun reaches the presenter
-    // only through the guard (the slot holds a copy), which the destructor clears.
-    mDeviceThreadGuard = std::make_shared<DeviceThreadGuard>();
-    const std::shared_ptr<DeviceThreadGuard> guard = mDeviceThreadGuard;
-    {
-        std::lock_guard<std::mutex> lock(guard->mutex);
-        guard->presenter = this;
-    }
-    guard->connections << connect(
-        mDeviceManager, &DeviceManager::signalAudioVolume, mDeviceManager,
-        [guard](int volume) {
-            std::lock_guard<std::mutex> lock(guard->mutex);
-            if (guard->presenter)
-                guard->presenter->onDeviceVolume(volume);
-        },
-        Qt::DirectConnection);
-    guard->connections << connect(
-        mDeviceManager, &DeviceManager::signalVolumeAdjust, mDeviceManager,
-        [guard](bool enable, int max, int min) {
-            std::lock_guard<std::mutex> lock(guard->mutex);
-            if (guard->presenter)
-                guard->presenter->onVolumeAdjust(enable, max, min);
-        },
-        Qt::DirectConnection);
+    mGain = new MicrophoneGain(mDeviceManager, mIntervals.deviceVolume, this);
 
     mBaiduSpeech = BaiduSpeech::getInstance();
     connect(mBaiduSpeech, &BaiduSpeech::signalBegin, this, &InputPresenter::onRecBegin);
@@ -181,8 +135,7 @@ void InputPresenter::initDatas()
     connect(mBaiduSpeech, &BaiduSpeech::signalEnd, this, &InputPresenter::onRecFinish);
     connect(mBaiduSpeech, &BaiduSpeech::signalError, this, &InputPresenter::onRecError);
     connect(mBaiduSpeech, &BaiduSpeech::signalVolume, this, &InputPresenter::onRecVolume);
-    connect(mBaiduSpeech, &BaiduSpeech::signalChangeVolume, this, &InputPresenter::onChangeVolume,
-            Qt::DirectConnection);
+    connect(mBaiduSpeech, &BaiduSpeech::signalChangeVolume, mGain, &MicrophoneGain::onChangeVolume);
 
     mIFlyWebSpeech = IFlyWebSpeech::getInstance();
     connect(mIFlyWebSpeech, &IFlyWebSpeech::signalBegin, this, &InputPresenter::onRecBegin);
@@ -214,12 +167,6 @@ void InputPresenter::initDatas()
     connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
     mTimerCloseTranslateView = makeNamedTimer(this, "mTimerCloseTranslateView", mIntervals.closeView, false);
     connect(mTimerCloseTranslateView, &QTimer::timeout, this, &InputPresenter::onCloseViewTimeout);
-    mTimerDeviceVolume = makeNamedTimer(this, "mTimerDeviceVolume", mIntervals.deviceVolume, false);
-    connect(mTimerDeviceVolume, &QTimer::timeout, this, &InputPresenter::onSyncDeviceVolume);
-    // The mouse's volume is not known yet: ask for it.
-    mTimerDeviceVolume->start();
-    connect(mDeviceManager, &DeviceManager::signalAuthResult, this, &InputPresenter::wakeGainSync,
-            Qt::QueuedConnection);
     mTimerDelayHide = makeNamedTimer(this, "mTimerDelayHide", mIntervals.delayHideInput, true);
     connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
 
@@ -249,7 +196,7 @@ void InputPresenter::setIntervals(const Intervals &intervals)
     mTimerCheckIsLongClick->setInterval(intervals.clickCheck);
     mTimerRecogningAnimation->setInterval(intervals.recogningAnimation);
     mTimerCloseTranslateView->setInterval(intervals.closeView);
-    mTimerDeviceVolume->setInterval(intervals.deviceVolume);
+    mGain->setSyncInterval(intervals.deviceVolume);
     mTimerClipboard->setInterval(intervals.clipboardPoll);
     mTimerSingleKeyStop->setInterval(intervals.singleKeyStop);
 }
@@ -1283,87 +1230,9 @@ void InputPresenter::onUpdateVolume()
         mInputView->changeVolume(mStatus.volume);
 }
 
-void InputPresenter::onDeviceVolume(int volume)
-{
-    mDeviceVolume = volume;
-    wakeGainSync();
-    qCDebug(lcVoice) << "&&&mDeviceVolume: " << volume;
-    int wanted = mDynamicVolume.load();
-    // Only the first report seeds the wanted volume, even if advice lands meanwhile.
-    while (wanted < 1) {
-        if (mDynamicVolume.compare_exchange_weak(wanted, volume)) {
-            qCDebug(lcVoice) << "初始化音量: " << volume;
-            break;
-        }
-    }
-}
-
-void InputPresenter::onVolumeAdjust(bool enable, int max, int min)
-{
-    mVolumeMax = max;
-    mVolumeMin = min;
-    mVolumeEnable = enable;
-}
-
-void InputPresenter::onChangeVolume(int step)
-{
-    qCDebug(lcVoice) << "#signalChangeVolume#  当前音量:" << mDynamicVolume.load()
-                     << ", 当前设备音量:" << mDeviceVolume.load() << ", 动态调节幅度:" << step;
-    int wanted = mDynamicVolume.load();
-    if (wanted > 0) {
-        wanted += step;
-        const int max = mVolumeEnable ? mVolumeMax.load() : kDefaultVolumeMax;
-        const int min = mVolumeEnable ? mVolumeMin.load() : kDefaultVolumeMin;
-        if (wanted > max)
-            wanted = max;
-        if (wanted < min)
-            wanted = min;
-        mDynamicVolume = wanted;
-    }
-    mDeviceManager->setAudioVolume(mDynamicVolume);
-    qCDebug(lcVoice) << "当前音量:" << mDynamicVolume.load();
-    wakeGainSync();
-}
-
-// Any thread: the device's reports and the recogniser's advice arrive on theirs.
-void InputPresenter::wakeGainSync()
-{
-    QMetaObject::invokeMethod(this, [this] {
-        if (!mTimerDeviceVolume->isActive())
-            mTimerDeviceVolume->start();
-    }, Qt::QueuedConnection);
-}
-
-void InputPresenter::onSyncDeviceVolume()
-{
-    const int device = mDeviceVolume;
-    const int wanted = mDynamicVolume;
-    // Nothing left to confirm (the volumes agree, or no mouse can be asked)
-    // stops the sync, but only when the last tick saw the same: the first
-    // such tick may still cross the mouse's answer to a set. A report, advice
-    // or an authentication starts it again.
-    const bool idle = !mDeviceManager->isAuth() || (device > 0 && wanted > 0 && device == wanted);
-    const QPair<int, int> seen(device, wanted);
-    if (idle && seen == mGainSyncSeen) {
-        mTimerDeviceVolume->stop();
-        return;
-    }
-    mGainSyncSeen = seen;
-    if (device > 0 && wanted > 0) {
-        if (device == wanted)
-            return;
-        qCDebug(lcVoice) << "mDeviceVolume:" << device << ", mDynamicVolume:" << wanted;
-        if (mDeviceManager->isAuth())
-            mDeviceManager->setAudioVolume(wanted);
-        return;
-    }
-    if (mDeviceManager->isAuth())
-        mDeviceManager->getAudioVolume();
-}
-
 int InputPresenter::getCurVolume()
 {
-    return mDeviceVolume;
+    return mGain->deviceVolume();
 }
 
 void InputPresenter::clearAnimationStatus()

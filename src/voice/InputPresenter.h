@@ -12,12 +12,10 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 
 class BaiduSpeech;
@@ -26,6 +24,7 @@ class HookManager;
 class HttpManager;
 class IFlyWebSpeech;
 class InputView;
+class MicrophoneGain;
 class QClipboard;
 class QNetworkReply;
 class QTimer;
@@ -222,13 +221,6 @@ private:
     void onCloseViewTimeout();
     void onSingleKeyStop();
 
-    // Microphone gain: the device handlers run on the device's thread.
-    void onDeviceVolume(int volume);
-    void onVolumeAdjust(bool enable, int max, int min);
-    void onChangeVolume(int step);
-    void onSyncDeviceVolume();
-    void wakeGainSync();
-
     // Voice commands.
     void runCommandPipeline(QString text);
     void runWebSearch();
@@ -289,17 +281,8 @@ private:
     QString mOutWord;
     QList<DirectUI> mDirectUIs;
     bool mVoiceKeyPressing = false;
-    QTimer *mTimerDeviceVolume = nullptr;
-    std::atomic<int> mDynamicVolume{0};
-    std::atomic<int> mDeviceVolume{0};
-    std::atomic<bool> mVolumeEnable{false};
-    std::atomic<int> mVolumeMax{0};
-    std::atomic<int> mVolumeMin{0};
-    // The volumes (mouse, wanted) the last gain-sync tick saw.
-    QPair<int, int> mGainSyncSeen{-1, -1};
-    // How the device's read thread reaches onDeviceVolume and onVolumeAdjust; see initDatas().
-    struct DeviceThreadGuard;
-    std::shared_ptr<DeviceThreadGuard> mDeviceThreadGuard;
+    // The mouse's microphone gain (the only state shared with another thread).
+    MicrophoneGain *mGain = nullptr;
     QTimer *mTimerDelayHide = nullptr;
     HookManager *mHookManager = nullptr;
     QString mSelectedText;
