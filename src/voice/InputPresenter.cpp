@@ -11,39 +11,29 @@
 #include "platform/DesktopApplications.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/WinUtils.h"
-#include "popups/PopupControls.h"
 #include "server/BaiduTranslateMessage.h"
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
 #include "speech/BaiduTranslate.h"
 #include "speech/IFlyWebSpeech.h"
-#include "speech/SpeechSynthesisUtils.h"
 #include "voice/BuiltinCommands.h"
 #include "voice/InputView.h"
 #include "voice/MicrophoneGain.h"
+#include "voice/SelectionReader.h"
 
-#include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <cerrno>
+#include <functional>
 #include <memory>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,8 +46,6 @@ constexpr int kSilenceReports = 50;
 constexpr int kViewStatusTranslation = 1;
 constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
-constexpr int kClipboardWaitMs = 50;
-constexpr int kClipboardPolls = 3;
 
 // Removed from results when the user asked for text without punctuation, and
 // from an utterance before it is looked up as a command.
@@ -162,7 +150,6 @@ void InputPresenter::initDatas()
     mTimerVolume = makeNamedTimer(this, "mTimerVolume", mInputView->getVolumeSample(), false);
     connect(mTimerVolume, &QTimer::timeout, this, &InputPresenter::onUpdateVolume);
 
-    mClipboard = QGuiApplication::clipboard();
     mTimerRecogningAnimation = makeNamedTimer(this, "mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
     connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
     mTimerCloseTranslateView = makeNamedTimer(this, "mTimerCloseTranslateView", mIntervals.closeView, false);
@@ -171,19 +158,14 @@ void InputPresenter::initDatas()
     connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
 
     mHookManager = HookManager::getInstance();
-    connect(mHookManager, &HookManager::signalLongClickListener, this, &InputPresenter::onHookLongClick,
-            Qt::QueuedConnection);
-    connect(mHookManager, &HookManager::signalPaddleWords, this, &InputPresenter::onHookPaddleWords,
-            Qt::QueuedConnection);
-    connect(mHookManager, &HookManager::signalDoubleClickListener, this, &InputPresenter::onHookDoubleClick,
-            Qt::QueuedConnection);
-    connect(mHookManager, &HookManager::signalClickListener, this, &InputPresenter::onHookClick,
-            Qt::QueuedConnection);
-    connect(mHookManager, &HookManager::signalMouseEvent, this, &InputPresenter::onHookMouseEvent,
-            Qt::QueuedConnection);
+    mSelection = new SelectionReader(mInputView, mUserPreferences, mDeviceManager, this);
+    // The three other reports of the hook need nothing done.
+    connect(mHookManager, &HookManager::signalPaddleWords, this,
+            [this](int status) { mSelection->onPaddleWords(status); }, Qt::QueuedConnection);
+    connect(mHookManager, &HookManager::signalDoubleClickListener, this,
+            [this](int key, int status) { mSelection->onDoubleClick(key, status); }, Qt::QueuedConnection);
+    mSelection->setIntervals(mIntervals.clipboardPoll, mIntervals.selectionWait);
 
-    mTimerClipboard = makeNamedTimer(this, "mTimerClipboard", mIntervals.clipboardPoll, false);
-    connect(mTimerClipboard, &QTimer::timeout, this, &InputPresenter::onClipboardPoll);
     mTimerSingleKeyStop = makeNamedTimer(this, "mTimerSingleKeyStop", mIntervals.singleKeyStop, true);
     connect(mTimerSingleKeyStop, &QTimer::timeout, this, &InputPresenter::onSingleKeyStop);
 }
@@ -197,7 +179,7 @@ void InputPresenter::setIntervals(const Intervals &intervals)
     mTimerRecogningAnimation->setInterval(intervals.recogningAnimation);
     mTimerCloseTranslateView->setInterval(intervals.closeView);
     mGain->setSyncInterval(intervals.deviceVolume);
-    mTimerClipboard->setInterval(intervals.clipboardPoll);
+    mSelection->setIntervals(intervals.clipboardPoll, intervals.selectionWait);
     mTimerSingleKeyStop->setInterval(intervals.singleKeyStop);
 }
 
@@ -1729,152 +1711,19 @@ void InputPresenter::handleIntentByModel(const SemanticParsingResult &result)
 
 // ---- selected text ---------------------------------------------------------
 
-void InputPresenter::onHookPaddleWords(int status)
-{
-    if (status == 0 || !mDeviceManager->isAuth())
-        return;
-    copySelection();
-}
-
-void InputPresenter::onHookDoubleClick(int key, int status)
-{
-    if (key != 1 || status != 0 || !mDeviceManager->isAuth())
-        return;
-    copySelection();
-}
-
-void InputPresenter::onHookClick(int key)
-{
-    Q_UNUSED(key)
-}
-
-void InputPresenter::onHookLongClick(int key, int status)
-{
-    Q_UNUSED(key)
-    Q_UNUSED(status)
-}
-
-void InputPresenter::onHookMouseEvent(int key, int status)
-{
-    Q_UNUSED(key)
-    Q_UNUSED(status)
-}
-
-// Copies the selection of the application in front into the clipboard and takes it from there.
-void InputPresenter::copySelection()
-{
-    if (!mInputView->isShowPaddlewordsView() || mUserPreferences.textTranslateMode == 0)
-        return;
-    WinUtils *winUtils = WinUtils::getInstance();
-    winUtils->cacheClipboard();
-    winUtils->copyContent();
-    onClipboardDataChange();
-}
-
-// The tests run in this order and the first that fails decides.
-bool InputPresenter::isUsableClipboardText()
-{
-    const QMimeData *data = mClipboard->mimeData();
-    if (!data || !data->hasFormat(QStringLiteral("text/plain"))
-        || data->hasFormat(QStringLiteral("application/octet-stream")))
-        return false;
-    const QString text = mClipboard->text();
-    if (text.isEmpty() || text == QLatin1String("\n") || text == QLatin1String("\r\n"))
-        return false;
-    return mInputView->isShowPaddlewordsView();
-}
-
-// A toolbar already up is shown again at the new place; with the text
-// translation window open none is shown.
-void InputPresenter::takeClipboardText()
-{
-    mSelectedText = mClipboard->text();
-    qCDebug(lcVoice) << "selected text taken, length" << mSelectedText.size();
-    WinUtils::getInstance()->revertClipboard();
-    if (!mInputView->isHiddenPaddleWordsView())
-        mInputView->toHiddenPaddleWordsView();
-    if (mInputView->isHiddenTextTranslateView() && mInputView->isHiddenPaddleWordsView())
-        mInputView->toShowPaddleWordsView();
-}
-
 void InputPresenter::onClipboardDataChange()
 {
-    if (mUserPreferences.textTranslateMode == 0 || !mDeviceManager->isAuth())
-        return;
-    // The application in front needs a moment to answer the copy.
-    QThread::msleep(kClipboardWaitMs);
-    if (isUsableClipboardText()) {
-        takeClipboardText();
-        return;
-    }
-    if (!mClipboard->text().isEmpty())
-        return;
-    mTimerClipboard->stop();
-    mClipboardPollCount = 0;
-    mTimerClipboard->start();
-}
-
-void InputPresenter::onClipboardPoll()
-{
-    if (isUsableClipboardText()) {
-        mClipboardPollCount = 0;
-        mTimerClipboard->stop();
-        takeClipboardText();
-        return;
-    }
-    ++mClipboardPollCount;
-    if (mClipboardPollCount >= kClipboardPolls) {
-        mClipboardPollCount = 0;
-        mTimerClipboard->stop();
-    }
+    mSelection->onClipboardDataChange();
 }
 
 void InputPresenter::onToShowTextTranslate()
 {
-    QThread::msleep(kClipboardWaitMs);
-    mInputView->setTextTranslateSourceText(mSelectedText);
+    mSelection->showInTextTranslation();
 }
 
 void InputPresenter::onToStartTextReading(int pronPerson)
 {
-    SpeechSynthesisUtils *speech = SpeechSynthesisUtils::getInstance();
-    if (speech->isPlaying())
-        speech->stop();
-
-    // Cut as the popups cut their translations (the selection itself keeps its
-    // marks for a later translation); the speech service queues the pieces.
-    // With nothing readable left the empty text is still asked for.
-    QStringList pieces = PopupControls::readAloudPieces(mSelectedText);
-    writeReadingFile(pieces.join(QString()));
-    if (pieces.isEmpty())
-        pieces << QString();
-    for (const QString &piece : qAsConst(pieces))
-        emit speech->speechSynthesis(piece, pronPerson, 5, 5, 5);
-}
-
-// The text last read aloud, one line, beside the clip being spoken. The
-// selection may be private: only the user may read the file, from its
-// creation on (whoever opened it before a later chmod could read what follows),
-// and a link left in its place is not followed.
-void InputPresenter::writeReadingFile(const QString &text)
-{
-    const QString path = SpeechSynthesisUtils::programFilePath(QStringLiteral("text.txt"));
-    QFile::remove(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        qCDebug(lcVoice) << "text.txt cannot be written:" << qt_error_string(errno);
-        return;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        qCDebug(lcVoice) << "text.txt cannot be written:" << file.errorString();
-        return;
-    }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << text << "\n";
+    mSelection->readAloud(pronPerson);
 }
 
 // ---- the presenter's own text translation ----------------------------------
@@ -1886,11 +1735,11 @@ void InputPresenter::onToTextTranslate(QString text)
 
 void InputPresenter::onTextTranslateViewChangeLanguage()
 {
-    translateText(mSelectedText, 50);
+    translateText(mSelection->selectedText(), mIntervals.selectionWait);
 }
 
-// Fills the type-2 record and sends the signed request; waitMs blocks before
-// and after the address is built.
+// Fills the type-2 record and sends the signed request; with a wait, the
+// address is built a moment later and sent another moment after that.
 void InputPresenter::translateText(const QString &text, int waitMs)
 {
     const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
@@ -1901,12 +1750,16 @@ void InputPresenter::translateText(const QString &text, int waitMs)
     mTextRecord.src = text;
     mTextRecord.ip = mIpId;
     mTextRecord.type = 2;
-    if (waitMs > 0)
-        QThread::msleep(waitMs);
-    const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text);
-    if (waitMs > 0)
-        QThread::msleep(waitMs);
-    baiduTextTranslate(url);
+    const auto afterWait = [this, waitMs](std::function<void()> then) {
+        if (waitMs > 0)
+            QTimer::singleShot(waitMs, this, std::move(then));
+        else
+            then();
+    };
+    afterWait([this, afterWait, to, text] {
+        const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text);
+        afterWait([this, url] { baiduTextTranslate(url); });
+    });
 }
 
 void InputPresenter::baiduTextTranslate(QString url)
@@ -1936,7 +1789,7 @@ void InputPresenter::onTextBaiduTranslateFinish(QNetworkReply *reply)
     QString target;
     for (const BaiduTranslateResult &pair : message.trans_result)
         target += pair.dst + QLatin1Char('\n');
-    mInputView->setTextTranslateSourceText(mSelectedText);
+    mInputView->setTextTranslateSourceText(mSelection->selectedText());
     if (mUserPreferences.textTranslateLanguage == kCantoneseTraditionalRow) {
         // A failed conversion shows the translation unconverted.
         const QString converted = convertToTraditional(target);
@@ -1974,10 +1827,11 @@ void InputPresenter::onUploadTextRecordResult(QNetworkReply *reply)
 
 void InputPresenter::onToShowReviseSignView(int x, int y)
 {
-    if (mSelectedText.isEmpty())
+    const QString selected = mSelection->selectedText();
+    if (selected.isEmpty())
         return;
     qCDebug(lcVoice) << "onToShowReviseSignView:" << x << y;
-    mInputView->setReviseSignViewText(x, y, mSelectedText);
+    mInputView->setReviseSignViewText(x, y, selected);
 }
 
 void InputPresenter::baiduVoiceTranslate(QString text)

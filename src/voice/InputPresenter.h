@@ -25,7 +25,7 @@ class HttpManager;
 class IFlyWebSpeech;
 class InputView;
 class MicrophoneGain;
-class QClipboard;
+class SelectionReader;
 class QNetworkReply;
 class QTimer;
 
@@ -67,6 +67,7 @@ public:
         int delayHideCommand = 2000;
         int delayHideInput = 200;
         int clipboardPoll = 50;
+        int selectionWait = 50;
         int singleKeyStop = 800;
     };
 
@@ -235,17 +236,6 @@ private:
     void showOpened(bool opened, const QString &text);
     void translateText(const QString &text, int waitMs);
 
-    // Selected text, through the global input hook.
-    void onHookPaddleWords(int status);
-    void onHookDoubleClick(int key, int status);
-    void onHookClick(int key);
-    void onHookLongClick(int key, int status);
-    void onHookMouseEvent(int key, int status);
-    void onClipboardPoll();
-    void copySelection();
-    bool isUsableClipboardText();
-    void takeClipboardText();
-    void writeReadingFile(const QString &text);
 
     InputView *mInputView = nullptr;
     HttpManager *mHttpManager = nullptr;
@@ -265,7 +255,6 @@ private:
     QStringList mResultList;
     SessionStatus mStatus;
     bool mDeviceEnable = true;
-    QClipboard *mClipboard = nullptr;
     QTimer *mTimerCheckIsLongClick = nullptr;
     QTimer *mTimerCheckWrongClick = nullptr;
     bool mIsSingleClick = false;
@@ -285,9 +274,8 @@ private:
     MicrophoneGain *mGain = nullptr;
     QTimer *mTimerDelayHide = nullptr;
     HookManager *mHookManager = nullptr;
-    QString mSelectedText;
-    QTimer *mTimerClipboard = nullptr;
-    int mClipboardPollCount = 0;
+    // Mouse-selected text, through the hook.
+    SelectionReader *mSelection = nullptr;
     bool mDoubleClickCommand = false;
     QTimer *mTimerSingleKeyStop = nullptr;
 

@@ -40,8 +40,19 @@ private:
 
     RecordingInputView *view() const { return harness()->view(); }
     InputPresenter *presenter() const { return harness()->presenter(); }
-    // Delivers the hook's queued signals to the presenter.
-    void deliver() { QCoreApplication::sendPostedEvents(presenter(), QEvent::MetaCall); }
+    // Delivers the hook's queued signals to the presenter, and ends the wait
+    // for the copy when one began.
+    void deliver()
+    {
+        QCoreApplication::sendPostedEvents(presenter(), QEvent::MetaCall);
+        VoiceRig::fire(presenter(), "mTimerClipboardWait");
+    }
+    // Hands the selection to the text window, after its wait.
+    void showTextTranslate()
+    {
+        presenter()->onToShowTextTranslate();
+        QVERIFY(VoiceRig::fire(presenter(), "mTimerTextTranslateWait"));
+    }
     void selectByDrag(const QString &clipboard)
     {
         fillClipboard(clipboard);
@@ -157,7 +168,7 @@ private slots:
         QVERIFY(!VoiceRig::isRunning(presenter(), "mTimerClipboard"));
         QCOMPARE(view()->actions(), QStringList{"toShowPaddleWordsView"});
 
-        presenter()->onToShowTextTranslate();
+        showTextTranslate();
         QCOMPARE(view()->actions().last(), QString("setTextTranslateSourceText(late)"));
     }
 
@@ -222,7 +233,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), whole + "\n");
         QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
         view()->clear();
-        presenter()->onToShowTextTranslate();
+        showTextTranslate();
         QCOMPARE(view()->actions(), QStringList{"setTextTranslateSourceText(" + selection + ")"});
     }
 

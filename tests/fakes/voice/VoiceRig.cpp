@@ -134,6 +134,7 @@ InputPresenter::Intervals VoiceRig::frozenIntervals()
     intervals.delayHideCommand = never + 1;
     intervals.delayHideInput = never;
     intervals.clipboardPoll = never;
+    intervals.selectionWait = never;
     intervals.singleKeyStop = never;
     return intervals;
 }
