@@ -19,6 +19,7 @@
 #include "voice/BuiltinCommands.h"
 #include "voice/InputView.h"
 #include "voice/MicrophoneGain.h"
+#include "voice/OrderedOutput.h"
 #include "voice/SelectionReader.h"
 
 #include <QFileInfo>
@@ -154,6 +155,7 @@ void InputPresenter::initDatas()
     connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
     mTimerCloseTranslateView = makeNamedTimer(this, "mTimerCloseTranslateView", mIntervals.closeView, false);
     connect(mTimerCloseTranslateView, &QTimer::timeout, this, &InputPresenter::onCloseViewTimeout);
+    mOutput = new OrderedOutput(mHttpManager, this);
     mTimerDelayHide = makeNamedTimer(this, "mTimerDelayHide", mIntervals.delayHideInput, true);
     connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
 
@@ -403,10 +405,6 @@ void InputPresenter::stopEngine()
 void InputPresenter::clearStatus()
 {
     qCDebug(lcVoice) << "InputPresenter::clearStatus()";
-    // A dictation still waiting for its held events keeps its words: they are
-    // typed, and its record uploaded, when those events come up.
-    if ((mConverting || !mHeldRecEvents.isEmpty()) && mStatus.active && mStatus.mode == SessionStatus::Dictation)
-        mSupersededDictations.insert(mSessionSerial, mResultList);
     mStatus = SessionStatus();
     ++mSessionSerial;
 }
@@ -838,114 +836,15 @@ bool InputPresenter::isCantoneseTraditionalTarget() const
         .name.contains(QStringLiteral("粤语繁体"));
 }
 
-// While a conversion blocks in its own event loop, the recogniser's later
-// events wait, so sentences are typed in order and an end cannot overtake them.
-bool InputPresenter::holdRecEvent(HeldRecEvent::Kind kind, const QString &text, int code)
-{
-    if (!mConverting && mHeldRecEvents.isEmpty())
-        return false;
-    HeldRecEvent event;
-    event.kind = kind;
-    event.text = text;
-    event.code = code;
-    event.session = mSessionSerial;
-    mHeldRecEvents.append(event);
-    return true;
-}
-
-void InputPresenter::releaseHeldRecEvents()
-{
-    if (mReleasingHeld)
-        return; // the loop further up the stack goes on with them
-    mReleasingHeld = true;
-    while (!mConverting && !mHeldRecEvents.isEmpty()) {
-        const HeldRecEvent event = mHeldRecEvents.takeFirst();
-        if (event.session != mSessionSerial) {
-            if (mSupersededDictations.contains(event.session))
-                handleSupersededDictation(event);
-            else
-                qCDebug(lcVoice) << "recogniser event of an earlier session dropped:" << event.kind;
-            continue;
-        }
-        switch (event.kind) {
-        case HeldRecEvent::Begin:
-            handleRecBegin();
-            break;
-        case HeldRecEvent::FlushResult:
-            handleRecFlushResult(event.text);
-            break;
-        case HeldRecEvent::Result:
-            handleRecResult(event.text);
-            break;
-        case HeldRecEvent::Finish:
-            handleRecFinish();
-            break;
-        case HeldRecEvent::Error:
-            handleRecError(event.code, event.text);
-            break;
-        }
-    }
-    if (!mConverting && mHeldRecEvents.isEmpty())
-        mSupersededDictations.clear();
-    mReleasingHeld = false;
-}
-
-// Its windows belong to the new session now: only its words are typed and its
-// record uploaded. Partials wait for their sentence, which is typed whole.
-void InputPresenter::handleSupersededDictation(const HeldRecEvent &event)
-{
-    switch (event.kind) {
-    case HeldRecEvent::Result:
-        mSupersededDictations[event.session].append(event.text);
-        typeDictatedSentence(event.text);
-        break;
-    case HeldRecEvent::Finish: {
-        const QStringList results = mSupersededDictations.take(event.session);
-        if (!results.isEmpty())
-            uploadDictation(results.join(QString()));
-        break;
-    }
-    default:
-        break;
-    }
-}
-
+// The session's state follows each event at once; what it shows and types,
+// and the end of the session, go through mOutput, behind a conversion that
+// still waits for its answer.
 void InputPresenter::onRecBegin()
 {
-    if (!holdRecEvent(HeldRecEvent::Begin))
-        handleRecBegin();
+    mOutput->post([this] { mOutWord.clear(); });
 }
 
 void InputPresenter::onRecFlushResult(QString result)
-{
-    if (!holdRecEvent(HeldRecEvent::FlushResult, result))
-        handleRecFlushResult(result);
-}
-
-void InputPresenter::onRecResult(QString result)
-{
-    if (!holdRecEvent(HeldRecEvent::Result, result))
-        handleRecResult(result);
-}
-
-void InputPresenter::onRecFinish()
-{
-    if (!holdRecEvent(HeldRecEvent::Finish))
-        handleRecFinish();
-}
-
-void InputPresenter::onRecError(int code, QString msg)
-{
-    if (!holdRecEvent(HeldRecEvent::Error, msg, code))
-        handleRecError(code, msg);
-}
-
-void InputPresenter::handleRecBegin()
-{
-    mOutWord.clear();
-}
-
-void InputPresenter::handleRecFlushResult(const QString &result)
 {
     qCDebug(lcVoice) << "InputPresenter::onRecFlushResult: length" << result.size();
     if (!mStatus.active)
@@ -954,10 +853,10 @@ void InputPresenter::handleRecFlushResult(const QString &result)
     const bool delSign = mUserPreferences.isDelAllSign != 0;
     switch (mStatus.mode) {
     case SessionStatus::Dictation: {
-        const QString partial = delSign ? removeMarks(result) : result;
         if (isCantoneseTraditionalTarget())
             return; // only whole sentences are converted and typed
-        sendOutput(partial);
+        const QString partial = delSign ? removeMarks(result) : result;
+        mOutput->post([this, partial] { sendOutput(partial); });
         break;
     }
     case SessionStatus::Translate: {
@@ -966,12 +865,12 @@ void InputPresenter::handleRecFlushResult(const QString &result)
         break;
     }
     case SessionStatus::VoiceCommand:
-        mInputView->setContent(joinedResults() + result);
+        showCommandWords(joinedResults() + result);
         break;
     }
 }
 
-void InputPresenter::handleRecResult(const QString &result)
+void InputPresenter::onRecResult(QString result)
 {
     qCDebug(lcVoice) << "InputPresenter::onRecResult length" << result.size();
     if (!mStatus.active)
@@ -983,57 +882,53 @@ void InputPresenter::handleRecResult(const QString &result)
     switch (mStatus.mode) {
     case SessionStatus::Dictation:
         typeDictatedSentence(result);
-        releaseHeldRecEvents();
         break;
-    case SessionStatus::Translate: {
-        const QString text = delSign ? removeMarks(joinedResults()) : joinedResults();
-        if (setTranslateSourceText(text)) {
+    case SessionStatus::Translate:
+        // Inserted into a popup being edited, the sentence is done with.
+        if (setTranslateSourceText(delSign ? removeMarks(joinedResults()) : joinedResults())) {
             mResultList.clear();
-            mOutWord.clear();
+            mOutput->post([this] { mOutWord.clear(); });
         }
         break;
-    }
     case SessionStatus::VoiceCommand:
-        mInputView->setContent(joinedResults());
+        showCommandWords(joinedResults());
         break;
     }
 }
 
+void InputPresenter::showCommandWords(const QString &words)
+{
+    mOutput->post([this, words] { mInputView->setContent(words); });
+}
+
+// A failed conversion types the user's words as recognised rather than losing them.
 void InputPresenter::typeDictatedSentence(const QString &result)
 {
-    QString text = mUserPreferences.isDelAllSign != 0 ? removeMarks(result) : result;
-    if (isCantoneseTraditionalTarget() && !text.isEmpty()) {
-        const QString converted = convertToTraditional(text);
-        // The user's words are typed as recognised rather than lost.
-        if (!converted.isEmpty())
-            text = converted;
-    }
-    sendOutput(text);
-    mOutWord.clear();
+    const QString text = mUserPreferences.isDelAllSign != 0 ? removeMarks(result) : result;
+    const auto type = [this](const QString &sentence) {
+        sendOutput(sentence);
+        mOutWord.clear();
+    };
+    if (isCantoneseTraditionalTarget() && !text.isEmpty())
+        mOutput->postConversion(mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), text,
+                                [type, text](const QString &converted) {
+                                    type(converted.isEmpty() ? text : converted);
+                                });
+    else
+        mOutput->post([type, text] { type(text); });
 }
 
-QString InputPresenter::convertToTraditional(const QString &text)
-{
-    BaiduTranslateMessage message;
-    mConverting = true;
-    const bool ok = mHttpManager->syncBaiduTranslate(
-        mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage),
-        translate_languages[kTraditionalMandarinRow].code, text, &message);
-    mConverting = false;
-    const QString converted = joinedDst(message);
-    if (!ok || converted.isEmpty())
-        qCWarning(lcVoice) << "traditional conversion failed, typing the sentence as recognised";
-    return ok ? converted : QString();
-}
-
+// True when the text goes into a popup being edited.
 bool InputPresenter::setTranslateSourceText(const QString &text)
 {
-    if (!mInputView->isFoOnEditing() && !mInputView->isNoFoOnEditing()) {
-        mInputView->setVoiceTranslateSourceText(text);
-        return false;
-    }
-    mInputView->insertVoiceTranslateOnEditingSourceText(restoreContent(text));
-    return true;
+    const bool editing = mInputView->isFoOnEditing() || mInputView->isNoFoOnEditing();
+    mOutput->post([this, text, editing] {
+        if (editing)
+            mInputView->insertVoiceTranslateOnEditingSourceText(restoreContent(text));
+        else
+            mInputView->setVoiceTranslateSourceText(text);
+    });
+    return editing;
 }
 
 // Deletes what differs from what was typed before and returns the new tail.
@@ -1068,7 +963,7 @@ QString InputPresenter::restoreContent(QString content)
     return tail;
 }
 
-void InputPresenter::handleRecFinish()
+void InputPresenter::onRecFinish()
 {
     qCDebug(lcVoice) << "InputPresenter::onRecFinish(): " << mStatus.active;
     if (!mStatus.active)
@@ -1079,29 +974,44 @@ void InputPresenter::handleRecFinish()
             return; // still recording: the end of an empty utterance is ignored
         qCDebug(lcVoice) << "##################1";
         mStatus.active = false;
-        startDelayHide();
+        hideAfterOutput();
         return;
     }
     mStatus.listening = false;
     mInputView->setMicStatus(false);
     const QString text = joinedResults();
     switch (mStatus.mode) {
-    case SessionStatus::VoiceCommand:
-        runCommandPipeline(text);
-        break;
-    case SessionStatus::Dictation: {
-        uploadDictation(text);
-        qCDebug(lcVoice) << "##################6";
-        mStatus.active = false;
-        startDelayHide();
+    case SessionStatus::VoiceCommand: {
+        const quint64 session = mSessionSerial;
+        mOutput->post([this, session, text] {
+            if (session == mSessionSerial)
+                runCommandPipeline(text);
+        });
         break;
     }
+    case SessionStatus::Dictation:
+        // Uploaded even when a new session has begun meanwhile.
+        mOutput->post([this, text] { uploadDictation(text); });
+        qCDebug(lcVoice) << "##################6";
+        mStatus.active = false;
+        hideAfterOutput();
+        break;
     case SessionStatus::Translate:
         qCDebug(lcVoice) << "##################7";
         mStatus.active = false;
-        startDelayHide();
+        hideAfterOutput();
         break;
     }
+}
+
+// The windows of a session that has been replaced belong to the new one.
+void InputPresenter::hideAfterOutput()
+{
+    const quint64 session = mSessionSerial;
+    mOutput->post([this, session] {
+        if (session == mSessionSerial)
+            startDelayHide();
+    });
 }
 
 void InputPresenter::uploadDictation(const QString &text)
@@ -1115,7 +1025,7 @@ void InputPresenter::uploadDictation(const QString &text)
     mHttpManager->uploadRecoed(mTextRecord, [](bool) {}, mHttpTimeoutFunc, mHttpErrorFunc);
 }
 
-void InputPresenter::handleRecError(int code, const QString &msg)
+void InputPresenter::onRecError(int code, QString msg)
 {
     qCWarning(lcVoice) << "onRecError:" << code << ", msg:" << msg;
     mInputView->setMicStatus(false);
@@ -1130,7 +1040,7 @@ void InputPresenter::handleRecError(int code, const QString &msg)
         stopTranslate();
         break;
     }
-    startDelayHide();
+    hideAfterOutput();
 }
 
 void InputPresenter::onRecogningAnimation()
@@ -1413,7 +1323,7 @@ void InputPresenter::runCommandPipeline(QString text)
         return;
     }
     if (checkedSpeechLanguageRow(mUserPreferences.recognitionLanguage) != 0) {
-        runWebSearch();
+        runWebSearch(joinedResults());
         return;
     }
 
@@ -1447,24 +1357,28 @@ void InputPresenter::runCommandPipeline(QString text)
 }
 
 // Other dictation languages than Mandarin: a web search of the words as recognised.
-void InputPresenter::runWebSearch()
+void InputPresenter::runWebSearch(const QString &words)
 {
-    const quint64 session = mSessionSerial;
-    QString words = joinedResults();
     const TranslateLanguage &target = translateLanguageAt(mUserPreferences.voiceTranslateTargetLanguage,
                                                           PreferenceDefaults::voiceTranslateTargetLanguage);
-    if (target.name.contains(QStringLiteral("繁体"))) {
-        // A failed conversion searches for the words as recognised.
-        const QString converted = convertToTraditional(words);
-        if (!converted.isEmpty())
-            words = converted;
-        if (session != mSessionSerial) {
-            qCDebug(lcVoice) << "web search dropped: a new session started during the conversion";
-            releaseHeldRecEvents();
-            return;
-        }
+    if (!target.name.contains(QStringLiteral("繁体"))) {
+        openWebSearch(words);
+        return;
     }
+    // A failed conversion searches for the words as recognised.
+    const quint64 session = mSessionSerial;
+    mOutput->postConversion(mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), words,
+                            [this, session, words](const QString &converted) {
+                                if (session != mSessionSerial) {
+                                    qCDebug(lcVoice) << "web search dropped: a new session started during the conversion";
+                                    return;
+                                }
+                                openWebSearch(converted.isEmpty() ? words : converted);
+                            });
+}
 
+void InputPresenter::openWebSearch(const QString &words)
+{
     bool opened = false;
     const QString host = ServiceConfig::getInstance().value(ServiceConfig::SearchHost);
     if (ServiceConfig::getInstance().require(QStringLiteral("web search"), {ServiceConfig::SearchHost})) {
@@ -1482,7 +1396,6 @@ void InputPresenter::runWebSearch()
         showFailedRequest();
     mStatus.active = false;
     startDelayHide();
-    releaseHeldRecEvents();
 }
 
 void InputPresenter::onAnalyzeWordResult(quint64 session, const QString &text, bool ok,
@@ -1790,13 +1703,19 @@ void InputPresenter::onTextBaiduTranslateFinish(QNetworkReply *reply)
     for (const BaiduTranslateResult &pair : message.trans_result)
         target += pair.dst + QLatin1Char('\n');
     mInputView->setTextTranslateSourceText(mSelection->selectedText());
-    if (mUserPreferences.textTranslateLanguage == kCantoneseTraditionalRow) {
-        // A failed conversion shows the translation unconverted.
-        const QString converted = convertToTraditional(target);
-        if (!converted.isEmpty())
-            target = converted;
-        releaseHeldRecEvents();
+    if (mUserPreferences.textTranslateLanguage != kCantoneseTraditionalRow) {
+        showTextTranslation(target);
+        return;
     }
+    // A failed conversion shows the translation unconverted.
+    mOutput->postConversion(mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), target,
+                            [this, target](const QString &converted) {
+                                showTextTranslation(converted.isEmpty() ? target : converted);
+                            });
+}
+
+void InputPresenter::showTextTranslation(const QString &target)
+{
     mInputView->setTextTranslateTargetText(target);
     mTextRecord.dst = target;
     uploadTextRecord(mTextRecord);

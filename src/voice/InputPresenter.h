@@ -9,7 +9,6 @@
 #include "server/SemanticParsingResult.h"
 #include "server/TextRecord.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -25,6 +24,7 @@ class HttpManager;
 class IFlyWebSpeech;
 class InputView;
 class MicrophoneGain;
+class OrderedOutput;
 class SelectionReader;
 class QNetworkReply;
 class QTimer;
@@ -166,17 +166,6 @@ private:
     // The recogniser a session talks to.
     enum class Recogniser { Relay, IFly };
 
-    // A recogniser event held back while a conversion blocks in its own event
-    // loop, with the session that was current when it arrived.
-    struct HeldRecEvent
-    {
-        enum Kind { Begin, FlushResult, Result, Finish, Error };
-        Kind kind = Begin;
-        QString text;
-        int code = 0;
-        quint64 session = 0;
-    };
-
     void initDatas();
     void beginSession(SessionStatus::SessionMode mode);
 
@@ -197,22 +186,15 @@ private:
     void stopInputSession();
 
     // Results.
-    bool holdRecEvent(HeldRecEvent::Kind kind, const QString &text = QString(), int code = 0);
-    void releaseHeldRecEvents();
-    void handleRecBegin();
-    void handleRecFlushResult(const QString &result);
-    void handleRecResult(const QString &result);
-    void handleRecFinish();
-    void handleRecError(int code, const QString &msg);
-    // A held event of a dictation that a new start replaced while it waited.
-    void handleSupersededDictation(const HeldRecEvent &event);
+    void showCommandWords(const QString &words);
     void typeDictatedSentence(const QString &result);
     void uploadDictation(const QString &text);
-    // True when the text went into a popup being edited.
+    // After what is still to be shown or typed, the delayed hide of this session.
+    void hideAfterOutput();
+    // True when the text goes into a popup being edited.
     bool setTranslateSourceText(const QString &text);
     QString joinedResults() const;
     bool isCantoneseTraditionalTarget() const;
-    QString convertToTraditional(const QString &text);
     QString applyOutput(const QString &word);
 
     // Timer handlers.
@@ -224,7 +206,8 @@ private:
 
     // Voice commands.
     void runCommandPipeline(QString text);
-    void runWebSearch();
+    void runWebSearch(const QString &words);
+    void openWebSearch(const QString &words);
     // The answers of the semantic parser, for the session that asked.
     void onAnalyzeWordResult(quint64 session, const QString &text, bool ok, const SemanticParsingResult &result);
     void onAnalyzeWordFailure(quint64 session);
@@ -235,6 +218,7 @@ private:
     // Shows the text when the opening worked, the failed-request look otherwise.
     void showOpened(bool opened, const QString &text);
     void translateText(const QString &text, int waitMs);
+    void showTextTranslation(const QString &target);
 
 
     InputView *mInputView = nullptr;
@@ -284,14 +268,10 @@ private:
     // The recogniser the current session started; stops go there.
     Recogniser mSessionRecogniser = Recogniser::Relay;
     bool mSessionRecogniserKnown = false;
-    // Bumped by every clearStatus(): tells a held event's session apart.
+    // Bumped by every clearStatus(): answers and outputs of an earlier session are told apart.
     quint64 mSessionSerial = 0;
-    // A conversion is blocking; recogniser events wait in mHeldRecEvents.
-    bool mConverting = false;
-    bool mReleasingHeld = false;
-    QList<HeldRecEvent> mHeldRecEvents;
-    // Final sentences of dictations replaced while their events were held, by session.
-    QHash<quint64, QStringList> mSupersededDictations;
+    // Typing, texts shown and the ends of sessions, in order behind conversions.
+    OrderedOutput *mOutput = nullptr;
     // Set while the recognising animation puts its own text on the bar.
     bool mAnimationSetsContent = false;
 };

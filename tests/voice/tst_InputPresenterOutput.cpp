@@ -63,6 +63,7 @@ private slots:
     void endOfSession_data();
     void endOfSession();
     void recognisingAnimationCyclesUntilAResult();
+    void conversionAnswersLater();
 };
 
 void tst_InputPresenterOutput::initTestCase()
@@ -72,7 +73,7 @@ void tst_InputPresenterOutput::initTestCase()
                           FakeHttpServer::translateRoute(VoiceRig::TranslateAppId, VoiceRig::TranslateSecret,
                                                          [this](const FakeHttpServer::Request &request) {
                                                              const QString q = request.queryValue("q");
-                                                             for (const QString &event : mDuring.value(q))
+                                                             for (const QString &event : mDuring.take(q))
                                                                  feedOne(event);
                                                              const QString answer = mAnswers.value(q);
                                                              if (answer == "!")
@@ -150,14 +151,17 @@ void tst_InputPresenterOutput::feedOne(const QString &event)
         QFAIL(qPrintable("unknown event " + event));
 }
 
-// "r:one>r:two,end": the result "one", and while it is converted, "two" and the end.
+// "r:one>r:two,end": the result "one", and while it is converted, "two" and
+// the end; the next event comes once they have been fed.
 void tst_InputPresenterOutput::feed(const QString &events)
 {
     for (const QString &token : events.split(' ', Qt::SkipEmptyParts)) {
         const QString event = token.section('>', 0, 0);
+        const QString text = event.section(':', 1);
         if (token.contains('>'))
-            mDuring.insert(event.section(':', 1), token.section('>', 1).split(','));
+            mDuring.insert(text, token.section('>', 1).split(','));
         feedOne(event);
+        QTRY_VERIFY_WITH_TIMEOUT(!mDuring.contains(text), kWait);
     }
 }
 
@@ -233,7 +237,8 @@ void tst_InputPresenterOutput::sendOutput()
     feed(events);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(VoiceRig::typed(*mBackend), typed);
+    // Converted sentences are typed when their answers come.
+    QTRY_COMPARE_WITH_TIMEOUT(VoiceRig::typed(*mBackend), typed, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(dictationRecords(), records, kWait);
     // Conversions go from the spoken language to traditional Chinese.
     for (const FakeHttpServer::Request &request : mRig->server.requests(VoiceRig::TranslatePath)) {
@@ -334,6 +339,25 @@ void tst_InputPresenterOutput::recognisingAnimationCyclesUntilAResult()
                           utf8("setContent(正在识别中.)")}));
     mPresenter->onRecFlushResult(utf8("打开"));
     QVERIFY(!VoiceRig::isRunning(mPresenter.get(), timer));
+}
+
+// A sentence for the traditional-Cantonese target is typed when the
+// conversion answers; the presenter does not wait for it, and an answer that
+// comes after the presenter has gone is dropped.
+void tst_InputPresenterOutput::conversionAnswersLater()
+{
+    mAnswers.insert("ab", "AB");
+    mAnswers.insert("cd", "CD");
+    start("cantonese");
+    mPresenter->onRecResult("ab");
+    QCOMPARE(VoiceRig::typed(*mBackend), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(VoiceRig::typed(*mBackend), QString("AB"), kWait);
+
+    mPresenter->onRecResult("cd");
+    mPresenter.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(mRig->server.requests(VoiceRig::TranslatePath).size(), 2, kWait);
+    QTest::qWait(100);
+    QCOMPARE(VoiceRig::typed(*mBackend), QString("AB"));
 }
 
 VELMORA_TEST(tst_InputPresenterOutput)

@@ -257,6 +257,8 @@ private slots:
         const int translations = mRig->server.requests(VoiceRig::TranslatePath).size();
 
         speakCommand(*session.presenter, session.view, finals, partials);
+        // A search into a traditional target waits for the conversion's answer.
+        QTRY_COMPARE(urls.addresses(), opened);
         QCOMPARE(barCalls(session.view.actions()), bar);
         QCOMPARE(urls.addresses(), opened);
         QCOMPARE(recorded.take(), keys);
