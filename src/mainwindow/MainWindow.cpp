@@ -10,11 +10,14 @@
 #include "app/Singleton.h"
 #include "dialogs/AboutUsDialog.h"
 #include "dialogs/AppAutoRunDialog.h"
+#include "dialogs/BLEConnectedDialog.h"
+#include "dialogs/BLEConnentionGuidanceDialog.h"
 #include "dialogs/CalendarPhrasesDialog.h"
 #include "dialogs/DeletePopupDialog.h"
 #include "dialogs/ExplainDialog.h"
 #include "dialogs/LowbatDialog.h"
 #include "dialogs/RestDialog.h"
+#include "dialogs/USBChangeMessageDialog.h"
 #include "dialogs/UpdateDialog.h"
 #include "dialogs/VelmoraMessageDialog.h"
 #include "mainwindow/MainWindowPresenter.h"
@@ -773,12 +776,16 @@ void MainWindow::scrollCustomTableToBottom()
     ui->mCustomTable->scrollToBottom();
 }
 
-QList<QTableWidgetItem *> MainWindow::selectedCustomTableItems()
+QList<int> MainWindow::selectedCommandRows()
 {
-    const QList<QTableWidgetItem *> items = ui->mCustomTable->selectedItems();
-    if (items.isEmpty())
+    QList<int> rows;
+    for (const QTableWidgetItem *item : ui->mCustomTable->selectedItems()) {
+        if (!rows.contains(item->row()))
+            rows.append(item->row());
+    }
+    if (rows.isEmpty())
         showListWarning(QStringLiteral("请选择要删除的命令词！"));
-    return items;
+    return rows;
 }
 
 int MainWindow::getCurrentCustomTableIndex()
@@ -1093,4 +1100,31 @@ void MainWindow::setPreferenceSettingCheckBoxSpaceKeySend(bool checked)
 void MainWindow::setPreferenceSettingCheckBoxDelAllSign(bool checked)
 {
     ui->mPSCheckBoxDelAllSign->setChecked(checked);
+}
+
+void MainWindow::showUSBChangeMessage(bool plugged)
+{
+    (new USBChangeMessageDialog())->showMessage(plugged);
+}
+
+void MainWindow::showBLEConnectedHint()
+{
+    BLEConnectedDialog::getInstance(nullptr)->showHint();
+}
+
+void MainWindow::showBLEGuidance()
+{
+    BLEConnentionGuidanceDialog::getInstance(nullptr)->showGuidance();
+}
+
+void MainWindow::closeBLEGuidance()
+{
+    if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
+        guide->close();
+}
+
+void MainWindow::closeBLEGuidanceUnlessRegistering()
+{
+    if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
+        guide->closeUnlessRegistering();
 }

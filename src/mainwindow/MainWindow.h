@@ -64,7 +64,7 @@ public:
     void clearCustomTableContents() override;
     void setCustomTableRowCount(int count) override;
     void scrollCustomTableToBottom() override;
-    QList<QTableWidgetItem *> selectedCustomTableItems() override;
+    QList<int> selectedCommandRows() override;
     int getCurrentCustomTableIndex() override;
     int getCustomTableRowCounts() override;
     int getWidth() override;
@@ -117,6 +117,11 @@ public:
     void setPreferenceSettingCheckBoxEnterKeySend(bool checked) override;
     void setPreferenceSettingCheckBoxSpaceKeySend(bool checked) override;
     void setPreferenceSettingCheckBoxDelAllSign(bool checked) override;
+    void showUSBChangeMessage(bool plugged) override;
+    void showBLEConnectedHint() override;
+    void showBLEGuidance() override;
+    void closeBLEGuidance() override;
+    void closeBLEGuidanceUnlessRegistering() override;
 
     // The style sheet of the fourth (CPI) resolution radio for a CPI value.
     static QString cpiRadioStyle(int value);

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-class QTableWidgetItem;
-
 // What MainWindowPresenter asks of the main window, and all it asks. Every
 // operation is carried out on the GUI thread; pages are those of the window's
 // stacked widget (0 home, 1 command words, 2 application settings, 3 mouse
@@ -46,7 +44,9 @@ public:
     virtual void clearCustomTableContents() = 0;
     virtual void setCustomTableRowCount(int count) = 0;
     virtual void scrollCustomTableToBottom() = 0;
-    virtual QList<QTableWidgetItem *> selectedCustomTableItems() = 0;
+    // The rows of the command-word list with a selected cell, each once; with
+    // none selected the window tells the user to select one.
+    virtual QList<int> selectedCommandRows() = 0;
     virtual int getCurrentCustomTableIndex() = 0;
     virtual int getCustomTableRowCounts() = 0; // the row count to keep at least
     virtual int getWidth() = 0;
@@ -100,4 +100,13 @@ public:
     virtual void setPreferenceSettingCheckBoxEnterKeySend(bool checked) = 0;
     virtual void setPreferenceSettingCheckBoxSpaceKeySend(bool checked) = 0;
     virtual void setPreferenceSettingCheckBoxDelAllSign(bool checked) = 0;
+    // The toast of a receiver plugged in or removed.
+    virtual void showUSBChangeMessage(bool plugged) = 0;
+    // The hint that the Bluetooth LE mouse connected.
+    virtual void showBLEConnectedHint() = 0;
+    // The pairing guide: made when first shown; closing one never shown does nothing.
+    virtual void showBLEGuidance() = 0;
+    virtual void closeBLEGuidance() = 0;
+    // Closes it unless the user is registering a mouse with it.
+    virtual void closeBLEGuidanceUnlessRegistering() = 0;
 };

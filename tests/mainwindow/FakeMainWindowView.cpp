@@ -1,5 +1,9 @@
 #include "FakeMainWindowView.h"
 
+#include "dialogs/BLEConnectedDialog.h"
+#include "dialogs/BLEConnentionGuidanceDialog.h"
+#include "dialogs/USBChangeMessageDialog.h"
+
 bool FakeMainWindowView::isShow()
 {
     record(__func__);
@@ -156,10 +160,10 @@ void FakeMainWindowView::scrollCustomTableToBottom()
     record(__func__);
 }
 
-QList<QTableWidgetItem *> FakeMainWindowView::selectedCustomTableItems()
+QList<int> FakeMainWindowView::selectedCommandRows()
 {
     record(__func__);
-    return answers.selectedItems;
+    return answers.selectedRows;
 }
 
 int FakeMainWindowView::getCurrentCustomTableIndex()
@@ -434,4 +438,36 @@ void FakeMainWindowView::setPreferenceSettingCheckBoxSpaceKeySend(bool checked)
 void FakeMainWindowView::setPreferenceSettingCheckBoxDelAllSign(bool checked)
 {
     record(__func__, checked);
+}
+
+void FakeMainWindowView::showUSBChangeMessage(bool plugged)
+{
+    record(__func__, plugged);
+    (new USBChangeMessageDialog())->showMessage(plugged);
+}
+
+void FakeMainWindowView::showBLEConnectedHint()
+{
+    record(__func__);
+    BLEConnectedDialog::getInstance(nullptr)->showHint();
+}
+
+void FakeMainWindowView::showBLEGuidance()
+{
+    record(__func__);
+    BLEConnentionGuidanceDialog::getInstance(nullptr)->showGuidance();
+}
+
+void FakeMainWindowView::closeBLEGuidance()
+{
+    record(__func__);
+    if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
+        guide->close();
+}
+
+void FakeMainWindowView::closeBLEGuidanceUnlessRegistering()
+{
+    record(__func__);
+    if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
+        guide->closeUnlessRegistering();
 }

@@ -9,13 +9,15 @@
 
 // A stand-in for the main window: records every call of the presenter (the
 // operation, its arguments and the thread it came on) and answers the queries
-// with the values a test sets in `answers`.
+// with the values a test sets in `answers`. The toasts, the connected hint and
+// the pairing guide it shows as the window does, so that tests of the
+// supervision see them.
 class FakeMainWindowView : public MainWindowView, public CallRecorder
 {
 public:
     struct Answers {
         bool isShow = false;
-        QList<QTableWidgetItem *> selectedItems;
+        QList<int> selectedRows;
         int currentCustomTableIndex = -1;
         int customTableRowCounts = 12;
         int width = 960;
@@ -64,7 +66,7 @@ public:
     void clearCustomTableContents() override;
     void setCustomTableRowCount(int count) override;
     void scrollCustomTableToBottom() override;
-    QList<QTableWidgetItem *> selectedCustomTableItems() override;
+    QList<int> selectedCommandRows() override;
     int getCurrentCustomTableIndex() override;
     int getCustomTableRowCounts() override;
     int getWidth() override;
@@ -117,4 +119,9 @@ public:
     void setPreferenceSettingCheckBoxEnterKeySend(bool checked) override;
     void setPreferenceSettingCheckBoxSpaceKeySend(bool checked) override;
     void setPreferenceSettingCheckBoxDelAllSign(bool checked) override;
+    void showUSBChangeMessage(bool plugged) override;
+    void showBLEConnectedHint() override;
+    void showBLEGuidance() override;
+    void closeBLEGuidance() override;
+    void closeBLEGuidanceUnlessRegistering() override;
 };

@@ -187,11 +187,11 @@ private slots:
         QCOMPARE(child<QLabel>("mECWarning")->text().isEmpty(), editCleared);
     }
 
-    void selectedItemsWithoutSelection()
+    void selectedRowsWithoutSelection()
     {
         auto *table = child<QTableWidget>("mCustomTable");
         table->clearSelection();
-        QVERIFY(mView->selectedCustomTableItems().isEmpty());
+        QVERIFY(mView->selectedCommandRows().isEmpty());
         auto *label = child<QLabel>("label");
         QCOMPARE(label->text(), QString("请选择要删除的命令词！"));
         auto *timer = mWindow->findChild<QTimer *>("mWarningTimer");
@@ -201,7 +201,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(label->text().isEmpty(), 10000);
     }
 
-    void selectedItemsWithSelection()
+    // Both cells of the row are selected: the row counts once.
+    void selectedRowsWithSelection()
     {
         auto *table = child<QTableWidget>("mCustomTable");
         CommandWord word;
@@ -210,7 +211,7 @@ private slots:
         word.type = 2;
         mView->setQTableWidgetItemIcon(0, word);
         table->selectRow(0);
-        QCOMPARE(mView->selectedCustomTableItems().size(), 2);
+        QCOMPARE(mView->selectedCommandRows(), QList<int>{0});
         QVERIFY(child<QLabel>("label")->text().isEmpty());
         QCOMPARE(mView->getCurrentCustomTableIndex(), 0);
         table->clearSelection();

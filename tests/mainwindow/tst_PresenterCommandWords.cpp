@@ -8,7 +8,6 @@
 
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QtTest>
 
 using PresenterFixture::Presenter;
@@ -163,7 +162,7 @@ private slots:
 
     void deletes_data()
     {
-        QTest::addColumn<QList<int>>("selectedRows"); // one entry per selected cell
+        QTest::addColumn<QList<int>>("selectedRows"); // as the view reports them
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QStringList>("left");
 
@@ -184,15 +183,7 @@ private slots:
             addWord(word, "http://example.org");
         Presenter p;
         p->loadUserCommand();
-        QTableWidget table(14, 3);
-        QList<int> cellColumn;
-        for (int row : selectedRows) {
-            const int column = cellColumn.count(row) + 1;
-            cellColumn << row;
-            auto *item = new QTableWidgetItem(QStringLiteral("cell"));
-            table.setItem(row, column, item);
-            p.view.answers.selectedItems << item;
-        }
+        p.view.answers.selectedRows = selectedRows;
         p.view.answers.confirmDelete = confirm;
         p->onButtonDeleteCommand();
         QCOMPARE(p.view.count("execDelPopupView"), 1);
@@ -237,10 +228,7 @@ private slots:
         Presenter p;
         QSignalSpy loaded(p.presenter.get(), &MainWindowPresenter::signalLoadUserCommandWord);
         p->loadUserCommand();
-        QTableWidget table(14, 3);
-        auto *item = new QTableWidgetItem;
-        table.setItem(0, 1, item);
-        p.view.answers.selectedItems = {item};
+        p.view.answers.selectedRows = {0};
         p.view.clear();
         p->onButtonDeleteCommand();
         QVERIFY(storedWords().isEmpty());

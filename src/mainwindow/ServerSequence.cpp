@@ -1,0 +1,558 @@
+#include "mainwindow/ServerSequence.h"
+
+#include "app/Constants.h"
+#include "app/Logging.h"
+#include "app/NamedTimer.h"
+#include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
+#include "dialogs/UpdatePresenter.h"
+#include "mainwindow/MainWindowView.h"
+#include "server/Device.h"
+#include "server/HttpManager.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+const QString kZeroFlashId = QStringLiteral("0000000000000000");
+
+// Wraps a callback that must not run once its owner is gone: server answers
+// and time-outs may arrive after a test has destroyed the presenter.
+template <typename F>
+auto whileAlive(QObject *owner, F function)
+{
+    QPointer<QObject> alive(owner);
+    return [alive, function](auto &&...args) {
+        if (alive)
+            function(std::forward<decltype(args)>(args)...);
+    };
+}
+
+} // namespace
+
+ServerSequence::ServerSequence(MainWindowView *view, UserPreferences *preferences, Device *device,
+                               const PresenterIntervals &intervals, QObject *parent)
+    : QObject(parent)
+    , mView(view)
+    , mUserPreferences(preferences)
+    , mDevice(device)
+    , mIntervals(intervals)
+{
+    mDeviceRecord.appVersion = APP_VERSION;
+    mIpInfo.id = 8;
+
+    mHttpTimeoutFunc = whileAlive(this, [this](QString url) { onHttpTimeout(url); });
+    mHttpErrorFunc = whileAlive(this, [this](QString url, QNetworkReply::NetworkError error) { onHttpError(url, error); });
+
+    mHttpManager = HttpManager::getInstance();
+    mHttpManager->setTimeout(intervals.serverTimeoutMs);
+
+    mHttpControllerTimer = makeNamedTimer(this, "mHttpControllerTimer", intervals.serverSequenceMs, true);
+    connect(mHttpControllerTimer, &QTimer::timeout, this, &ServerSequence::onTimerHttpController);
+
+    mCheckVersionTimer = makeNamedTimer(this, "mCheckVersionTimer", intervals.versionCheckMs, false);
+    connect(mCheckVersionTimer, &QTimer::timeout, this, &ServerSequence::onCheckVersion);
+    if (mUserPreferences->checkUpdate != 0)
+        mCheckVersionTimer->start();
+
+    mHttpControllerTimer->start();
+}
+
+void ServerSequence::setNetworkAvailable(bool available)
+{
+    mIsInternet = available;
+    if (available) {
+        continueServerSequence();
+        qCDebug(lcMainWindow) << "1362";
+    } else {
+        mHttpStatus.registerDevice = RequestState();
+    }
+}
+
+void ServerSequence::onDeviceReady()
+{
+    mIsDeviceReady = true;
+    continueServerSequence();
+}
+
+void ServerSequence::setVersionCheckEnabled(bool enable)
+{
+    if (enable)
+        mCheckVersionTimer->start();
+    else
+        mCheckVersionTimer->stop();
+}
+
+void ServerSequence::onTimerHttpController()
+{
+    // One tick per start: whatever lets the sequence go on (an answer, a failure,
+    // the device getting ready, the network coming up) starts the timer again.
+    if (!mIsInternet)
+        return;
+    // Without a configured server no request is made at all (logged once).
+    if (!serverConfigured())
+        return;
+    // Sends a step not yet requested; true while the step holds the sequence.
+    auto step = [this](Step s, auto send) {
+        RequestState &state = mHttpStatus.*s;
+        if (!state.requested) {
+            send();
+            state.requested = true;
+            // Done without a request (nothing to register): on to the next step.
+            if (state.answered)
+                continueServerSequence();
+            return true;
+        }
+        return !state.answered;
+    };
+    if (step(&HttpStatus::appVersion, [this] { getAppVersion(); }))
+        return;
+    if (step(&HttpStatus::deviceList, [this] { getDeviceList(); }))
+        return;
+    if (step(&HttpStatus::deviceOpenTime, [this] { getDeviceOpenTime(); }))
+        return;
+    if (!mIsDeviceReady)
+        return;
+    if (step(&HttpStatus::registerDevice, [this] { registerDevice(); }))
+        return;
+    step(&HttpStatus::directUIList, [this] { getDirectUIList(); });
+}
+
+bool ServerSequence::serverConfigured() const
+{
+    return ServiceConfig::getInstance().require(QStringLiteral("Server"), {ServiceConfig::ServerUrl});
+}
+
+void ServerSequence::continueServerSequence()
+{
+    // A retry already due later stays where it is.
+    if (!mHttpControllerTimer->isActive())
+        mHttpControllerTimer->start(mIntervals.serverSequenceMs);
+}
+
+void ServerSequence::retryServerLater()
+{
+    mServerRetryMs = mServerRetryMs == 0 ? mIntervals.serverSequenceMs
+                                         : qMin(2 * mServerRetryMs, mIntervals.serverRetryMaxMs);
+    qCDebug(lcMainWindow) << "no answer from the server; next request in" << mServerRetryMs << "ms";
+    mHttpControllerTimer->start(mServerRetryMs);
+}
+
+bool ServerSequence::recordStepAnswer(Step step, bool ok)
+{
+    // The server answered: retries go back to the usual cadence.
+    mServerRetryMs = 0;
+    RequestState &state = mHttpStatus.*step;
+    if (ok)
+        state.answered = true;
+    else
+        state.requested = false;
+    continueServerSequence();
+    return ok;
+}
+
+bool ServerSequence::isNoServer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        // OperationCanceledError follows a time-out of ours, which counted already.
+        return false;
+    }
+}
+
+void ServerSequence::onStepUnanswered(Step step, bool noServer)
+{
+    RequestState &state = mHttpStatus.*step;
+    if (state.answered)
+        return;
+    // Other errors of the registration and the application list are not retried.
+    const bool startStep =
+        step == &HttpStatus::appVersion || step == &HttpStatus::deviceList || step == &HttpStatus::deviceOpenTime;
+    if (!noServer && !startStep)
+        return;
+    state.requested = false;
+    if (noServer)
+        retryServerLater();
+    else
+        continueServerSequence();
+}
+
+HttpRequest::TimeoutFunc ServerSequence::stepTimeout(Step step)
+{
+    return whileAlive(this, [this, step](QString url) {
+        qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
+        onStepUnanswered(step, true);
+    });
+}
+
+HttpRequest::ErrorFunc ServerSequence::stepError(Step step)
+{
+    return whileAlive(this, [this, step](QString url, QNetworkReply::NetworkError error) {
+        qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
+        onStepUnanswered(step, isNoServer(error));
+    });
+}
+
+void ServerSequence::onHttpTimeout(QString url)
+{
+    qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
+    rearmFirstStartStep(true);
+}
+
+void ServerSequence::onHttpError(QString url, QNetworkReply::NetworkError error)
+{
+    qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
+    rearmFirstStartStep(isNoServer(error));
+}
+
+void ServerSequence::rearmFirstStartStep(bool noServer)
+{
+    // A call outside the sequence (version checks, pictures) failed: the first
+    // unanswered start-up step is sent again.
+    for (Step step : {&HttpStatus::appVersion, &HttpStatus::deviceList, &HttpStatus::deviceOpenTime}) {
+        if (!(mHttpStatus.*step).answered) {
+            onStepUnanswered(step, noServer);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Versions
+
+void ServerSequence::getAppVersion()
+{
+    requestVersion(VersionCheck::Sequence);
+}
+
+void ServerSequence::checkNewestAppVersion()
+{
+    requestVersion(VersionCheck::User);
+}
+
+void ServerSequence::onCheckVersion()
+{
+    qCDebug(lcMainWindow) << "onCheckVersion";
+    requestVersion(VersionCheck::Periodic);
+}
+
+void ServerSequence::recvUpdataSignalNoUpdata()
+{
+    mCheckVersionTimer->stop();
+}
+
+void ServerSequence::requestVersion(VersionCheck check)
+{
+    HttpRequest::TimeoutFunc onTimeout = mHttpTimeoutFunc;
+    HttpRequest::ErrorFunc onError = mHttpErrorFunc;
+    // The update dialog waits for the user's answer: a failure is reported once,
+    // by whichever callback brings it (a time-out is followed by its error).
+    std::function<void()> failed = [] {};
+    if (check == VersionCheck::Sequence) {
+        onTimeout = stepTimeout(&HttpStatus::appVersion);
+        onError = stepError(&HttpStatus::appVersion);
+    } else if (check == VersionCheck::User) {
+        auto reported = std::make_shared<bool>(false);
+        failed = [this, reported] {
+            if (!*reported) {
+                *reported = true;
+                emit signalAppVersionFailed();
+            }
+        };
+        onTimeout = whileAlive(this, [this, failed](QString url) {
+            onHttpTimeout(url);
+            failed();
+        });
+        onError = whileAlive(this, [this, failed](QString url, QNetworkReply::NetworkError error) {
+            onHttpError(url, error);
+            failed();
+        });
+    }
+    mHttpManager->getAppVersion(whileAlive(this,
+                                           [this, check, failed](bool ok, VersionInfo info) {
+                                               if (!onVersionAnswer(check, ok, info))
+                                                   failed();
+                                           }),
+                                onTimeout, onError);
+}
+
+bool ServerSequence::onVersionAnswer(VersionCheck check, bool ok, const VersionInfo &info)
+{
+    // The periodic check stands outside the sequence and tells only of a newer version.
+    const bool periodic = check == VersionCheck::Periodic;
+    if (periodic ? !ok : !recordStepAnswer(&HttpStatus::appVersion, ok))
+        return false;
+    qCDebug(lcMainWindow) << "newest version:" << TextUtils::logExcerpt(info.version);
+    if (!periodic) {
+        emit signalAppVersion(info);
+        if (mUserPreferences->checkUpdate == 0)
+            return true;
+    } else if (TextUtils::isEmpty(info.version)) {
+        return true;
+    }
+    if (!TextUtils::equals(info.version, APP_VERSION))
+        showVersionAnswer(info);
+    else if (check == VersionCheck::User)
+        mView->setUpdateView(0);
+    return true;
+}
+
+void ServerSequence::showVersionAnswer(const VersionInfo &info)
+{
+    mView->setDiscoverNewestVersionInfo(UpdatePresenter::versionNotes(info));
+    mView->setUpdateView(1);
+}
+
+// ---------------------------------------------------------------------------
+// The other steps
+
+void ServerSequence::getDeviceList()
+{
+    mHttpManager->getDeviceInfoList(whileAlive(this, [this](bool ok, QList<DeviceInfo> list) {
+                                        if (recordStepAnswer(&HttpStatus::deviceList, ok))
+                                            emit signalDeviceInfoList(list);
+                                    }),
+                                    stepTimeout(&HttpStatus::deviceList), stepError(&HttpStatus::deviceList));
+}
+
+void ServerSequence::getDeviceOpenTime()
+{
+    qCDebug(lcMainWindow) << "getDeviceOpenTime";
+    if (!mIsInternet || !serverConfigured()) {
+        emit signalDeviceOpenTimeUnanswered();
+        return;
+    }
+    // One request at a time: the supervision asks on every tick until the delay is known.
+    if (mIsOpenDelayAsked)
+        return;
+    mIsOpenDelayAsked = true;
+    // Without an answer the device would never open: a failed request hands
+    // over to the stored delay until an answer comes.
+    auto fallBack = [this] {
+        mIsOpenDelayAsked = false;
+        emit signalDeviceOpenTimeUnanswered();
+    };
+    const HttpRequest::TimeoutFunc onTimeout = stepTimeout(&HttpStatus::deviceOpenTime);
+    const HttpRequest::ErrorFunc onError = stepError(&HttpStatus::deviceOpenTime);
+    mHttpManager->getDeviceOpenTime(whileAlive(this,
+                                               [this](bool ok, DeviceOpenTime openTime) {
+                                                   mIsOpenDelayAsked = false;
+                                                   if (recordStepAnswer(&HttpStatus::deviceOpenTime, ok))
+                                                       emit signalDeviceOpenTime(openTime);
+                                                   else
+                                                       emit signalDeviceOpenTimeUnanswered();
+                                               }),
+                                    whileAlive(this,
+                                               [onTimeout, fallBack](QString url) {
+                                                   onTimeout(url);
+                                                   fallBack();
+                                               }),
+                                    whileAlive(this, [onError, fallBack](QString url, QNetworkReply::NetworkError error) {
+                                        onError(url, error);
+                                        fallBack();
+                                    }));
+}
+
+void ServerSequence::registerDevice()
+{
+    if (mDevice->remoteFlashID == kZeroFlashId) {
+        mHttpStatus.registerDevice.answered = true;
+        return;
+    }
+    mHttpManager->registerDevice(*mDevice, whileAlive(this, [this](bool ok, Device device) {
+                                     if (!recordStepAnswer(&HttpStatus::registerDevice, ok)) {
+                                         qCDebug(lcMainWindow) << "登录失败...";
+                                         return;
+                                     }
+                                     qCDebug(lcMainWindow) << "登录成功..." << TextUtils::logExcerpt(device.dongleFlashID)
+                                                           << TextUtils::logExcerpt(device.remoteFlashID);
+                                     mDevice->id = device.id;
+                                     mDeviceRecord.device = device.id;
+                                     mDeviceRecord.dongleFlashID = mDevice->dongleFlashID;
+                                     mDeviceRecord.remoteFlashID = mDevice->remoteFlashID;
+                                     mDeviceRecord.ip = mIpInfo.id;
+                                     mDeviceRecord.systemVersion = QSysInfo::prettyProductName() + QLatin1Char('(')
+                                                                   + QSysInfo::kernelVersion() + QLatin1Char(')');
+                                 }),
+                                 stepTimeout(&HttpStatus::registerDevice), stepError(&HttpStatus::registerDevice));
+}
+
+void ServerSequence::getDirectUIList()
+{
+    mHttpManager->getDirectUIList(whileAlive(this, [this](bool ok, QList<DirectUI> list) {
+                                      if (!recordStepAnswer(&HttpStatus::directUIList, ok))
+                                          return;
+                                      mDirectUIList = list;
+                                      emit signalDirectUIsToInput(list);
+                                  }),
+                                  stepTimeout(&HttpStatus::directUIList), stepError(&HttpStatus::directUIList));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+QString ServerSequence::imageCachePath(const QString &imageName)
+{
+    // A Base64 "/" would name a subfolder; "_" keeps every picture in the folder.
+    QString name = TextUtils::base64Encode(QFileInfo(imageName).fileName());
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + name;
+}
+
+void ServerSequence::showDevicePictures(const DeviceInfo &model)
+{
+    checkHomeImage(model.homeImage);
+    checkExplainImage(model.explainImage);
+    checkNavImage(model.navImage);
+}
+
+void ServerSequence::checkHomeImage(const QString &image)
+{
+    qCDebug(lcMainWindow) << "MainWindowPresenter::checkHomeImage():" << TextUtils::logExcerpt(image);
+    if (image.isEmpty())
+        mView->setDefaultHomeImage();
+    else
+        showImage(image, &MainWindowView::setHomeImage, &ServerSequence::downloadHomeImage);
+}
+
+void ServerSequence::checkExplainImage(const QString &image)
+{
+    qCDebug(lcMainWindow) << "MainWindowPresenter::checkExplainImage():" << TextUtils::logExcerpt(image);
+    if (!image.isEmpty())
+        showImage(image, &MainWindowView::setExplainImage, &ServerSequence::downloadExplainImage);
+}
+
+void ServerSequence::checkNavImage(const QString &image)
+{
+    qCDebug(lcMainWindow) << "MainWindowPresenter::checkNavImage():" << TextUtils::logExcerpt(image);
+    if (!image.isEmpty())
+        showImage(image, &MainWindowView::setNavImage, &ServerSequence::downloadNavImage);
+}
+
+void ServerSequence::showImage(const QString &image, ImageSetter show, ImageDownload download)
+{
+    const QString path = imageCachePath(image);
+    if (QFile::exists(path))
+        (mView->*show)(path);
+    else
+        (this->*download)(image, path);
+}
+
+void ServerSequence::downloadImage(const QString &image, const QString &path, ImageSetter show)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    mHttpManager->downloadImage(image, path, whileAlive(this, [this, show](bool ok, QString filePath) {
+                                    if (ok)
+                                        (mView->*show)(filePath);
+                                }),
+                                mHttpErrorFunc);
+}
+
+void ServerSequence::downloadHomeImage(QString image, QString path)
+{
+    downloadImage(image, path, &MainWindowView::setHomeImage);
+}
+
+void ServerSequence::downloadExplainImage(QString image, QString path)
+{
+    downloadImage(image, path, &MainWindowView::setExplainImage);
+}
+
+void ServerSequence::downloadNavImage(QString image, QString path)
+{
+    downloadImage(image, path, &MainWindowView::setNavImage);
+}
+
+// ---------------------------------------------------------------------------
+// Calls outside the sequence
+
+void ServerSequence::onTimerHeartbeat()
+{
+    if (!mIsInternet)
+        return;
+    mHttpManager->heartbeat(mDeviceRecord, [](bool, DeviceRecord) {}, mHttpTimeoutFunc,
+                            [](QString, QNetworkReply::NetworkError) {});
+}
+
+void ServerSequence::getIpAddress()
+{
+    qCDebug(lcMainWindow) << "getIpAddress";
+    mHttpManager->getIpAddress(whileAlive(this, [this](bool ok, QString ip) {
+                                   qCDebug(lcMainWindow) << "getIpAddress:" << ok << ", ip:" << TextUtils::logExcerpt(ip);
+                                   if (!ok) {
+                                       mIpAddress.clear();
+                                       mHttpStatus.ipAddress.requested = false;
+                                       return;
+                                   }
+                                   if (TextUtils::isEmpty(ip))
+                                       return;
+                                   mIpAddress = ip;
+                                   mHttpStatus.ipAddress.answered = true;
+                               }),
+                               mHttpTimeoutFunc, mHttpErrorFunc);
+}
+
+void ServerSequence::getIpInfo()
+{
+    qCDebug(lcMainWindow) << "getIpInfo";
+    mHttpManager->getIpInfo(mIpAddress, whileAlive(this, [this](bool ok, IpInfo info) {
+                                qCDebug(lcMainWindow) << "getIpInfo:" << ok;
+                                if (!ok) {
+                                    mHttpStatus.ipInfo.requested = false;
+                                    return;
+                                }
+                                mHttpStatus.ipInfo.answered = true;
+                                mIpInfo = info;
+                            }),
+                            mHttpTimeoutFunc, mHttpErrorFunc);
+}
+
+void ServerSequence::uploadIpInfo()
+{
+    qCDebug(lcMainWindow) << "uploadIpInfo";
+    mHttpManager->uploadIpInfo(mIpInfo, whileAlive(this, [this](bool ok, IpInfo info) {
+                                   qCDebug(lcMainWindow) << "uploadIpInfo :" << ok << TextUtils::logExcerpt(info.ip) << info.id;
+                                   if (!ok) {
+                                       mHttpStatus.uploadIpInfo.requested = false;
+                                       return;
+                                   }
+                                   mIpInfo = info;
+                                   qCDebug(lcMainWindow) << "info.id:" << info.id;
+                                   mHttpStatus.uploadIpInfo.answered = true;
+                                   emit signalLocalIpId(info.id);
+                                   mUserPreferences->saveIpAddress = 1;
+                               }),
+                               mHttpTimeoutFunc, mHttpErrorFunc);
+}
+
+void ServerSequence::getCalendarPhrases()
+{
+    mHttpManager->getCalendarPhrases(whileAlive(this, [this](bool ok, CalendarPhrases phrases) {
+                                         if (!ok) {
+                                             mHttpStatus.calendarPhrases.requested = false;
+                                             return;
+                                         }
+                                         if (mUserPreferences->calendarPhrases != 0)
+                                             mView->showCalendarPhrases(phrases);
+                                         mHttpStatus.calendarPhrases.answered = true;
+                                     }),
+                                     mHttpTimeoutFunc, mHttpErrorFunc);
+}
