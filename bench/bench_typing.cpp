@@ -1,17 +1,23 @@
-// Types texts into X clients under a private Xvfb and prints, for each client
-// and text, characters per second until the client shows the whole text,
-// whether it shows exactly that text, and whether the keyboard map is back to
-// its start afterwards: for our backend and for xdotool at delay 0 and 12 ms
-// in the same run. Prints figures only; asserts nothing about time.
+// Types texts into X clients of an ordinary window's size under a private Xvfb
+// with the openbox window manager, and prints for each client, text and typer
+// the time until the client shows the whole text (the client reports the
+// moment itself, so nothing polls it meanwhile), characters per second, whether
+// the text arrived exactly, and whether the keyboard map is back as it was
+// afterwards: for our backend and for xdotool in the same run, each measured
+// several times in turns, with the machine's load. Prints figures only;
+// asserts nothing about time.
 //
 // Clients: "qt" (a Qt text box), "gtk" (a GTK 3 text view), "gtk-slow" (one
 // long unwrapped line laid out again on every insertion). Texts: "mixed"
-// (Chinese and ASCII), "ascii", "special" (tabs, newlines, combining marks,
-// characters beyond U+FFFF), "wide" (400 distinct Chinese characters).
+// (Chinese and ASCII, more distinct characters than the spare keycodes hold
+// at once), "mixed-fit" (the same with fewer, held at once: the client's own
+// pace), "ascii", "wide" (400 distinct Chinese characters), "special" (tabs,
+// newlines, combining marks, characters beyond U+FFFF).
 //
-//   bench_typing [--display :0] [--clients qt,gtk,gtk-slow] [--texts mixed,ascii,special,wide]
-//                [--typers ours,xdotool-0,xdotool-12] [--length 2000]
+//   bench_typing [--display :0] [--clients qt,gtk,gtk-slow] [--texts mixed,mixed-fit,ascii,wide]
+//                [--typers ours,xdotool-0] [--length 2000] [--runs 3] [--size 1000x700]
 // "--display :0" types into that display instead of a private Xvfb, to watch it.
+// "xdotool-12" is xdotool with its default delay of 12 ms.
 #include "../tests/platform/TypingTexts.h"
 #include "../tests/platform/XvfbSession.h"
 
@@ -19,11 +25,12 @@
 #include "platform/X11InputBackend.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -50,42 +57,56 @@ double similarity(const QString &a, const QString &b)
     return 100.0 * (1.0 - double(previous[y.size()]) / double(qMax(x.size(), y.size())));
 }
 
-struct Result
-{
-    qint64 ms = 0;
-    QString received;
-};
-
-// Polls the client until it shows text, or until its text has not changed
-// for stallMs; the time is that of the last change.
-Result waitForArrival(velmora_x11::TypingTarget &target, const QString &text, const QElapsedTimer &clock,
-                      int stallMs = 5000)
-{
-    Result result;
-    QString last;
-    qint64 lastChange = 0;
-    for (;;) {
-        const QString received = target.text(30000);
-        const qint64 now = clock.elapsed();
-        if (received == text)
-            return {now, received};
-        if (received != last) {
-            last = received;
-            lastChange = now;
-        } else if (now - lastChange > stallMs) {
-            return {lastChange, received};
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
 QString characterCount(const QString &text)
 {
     const QVector<uint> points = text.toUcs4();
     return QStringLiteral("%1 (%2 distinct)")
         .arg(points.size())
         .arg(QSet<uint>(points.cbegin(), points.cend()).size());
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+QString processorName()
+{
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("model name"))
+            return QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+    }
+    return QString();
+}
+
+// One measurement: the milliseconds until the client showed the whole text
+// (-1 when it never did), and what it showed then.
+struct Run
+{
+    double ms = -1;
+    bool mapBack = false;
+    QString received;
+    X11InputBackend::Counters counters;
+};
+
+struct Cell
+{
+    QVector<Run> runs;
+};
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
 } // namespace
@@ -103,9 +124,15 @@ int main(int argc, char **argv)
     };
     QByteArray display = option("--display", QString()).toLocal8Bit();
     const QStringList clients = option("--clients", "qt,gtk,gtk-slow").split(',');
-    const QStringList textNames = option("--texts", "mixed,ascii,special,wide").split(',');
-    const QStringList typers = option("--typers", "ours,xdotool-0,xdotool-12").split(',');
+    const QStringList textNames = option("--texts", "mixed,mixed-fit,ascii,wide").split(',');
+    const QStringList typers = option("--typers", "ours,xdotool-0").split(',');
     const int length = option("--length", "2000").toInt();
+    const int runs = qMax(1, option("--runs", "3").toInt());
+    const QString size = option("--size", "1000x700");
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("machine: %d processors, %s\n", QThread::idealThreadCount(), qPrintable(processorName()));
+    std::printf("load average (1, 5, 15 min) at the start: %s\n", qPrintable(loadAverage()));
 
     velmora_x11::XvfbServer xvfb;
     QString error;
@@ -114,7 +141,7 @@ int main(int argc, char **argv)
             std::printf("bench_typing: Xvfb is not installed; nothing measured\n");
             return 0;
         }
-        if (!xvfb.start(&error)) {
+        if (!xvfb.start(&error) || !xvfb.startWindowManager(&error)) {
             std::printf("bench_typing: %s\n", qPrintable(error));
             return 1;
         }
@@ -126,7 +153,7 @@ int main(int argc, char **argv)
         return 1;
     }
     X11InputBackend *backend = owned.get();
-    std::printf("spare keycodes: %d\n", backend->spareKeycodes());
+    std::printf("spare keycodes: %d; client windows %s\n", backend->spareKeycodes(), qPrintable(size));
     std::unique_ptr<InputBackend> previous = WinUtils::getInstance()->setInputBackend(std::move(owned));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QProcessEnvironment xdotoolEnv = QProcessEnvironment::systemEnvironment();
@@ -134,85 +161,151 @@ int main(int argc, char **argv)
 
     QMap<QString, QString> texts;
     texts["mixed"] = velmora_x11::mixedText(length);
+    // The same kind of text with few enough distinct characters for the spare
+    // keycodes to hold them all at once: one keymap change, so its time is
+    // the client's own pace for such text, the mark for "mixed".
+    texts["mixed-fit"] = velmora_x11::mixedText(length, 30);
     texts["ascii"] = velmora_x11::asciiText(length);
-    texts["special"] = velmora_x11::specialText();
     texts["wide"] = velmora_x11::wideText(length, 400);
+    texts["special"] = velmora_x11::specialText();
     for (const QString &name : textNames)
         std::printf("text %-8s %s characters\n", qPrintable(name), qPrintable(characterCount(texts.value(name))));
+    std::printf("each figure: the median of %d runs, typers taking turns\n", runs);
 
-    std::printf("\n| client | text | typer | chars/s to arrival | exact | similarity | keymap back | notes |\n");
-    std::printf("|---|---|---|---:|---|---:|---|---|\n");
+    std::printf("\n| client | text | typer | ms to the last character | chars/s | exact | similarity | keymap back | notes |\n");
+    std::printf("|---|---|---|---:|---:|---|---:|---|---|\n");
     const QVector<quint32> mapAtStart = velmora_x11::keyboardMap(display);
     for (const QString &client : clients) {
         velmora_x11::TypingTarget target;
         QString program = QCoreApplication::applicationFilePath();
-        QStringList arguments = {"--typing-target"};
+        QStringList arguments = {"--typing-target", "--size", size};
         if (client.startsWith("gtk")) {
             program = velmora_x11::gtkPython();
-            arguments = QStringList{velmora_x11::gtkTargetScript(QStringLiteral(VELMORA_SOURCE_DIR))};
+            arguments = QStringList{velmora_x11::gtkTargetScript(QStringLiteral(VELMORA_SOURCE_DIR)), "--size", size};
             if (client == "gtk-slow")
                 arguments << "--slow";
         }
         if (!target.start(program, arguments, display, &error)) {
-            std::printf("| %s | | | | | | | not measured: %s |\n", qPrintable(client), qPrintable(error));
+            std::printf("| %s | | | | | | | | not measured: %s |\n", qPrintable(client), qPrintable(error));
             continue;
         }
         for (const QString &name : textNames) {
             const QString text = texts.value(name);
+            QMap<QString, Cell> cells;
+            for (int run = 0; run < runs; ++run) {
+                for (const QString &typer : typers) {
+                    if (typer.startsWith("xdotool") && xdotool.isEmpty())
+                        continue;
+                    // xdotool maps and unmaps a keycode for every character
+                    // the keyboard lacks; the window manager, which grabs its
+                    // keys again on each change, must not still be busy with
+                    // that while the next typer is measured.
+                    if (!display.isEmpty() && !xvfb.display().isEmpty() && !xvfb.waitForWindowManager(600000))
+                        std::printf("bench_typing: the window manager did not catch up\n");
+                    if (!target.clear(30000)) {
+                        std::printf("bench_typing: the %s client did not clear its text\n", qPrintable(client));
+                        return 1;
+                    }
+                    target.expect(text);
+                    const X11InputBackend::Counters before = backend->counters();
+                    QProcess process;
+                    QTemporaryFile file;
+                    const qint64 start = velmora_x11::monotonicNs();
+                    if (typer == "ours") {
+                        WinUtils::getInstance()->sendInput(text);
+                    } else {
+                        file.open();
+                        file.write(text.toUtf8());
+                        file.flush();
+                        process.setProcessEnvironment(xdotoolEnv);
+                        process.setProcessChannelMode(QProcess::ForwardedChannels);
+                        process.start(xdotool, {"type", "--delay", typer.section('-', 1), "--file", file.fileName()});
+                    }
+                    // Until the client shows the text, or until it has shown
+                    // no progress for 5 s once the typer has sent everything.
+                    qint64 arrived = -1;
+                    qint64 sentAt = 0;
+                    while (arrived < 0) {
+                        arrived = target.arrival(100);
+                        const bool sent = typer == "ours" ? backend->waitUntilIdle(0)
+                                                          : process.state() == QProcess::NotRunning
+                                || process.waitForFinished(0);
+                        const qint64 now = velmora_x11::monotonicNs();
+                        if (sent && !sentAt)
+                            sentAt = now;
+                        if (sentAt && now - qMax(sentAt, target.lastProgress()) > 5000000000LL)
+                            break;
+                    }
+                    Run result;
+                    if (typer == "ours") {
+                        backend->waitUntilIdle(-1);
+                        const X11InputBackend::Counters after = backend->counters();
+                        // The give-back that idling or quitting would do.
+                        backend->restoreKeymap();
+                        result.counters.keymapChanges = after.keymapChanges - before.keymapChanges;
+                        result.counters.pingsAnswered = after.pingsAnswered - before.pingsAnswered;
+                        result.counters.guardWaits = after.guardWaits - before.guardWaits;
+                        result.counters.msWaitingForClients = after.msWaitingForClients - before.msWaitingForClients;
+                    } else {
+                        process.waitForFinished(120000);
+                    }
+                    if (arrived > 0)
+                        result.ms = double(arrived - start) / 1e6;
+                    else
+                        result.received = target.text(30000);
+                    result.mapBack = velmora_x11::keyboardMap(display) == mapAtStart;
+                    cells[typer].runs.append(result);
+                }
+            }
+            const int characters = text.toUcs4().size();
             for (const QString &typer : typers) {
-                if (typer.startsWith("xdotool") && xdotool.isEmpty()) {
-                    std::printf("| %s | %s | %s | | | | | xdotool is not installed |\n", qPrintable(client),
+                const Cell cell = cells.value(typer);
+                if (cell.runs.isEmpty()) {
+                    std::printf("| %s | %s | %s | | | | | | xdotool is not installed |\n", qPrintable(client),
                                 qPrintable(name), qPrintable(typer));
                     continue;
                 }
-                if (!target.clear()) {
-                    std::printf("bench_typing: the %s client did not clear its text\n", qPrintable(client));
-                    return 1;
+                QVector<double> times;
+                double worst = 100.0;
+                bool mapBack = true;
+                X11InputBackend::Counters sum;
+                for (const Run &run : cell.runs) {
+                    if (run.ms >= 0)
+                        times << run.ms;
+                    else
+                        worst = qMin(worst, similarity(run.received, text));
+                    mapBack = mapBack && run.mapBack;
+                    sum.keymapChanges += run.counters.keymapChanges;
+                    sum.pingsAnswered += run.counters.pingsAnswered;
+                    sum.guardWaits += run.counters.guardWaits;
+                    sum.msWaitingForClients += run.counters.msWaitingForClients;
                 }
-                const X11InputBackend::Counters before = backend->counters();
-                QProcess process;
-                QTemporaryFile file;
-                QElapsedTimer clock;
-                if (typer == "ours") {
-                    clock.start();
-                    WinUtils::getInstance()->sendInput(text);
-                } else {
-                    file.open();
-                    file.write(text.toUtf8());
-                    file.flush();
-                    process.setProcessEnvironment(xdotoolEnv);
-                    process.setProcessChannelMode(QProcess::ForwardedChannels);
-                    const QString delay = typer.section('-', 1);
-                    clock.start();
-                    process.start(xdotool, {"type", "--delay", delay, "--file", file.fileName()});
-                }
-                const Result result = waitForArrival(target, text, clock);
+                const double ms = median(times);
                 QString notes;
                 if (typer == "ours") {
-                    backend->waitUntilIdle(60000);
-                    // The give-back that idling or quitting would do.
-                    backend->restoreKeymap();
-                    const X11InputBackend::Counters after = backend->counters();
-                    notes = QStringLiteral("%1 keymap changes, %2 pings answered, %3 unanswered, %4 guard waits")
-                                .arg(after.keymapChanges - before.keymapChanges)
-                                .arg(after.pingsAnswered - before.pingsAnswered)
-                                .arg(after.pingsMissed - before.pingsMissed)
-                                .arg(after.guardWaits - before.guardWaits);
-                } else {
-                    process.waitForFinished(120000);
+                    const int n = cell.runs.size();
+                    double total = 0;
+                    for (const double t : times)
+                        total += t;
+                    notes = QStringLiteral("%1 keymap changes, %2 pings, %3 guard waits; %4% of the time waiting "
+                                           "for the client")
+                                .arg(sum.keymapChanges / n)
+                                .arg(sum.pingsAnswered / n)
+                                .arg(sum.guardWaits / n)
+                                .arg(total > 0 ? qRound(100.0 * double(sum.msWaitingForClients) / total) : 0);
                 }
-                const bool exact = result.received == text;
-                const bool mapBack = velmora_x11::keyboardMap(display) == mapAtStart;
-                const int characters = text.toUcs4().size();
-                std::printf("| %s | %s | %s | %.0f | %s | %.1f%% | %s | %s |\n", qPrintable(client), qPrintable(name),
-                            qPrintable(typer), result.ms > 0 ? characters * 1000.0 / double(result.ms) : 0.0,
-                            exact ? "yes" : "no", similarity(result.received, text), mapBack ? "yes" : "no",
+                std::printf("| %s | %s | %s | %s | %s | %d/%d | %.1f%% | %s | %s |\n", qPrintable(client),
+                            qPrintable(name), qPrintable(typer),
+                            ms >= 0 ? qPrintable(QString::number(qRound(ms))) : "never",
+                            ms > 0 ? qPrintable(QString::number(qRound(characters * 1000.0 / ms))) : "-",
+                            int(times.size()), int(cell.runs.size()), worst, mapBack ? "yes" : "no",
                             qPrintable(notes));
                 std::fflush(stdout);
             }
         }
         target.stop();
     }
+    std::printf("\nload average (1, 5, 15 min) at the end: %s\n", qPrintable(loadAverage()));
 
     WinUtils::getInstance()->setInputBackend(std::move(previous));
     xvfb.stop();

@@ -14,9 +14,10 @@
 namespace {
 // The guard for a window that cannot confirm, counted from the last key sent
 // to it: long enough for the slowest client measured (a GTK 3 view laying out
-// a long line again on every insertion reads about 250 characters a second).
+// a 6,000-character line again on every insertion took 4 ms a character on
+// average, more towards the end).
 constexpr int kGuardBaseMs = 300;
-constexpr int kGuardPerCharacterMs = 6;
+constexpr int kGuardPerCharacterMs = 10;
 // How often a wait looks whether the typing window still has the focus.
 constexpr int kFocusCheckMs = 100;
 } // namespace
@@ -58,10 +59,21 @@ unsigned long X11ClientSync::focusTarget()
 
 unsigned long X11ClientSync::findFocusTarget()
 {
-    const Window root = DefaultRootWindow(mDisplay);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(mDisplay, &focus, &revert);
+    readEvents();
+    // Asked before every keymap change: the walk below only when the focus moved.
+    if (focus == mFocus && focus != None && focus != PointerRoot)
+        return mFocusTarget;
+    mFocus = focus;
+    mFocusTarget = walkToTarget(focus);
+    return mFocusTarget;
+}
+
+unsigned long X11ClientSync::walkToTarget(unsigned long focus)
+{
+    const Window root = DefaultRootWindow(mDisplay);
     if (focus == None || focus == PointerRoot) {
         Window rootReturn = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -145,13 +157,17 @@ bool X11ClientSync::pending() const
 
 X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
 {
+    QElapsedTimer waited;
+    waited.start();
+    Result result = Result::Confirmed;
     const QList<unsigned long> windows = mClients.keys();
     for (const unsigned long window : windows) {
-        const Result result = wait(window, typingInto);
+        result = wait(window, typingInto);
         if (result != Result::Confirmed)
-            return result;
+            break;
     }
-    return Result::Confirmed;
+    mWaitedMs += waited.elapsed();
+    return result;
 }
 
 void X11ClientSync::abandon(unsigned long window)
@@ -198,8 +214,12 @@ void X11ClientSync::readEvents()
             }
             continue;
         }
-        if (event.type == DestroyNotify && mClients.remove(event.xdestroywindow.window) > 0)
-            continue;
+        if (event.type == DestroyNotify) {
+            // Its number may come back as another window's.
+            mFocus = 0;
+            if (mClients.remove(event.xdestroywindow.window) > 0)
+                continue;
+        }
         if (mHandler)
             mHandler(&event);
     }

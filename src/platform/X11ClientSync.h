@@ -59,6 +59,8 @@ public:
     int answered() const { return mAnswered; }
     int missed() const { return mMissed; }
     int guarded() const { return mGuarded; }
+    // Time spent in confirm() so far.
+    qint64 waitedMs() const { return mWaitedMs; }
 
 private:
     struct Client
@@ -72,6 +74,7 @@ private:
     };
 
     unsigned long findFocusTarget();
+    unsigned long walkToTarget(unsigned long focus);
     bool takesPings(unsigned long window);
     Client &client(unsigned long window);
     void sendPing(unsigned long window, Client &client);
@@ -86,8 +89,11 @@ private:
     unsigned long mProtocols = 0;
     unsigned long mPing = 0;
     long mStamp = 0;
+    unsigned long mFocus = 0;
+    unsigned long mFocusTarget = 0;
     QHash<unsigned long, Client> mClients;
     int mAnswered = 0;
     int mMissed = 0;
     int mGuarded = 0;
+    qint64 mWaitedMs = 0;
 };

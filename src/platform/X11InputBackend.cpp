@@ -275,6 +275,7 @@ struct X11InputBackend::Private
         counters.pingsAnswered = clientSync->answered();
         counters.pingsMissed = clientSync->missed();
         counters.guardWaits = clientSync->guarded();
+        counters.msWaitingForClients = clientSync->waitedMs();
     }
 
     // Every window that got borrowed keys must have read them before the map
@@ -287,6 +288,10 @@ struct X11InputBackend::Private
             if (result != X11ClientSync::Result::Confirmed)
                 return result;
         }
+        // Looked at after the wait: the window may have closed or lost the
+        // focus meanwhile, and the next keys would go to another one.
+        if (typingInto && clientSync->focusTarget() != typingInto)
+            return X11ClientSync::Result::FocusLost;
         if (keymap->apply(changes)) {
             QMutexLocker lock(&mutex);
             ++counters.keymapChanges;
@@ -514,14 +519,9 @@ struct X11InputBackend::Private
 
         X11ClientSync::Result cut = X11ClientSync::Result::Confirmed;
         int left = 0;
-        for (int i = 0; i < segments.size(); ++i) {
-            const X11TypingPlanner::Segment &segment = segments.at(i);
-            if (cut == X11ClientSync::Result::Confirmed && !segment.changes.isEmpty()) {
-                if (i > 0 && clientSync->focusTarget() != target)
-                    cut = X11ClientSync::Result::FocusLost;
-                else
-                    cut = changeKeymap(segment.changes, target);
-            }
+        for (const X11TypingPlanner::Segment &segment : segments) {
+            if (cut == X11ClientSync::Result::Confirmed && !segment.changes.isEmpty())
+                cut = changeKeymap(segment.changes, target);
             if (cut != X11ClientSync::Result::Confirmed) {
                 left += segment.strokes.size();
                 continue;

@@ -41,6 +41,8 @@ public:
         int charactersDropped = 0;
         // Keycodes a run before left borrowed, given back at the start.
         int leftoversGivenBack = 0;
+        // Time spent waiting for clients to read their keys.
+        qint64 msWaitingForClients = 0;
     };
 
     // The backend's intervals, in one place; tests shorten them.

@@ -6,11 +6,13 @@
 
 namespace velmora_x11 {
 
-// Dictation-like text: runs of Chinese from a set of about 40 characters
-// between short ASCII words (some with capitals), spaces and full-width commas.
-inline QString mixedText(int length)
+// Dictation-like text: runs of Chinese from a set of about 40 characters (or
+// the first chineseCharacters of them) between short ASCII words (some with
+// capitals), spaces and full-width commas.
+inline QString mixedText(int length, int chineseCharacters = 40)
 {
-    const QString chinese = QString::fromUtf8("语音输入鼠标识别翻译设置快捷键命令文字电池蓝牙接收器麦克风桌面选择复制剪切删除");
+    const QString chinese = QString::fromUtf8("语音输入鼠标识别翻译设置快捷键命令文字电池蓝牙接收器麦克风桌面选择复制剪切删除")
+                                .left(chineseCharacters);
     const QStringList words = {"mouse", "Voice", "test", "123", "OK", "x", "Qt5"};
     QString text;
     int i = 0;

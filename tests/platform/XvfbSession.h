@@ -32,6 +32,15 @@
 
 namespace velmora_x11 {
 
+inline xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
 // Xvfb on a display number it picks itself (-displayfd), so parallel runs never
 // collide, with the openbox window manager on it when asked (it reparents and
 // focuses windows as a desktop does). -noreset: a server that resets when its
@@ -107,25 +116,60 @@ public:
             return false;
         }
         xcb_connection_t *connection = xcb_connect(mDisplay.constData(), nullptr);
-        const char name[] = "_NET_SUPPORTED";
-        xcb_intern_atom_reply_t *atom
-            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         bool up = false;
         const QDeadlineTimer deadline(20000);
-        while (atom && !up && !deadline.hasExpired() && mWindowManager.state() == QProcess::Running) {
+        while (supported && !up && !deadline.hasExpired() && mWindowManager.state() == QProcess::Running) {
             xcb_get_property_reply_t *property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_ATOM, 0, 1), nullptr);
+                connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 1), nullptr);
             up = property && xcb_get_property_value_length(property) > 0;
             std::free(property);
             if (!up)
                 QThread::msleep(20);
         }
-        std::free(atom);
         xcb_disconnect(connection);
         if (!up)
             *error = QStringLiteral("openbox did not take the screen: ") + QString::fromLocal8Bit(mWindowManager.readAll());
         return up;
+    }
+
+    // Waits until the window manager has handled everything sent to it so far
+    // (it answers a _NET_REQUEST_FRAME_EXTENTS after what came before it):
+    // each keymap change makes openbox grab its keys again, and thousands of
+    // them leave it behind for a while. False when it did not answer in time.
+    bool waitForWindowManager(int timeoutMs)
+    {
+        xcb_connection_t *connection = xcb_connect(mDisplay.constData(), nullptr);
+        const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t window = xcb_generate_id(connection);
+        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = request;
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+        bool answered = false;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!answered && !deadline.hasExpired() && !xcb_connection_has_error(connection)) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+                    answered = answered || reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == extents;
+                std::free(event);
+            }
+            if (!answered)
+                QThread::msleep(10);
+        }
+        xcb_disconnect(connection);
+        return answered;
     }
 
     void stop()
@@ -163,15 +207,8 @@ inline bool withdrawFromPings(unsigned long window)
 {
     bool out = true;
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    auto atom = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : 0;
-        std::free(reply);
-        return value;
-    };
-    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
-    const xcb_atom_t ping = atom("_NET_WM_PING");
+    const xcb_atom_t protocols = internAtom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t ping = internAtom(connection, "_NET_WM_PING");
     xcb_get_property_reply_t *property = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, xcb_window_t(window), protocols, XCB_ATOM_ATOM, 0, 32), nullptr);
     if (property) {
@@ -220,7 +257,8 @@ inline void serveLines(QSocketNotifier *notifier, const std::function<void(const
 // and answers on stdin "text" with "text:<Base64 of the UTF-8 text>", "clear"
 // with "cleared" once empty (after the key events it had received), "quit" with the text before it quits, and
 // "expect <Base64 of a UTF-8 text>" with "arrived <monotonicNs()>" as soon as
-// it shows that text. --no-ping: it does not take part in pings.
+// it shows that text (and, until then, "progress <characters>" twice a second
+// while its text changes). --no-ping: it does not take part in pings.
 inline int runTypingTarget(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -251,6 +289,17 @@ inline int runTypingTarget(int argc, char **argv)
         std::fflush(stdout);
     };
     QObject::connect(&edit, &QPlainTextEdit::textChanged, checkArrival);
+    int reported = -1;
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        const int count = edit.document()->characterCount() - 1;
+        if (expecting && count != reported) {
+            reported = count;
+            std::printf("progress %d\n", count);
+            std::fflush(stdout);
+        }
+    });
+    progress.start(500);
 
     bool ready = false;
     QTimer poll;
@@ -409,9 +458,11 @@ public:
     // When (monotonicNs()) the client showed the text of expect(); -1 when not within timeoutMs.
     qint64 arrival(int timeoutMs)
     {
-        const QByteArray line = readLine(timeoutMs);
+        const QByteArray line = reply("arrived ", timeoutMs);
         return line.startsWith("arrived ") ? line.mid(8).toLongLong() : -1;
     }
+    // When (monotonicNs()) the client last reported that its text grew towards expect()'s.
+    qint64 lastProgress() const { return mLastProgress; }
 
     // Stops the client as a busy or frozen application stops answering, and lets it go on.
     void pause() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
@@ -433,18 +484,26 @@ protected:
     }
 
 private:
-    // The next line that starts with prefix; a late "arrived" line before it is passed over.
+    // The next line that starts with prefix; progress lines, and a late
+    // "arrived" line before another answer, are passed over.
     QByteArray reply(const QByteArray &prefix, int timeoutMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
         QByteArray line;
-        do
+        for (;;) {
             line = readLine(int(qMax<qint64>(1, deadline.remainingTime())));
-        while (line.startsWith("arrived ") && !prefix.startsWith("arrived"));
-        return line;
+            if (line.startsWith("progress ")) {
+                mLastProgress = monotonicNs();
+                continue;
+            }
+            if (line.startsWith("arrived ") && !prefix.startsWith("arrived"))
+                continue;
+            return line;
+        }
     }
 
     bool mUnavailable = false;
+    qint64 mLastProgress = 0;
 };
 
 // The GTK 3 clients (typing_target/gtk_target.py): a text view, and with

@@ -161,11 +161,12 @@ private:
     QByteArray mXkbAtStart;
     int mSparesAtStart = 0;
 
-    // A short stall limit, for the rows that let a client pass it.
+    // A short stall limit, for the rows that let a client pass it; still
+    // well above the guard for a segment (about 0.75 s).
     static X11InputBackend::Limits shortLimits()
     {
         X11InputBackend::Limits limits;
-        limits.stallMs = 1500;
+        limits.stallMs = 3000;
         return limits;
     }
 
@@ -240,17 +241,18 @@ private:
         return mTarget.text();
     }
 
-    // Starts typing text and stops the client once part of it has arrived,
-    // as a busy application stops reading its events.
+    // Starts typing text and stops the client once a few keymap changes have
+    // gone out, as a busy application stops reading its events: part of the
+    // text has reached it, the rest is still to come.
     bool stopClientMidText(const QString &text)
     {
+        const int changes = mBackend->counters().keymapChanges;
         WinUtils::getInstance()->sendInput(text);
-        QString received;
         const QDeadlineTimer deadline(30000);
-        while ((received = targetText()).isEmpty() && !deadline.hasExpired())
-            QTest::qWait(5);
+        while (mBackend->counters().keymapChanges < changes + 3 && !deadline.hasExpired())
+            QThread::usleep(100);
         mTarget.pause();
-        return !received.isEmpty() && received.size() < text.size();
+        return !mBackend->waitUntilIdle(0);
     }
 
     // The client stops past the stall limit while a text is typed into it,
@@ -446,7 +448,7 @@ private slots:
     }
 
     // Past the stall limit the rest of the text is dropped with one log line,
-    // and the keyboard map is given back without waiting for the client.
+    // and the keyboard map is given back without waiting any longer for the client.
     void clientStoppedPastTheLimitLosesTheRest()
     {
         REQUIRE_DISPLAY();
@@ -472,8 +474,44 @@ private slots:
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
 
+    // A window that loses the focus, or goes away, in the middle of a text
+    // gets no more of it: the rest is dropped with one log line, none of it
+    // reaches the window that has the focus now, and the map is given back.
+    void windowLosingTheFocusGetsNoMore_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("another window takes the focus") << false;
+        QTest::newRow("the window closes") << true;
+    }
+
+    void windowLosingTheFocusGetsNoMore()
+    {
+        QFETCH(bool, closed);
+        REQUIRE_CLIENT("gtk");
+        LogCapture log;
+        QVERIFY(stopClientMidText(velmora_x11::wideText(1500, 400)));
+        velmora_x11::TypingTarget other;
+        if (closed) {
+            mTarget.stop();
+        } else {
+            const QString binDir
+                = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
+            QVERIFY2(other.start(binDir + "/velmora_typing_target", {}, mXvfb.display(), &mError), qPrintable(mError));
+            mTarget.resume();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+        QCOMPARE(log.count(QStringLiteral("characters left out")), 1);
+        QCOMPARE(mBackend->borrowedKeycodes(), 0);
+        QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
+        if (!closed)
+            QCOMPARE(other.text(), QString());
+        other.stop();
+        mTarget.stop();
+    }
+
     // Missing one ping does not put a window on the slow guard for ever: once
-    // it answers again, it is typed into at the pace of its answers.
+    // it answers again, it is typed into at the pace of its answers, and a
+    // later stop (longer than a guard, shorter than the limit) is waited for.
     void windowThatMissedAPingIsPingedAgain()
     {
         REQUIRE_DISPLAY();
@@ -494,6 +532,13 @@ private slots:
         QVERIFY(after.pingsAnswered >= before.pingsAnswered + 5);
         QCOMPARE(after.guardWaits, before.guardWaits);
         QCOMPARE(after.pingsMissed, before.pingsMissed);
+
+        QVERIFY(mTarget.clear(30000));
+        QVERIFY(stopClientMidText(text));
+        QThread::msleep(1500);
+        mTarget.resume();
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+                                  60000);
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
 

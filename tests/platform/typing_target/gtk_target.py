@@ -6,7 +6,8 @@ for Python is not installed. On stdin: "text" answers "text:<Base64 of the UTF-8
 text>", "clear" empties the view (after the key events it had received) and
 answers "cleared", "expect <Base64 of a
 UTF-8 text>" answers "arrived <CLOCK_MONOTONIC in ns>" as soon as the view shows
-that text, "quit" answers the text and quits.
+that text (and, until then, "progress <characters>" twice a second while its
+text changes), "quit" answers the text and quits.
 --slow: one long unwrapped line that is laid out again, whole, on every insertion.
 --size WxH: the window's size (600x300 without it).
 """
@@ -72,6 +73,18 @@ def check_arrival(changed=None):
 
 
 buffer.connect("changed", check_arrival)
+reported = -1
+
+
+def report_progress():
+    global reported
+    if expected is not None and buffer.get_char_count() != reported:
+        reported = buffer.get_char_count()
+        say("progress %d" % reported)
+    return True
+
+
+GLib.timeout_add(500, report_progress)
 
 
 ready = False
