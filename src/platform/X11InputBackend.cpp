@@ -31,6 +31,8 @@ namespace {
 
 // How long quitting waits for the give-back; nothing in it waits for a client.
 constexpr int kQuitWaitMs = 3000;
+// How often an idle backend looks whether the user let go of a modifier it pressed again.
+constexpr int kHeldModifierLookMs = 250;
 constexpr int kMaxSpareKeycodes = 64;
 
 int nonFatalXError(Display *display, XErrorEvent *error)
@@ -187,8 +189,21 @@ struct X11InputBackend::Private
         QMutexLocker lock(&mutex);
         for (;;) {
             while (queue.empty()) {
-                if (planner.borrowed() == 0) {
+                if (!restoredModifiers.isEmpty()) {
+                    // A few looks a second until the user lets go of it.
+                    lock.unlock();
+                    {
+                        ErrorHandlerScope errors(display);
+                        releaseStaleModifiers();
+                    }
+                    lock.relock();
+                    if (!queue.empty())
+                        break;
+                }
+                if (planner.borrowed() == 0 && restoredModifiers.isEmpty()) {
                     wake.wait(&mutex);
+                } else if (planner.borrowed() == 0) {
+                    wake.wait(&mutex, kHeldModifierLookMs);
                 } else if (restoreAt.hasExpired()) {
                     lock.unlock();
                     {
@@ -200,7 +215,9 @@ struct X11InputBackend::Private
                     finishOperation();
                     lock.relock();
                 } else {
-                    wake.wait(&mutex, restoreAt);
+                    wake.wait(&mutex, restoredModifiers.isEmpty()
+                                          ? restoreAt
+                                          : qMin(restoreAt, QDeadlineTimer(kHeldModifierLookMs)));
                 }
             }
             const Operation operation = std::move(queue.front());
@@ -438,7 +455,7 @@ struct X11InputBackend::Private
     // A modifier pressed again for the user stays down on XTest's own
     // keyboard after the user lets go of it (the server then shows it up), and
     // a later press of it through XTest would do nothing: release it there
-    // as soon as it shows up.
+    // once it shows up.
     void releaseStaleModifiers()
     {
         if (restoredModifiers.isEmpty())
@@ -451,6 +468,7 @@ struct X11InputBackend::Private
                 restoredModifiers.removeAt(i);
             }
         }
+        XFlush(display);
     }
 
     // How a text ends early: a count, never the text.

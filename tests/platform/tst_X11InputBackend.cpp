@@ -96,6 +96,38 @@ void pressPhysicalKey(const QByteArray &display, KeySym keysym, bool down)
     XCloseDisplay(dpy);
 }
 
+// Whether XTest's own keyboard holds keycode down: the server's key state
+// shows the user's keyboard and XTest's together, but a key left down on
+// XTest's keyboard makes later XTest presses of it do nothing.
+bool xtestHolds(const QByteArray &display, int keycode)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return true;
+    bool held = false;
+    int count = 0;
+    XIDeviceInfo *devices = XIQueryDevice(dpy, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use != XISlaveKeyboard || !QByteArray(devices[i].name).contains("XTEST"))
+            continue;
+        if (XDevice *keyboard = XOpenDevice(dpy, XID(devices[i].deviceid))) {
+            if (XDeviceState *state = XQueryDeviceState(dpy, keyboard)) {
+                XInputClass *part = state->data;
+                for (int c = 0; c < state->num_classes; ++c) {
+                    if (part->c_class == KeyClass)
+                        held = held || (reinterpret_cast<XKeyState *>(part)->keys[keycode / 8] & (1 << (keycode % 8)));
+                    part = reinterpret_cast<XInputClass *>(reinterpret_cast<char *>(part) + part->length);
+                }
+                XFreeDeviceState(state);
+            }
+            XCloseDevice(dpy, keyboard);
+        }
+    }
+    XIFreeDeviceInfo(devices);
+    XCloseDisplay(dpy);
+    return held;
+}
+
 int keycodeOf(const QByteArray &display, KeySym keysym)
 {
     Display *dpy = XOpenDisplay(display.constData());
@@ -413,16 +445,20 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
                                   60000);
         QVERIFY(mBackend->waitUntilIdle(30000));
+        const int shift = keycodeOf(display, XK_Shift_L);
         if (!letGoMidText) {
-            QCOMPARE(heldKeys(display), QVector<int>{keycodeOf(display, XK_Shift_L)});
+            QCOMPARE(heldKeys(display), QVector<int>{shift});
             pressPhysicalKey(display, XK_Shift_L, false);
         }
         QCOMPARE(heldKeys(display), QVector<int>());
+        // Nor does the Shift the backend pressed again stay down where the
+        // server no longer shows it, on XTest's own keyboard.
+        QTRY_VERIFY_WITH_TIMEOUT(!xtestHolds(display, shift), 10000);
 
         pressPhysicalKey(display, XK_x, true);
         pressPhysicalKey(display, XK_x, false);
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), text + "x", 30000);
-        // Shift pressed by the backend itself still works.
+        // Shift pressed by XTest still works.
         WinUtils::getInstance()->sendInput(QStringLiteral("Zz"));
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), text + "xZz", 30000);
         QVERIFY(mBackend->waitUntilIdle(30000));
