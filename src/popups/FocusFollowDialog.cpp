@@ -27,7 +27,6 @@ constexpr int kRetranslateMs = 500;
 constexpr int kHideLanguageViewMs = 2000;
 constexpr int kDictationShowDelayMs = 30;
 constexpr int kTranslateShowDelayMs = 20;
-constexpr int kWaitingHideMs = 1000;
 constexpr int kSendRowHeight = 42;
 constexpr int kTipY = 7;
 
@@ -272,10 +271,9 @@ void FocusFollowDialog::toShow()
     setTranslateStatus(0);
     ui->mTextTranslateSourceOut->clear();
     ui->mTextTranslateTargetOut->clear();
-    ++mShowCount;
     show();
     mTimerMouseCheck->start();
-    mPresenter->setWaitingToHideStatus(false);
+    mPresenter->startSession();
     mPresenter->setAudioEnable(true);
 }
 
@@ -298,59 +296,33 @@ void FocusFollowDialog::toHide()
         mChangeTranLanguageDialog->hide();
     InputDialog::getInstance()->stopVoiceStatus();
     mPresenter->setAudioEnable(false);
-    if (mReadAloud->isPlaying())
-        return;
-
-    const bool resultPage = ui->mStackedWidget->currentIndex() == 1;
-    if (resultPage && !mPresenter->isTranslateFinish()) {
-        mPresenter->setWaitingToHideStatus(true);
-        if (mIsButtonSendPress) {
-            isEditState = false;
-            hide();
-        }
-        return;
-    }
-    hide();
-    qCDebug(lcPopups) << "FocusFollowDialog::toHide(): isEditState: " << isEditState
-                      << ";isAutoSendMode: " << mPresenter->isAutoSendMode()
-                      << ";mIsButtonSendPress: " << mIsButtonSendPress;
-    if (resultPage && (mIsButtonSendPress || (!isEditState && mPresenter->isAutoSendMode()))) {
-        mPresenter->outputResult();
-        qCDebug(lcPopups) << "FocusFollowDialog::toHide()::outputResult";
-    }
-    endEditing();
-}
-
-void FocusFollowDialog::endEditing()
-{
-    isEditState = false;
-    ui->mTextTranslateSourceOut->clear();
-    ui->mTextTranslateTargetOut->clear();
-    mPresenter->clearTranslateResult();
+    mPresenter->hideView();
 }
 
 void FocusFollowDialog::toWaitingHide()
 {
-    if (mIsButtonSendPress) {
-        qCDebug(lcPopups) << "FocusFollowDialog::toWaitingHide()::outputResult11";
-        mPresenter->outputResult();
-        endEditing();
-        return;
-    }
-    const int session = mShowCount;
-    QTimer::singleShot(kWaitingHideMs, this, [this, session] {
-        // A later show started another session: this check was for the last one.
-        if (session != mShowCount)
-            return;
-        if (mIsMouseEnter || isEditState || !mPresenter->isAutoSendMode())
-            return;
-        hide();
-        if (ui->mStackedWidget->currentIndex() == 1) {
-            mPresenter->outputResult();
-            qCDebug(lcPopups) << "FocusFollowDialog::toWaitingHide()::outputResult22";
-        }
-        endEditing();
-    });
+    mPresenter->waitingHide();
+}
+
+PopupHideState FocusFollowDialog::hideState()
+{
+    PopupHideState state;
+    state.page = ui->mStackedWidget->currentIndex();
+    state.playing = mReadAloud->isPlaying();
+    state.sendPressed = mIsButtonSendPress;
+    state.editing = isEditState;
+    state.pointerOver = mIsMouseEnter;
+    return state;
+}
+
+void FocusFollowDialog::hideWindow()
+{
+    hide();
+}
+
+void FocusFollowDialog::leaveEditing()
+{
+    isEditState = false;
 }
 
 void FocusFollowDialog::onPointerPoll()
@@ -359,7 +331,7 @@ void FocusFollowDialog::onPointerPoll()
     if (geometry().contains(pointer) || mRightClickMenu->geometry().contains(pointer)
         || mSendModeMenu->geometry().contains(pointer)) {
         mIsMouseEnter = true;
-    } else if (ui->mStackedWidget->currentIndex() != 1 || (!isEditState && mPresenter->isAutoSendMode())) {
+    } else if (mPresenter->pointerAwayCounts(ui->mStackedWidget->currentIndex(), isEditState)) {
         mIsMouseEnter = false;
     }
 }

@@ -107,7 +107,9 @@ private:
     void onSendModeChosen(QAction *action);
     void onChangeLanguagePress();
     void stopHideLanguageView();
-    void endEditing();
+    PopupHideState hideState() override;
+    void hideWindow() override;
+    void leaveEditing() override;
 
     Ui::FocusFollowDialog *ui;
     FocusFollowPresenter *mPresenter = nullptr;
@@ -130,7 +132,4 @@ private:
     bool mIsButtonEditPress = false;
     PopupReadAloud *mReadAloud = nullptr;
     std::unique_ptr<TranslateViewGrowth> mGrowth;
-    // Counts the shows, so a waiting-hide check scheduled in one session
-    // does nothing in the next.
-    int mShowCount = 0;
 };

@@ -15,6 +15,7 @@ const PopupPresenter::Twin kTwin{
     /*logFollowSpeak*/ true,
     /*traditionalPassOnAnyRow*/ false,
     /*failureWhileHiddenClears*/ true,
+    /*clickModeHoldsForSend*/ false,
 };
 constexpr int kMoveWindowMs = 100;
 } // namespace

@@ -29,7 +29,6 @@ namespace {
 constexpr int kPointerPollMs = 100;
 constexpr int kRetranslateMs = 500;
 constexpr int kShowDelayMs = 30;
-constexpr int kWaitingHideMs = 1000;
 constexpr int kLanguageViewHideMs = 2000;
 constexpr int kPageShift = 7;
 
@@ -224,10 +223,9 @@ void NoFocusFollowDialog::toShow()
     setTranslateStatus(0);
     ui->mTextTranslateSourceOut->clear();
     ui->mTextTranslateTargetOut->clear();
-    ++mShowCount;
     show();
     mTimerMouseCheck->start();
-    mPresenter->setWaitingToHideStatus(false);
+    mPresenter->startSession();
     mPresenter->setAudioEnable(true);
 }
 
@@ -248,71 +246,41 @@ void NoFocusFollowDialog::toHide()
         mChangeTranLanguageDialog->hide();
     InputDialog::getInstance()->stopVoiceStatus();
     mPresenter->setAudioEnable(false);
-    if (mReadAloud->isPlaying())
-        return;
-
-    // Click mode keeps a translation up for its send; a dismissal does not wait for one.
-    const bool holdForSend = mPresenter->isSupSingleClick() && !mDismissing;
-    const int page = ui->mStackedWidget->currentIndex();
-    if (page != 1) {
-        hide();
-    } else if (!mPresenter->isTranslateFinish()) {
-        mPresenter->setWaitingToHideStatus(true);
-        if (mIsButtonSendPress) {
-            isEditState = false;
-            hide();
-        }
-        return;
-    } else if (!(holdForSend && !mIsButtonSendPress)) {
-        hide();
-    }
-
-    if ((mPresenter->isAutoSendMode() && !isEditState) || mIsButtonSendPress || holdForSend) {
-        if (holdForSend && !mIsButtonSendPress) {
-            toWaitingHide();
-            return;
-        }
-        mPresenter->outputResult();
-    }
-    endEditing();
+    mPresenter->hideView();
 }
 
 void NoFocusFollowDialog::toWaitingHide()
 {
-    if (mIsButtonSendPress) {
-        mPresenter->outputResult();
-        endEditing();
-        return;
-    }
-    const int session = mShowCount;
-    QTimer::singleShot(kWaitingHideMs, this, [this, session] {
-        // A later show started another session: this check was for the last one.
-        if (session != mShowCount)
-            return;
-        if (mIsMouseEnter || isEditState || !mPresenter->isAutoSendMode())
-            return;
-        hide();
-        if (ui->mStackedWidget->currentIndex() == 1) {
-            mPresenter->outputResult();
-            qCDebug(lcPopups) << "NoFocusFollowDialog::toWaitingHide()::outputResult22";
-        }
-        endEditing();
-    });
+    mPresenter->waitingHide();
 }
 
-void NoFocusFollowDialog::endEditing()
+PopupHideState NoFocusFollowDialog::hideState()
+{
+    PopupHideState state;
+    state.page = ui->mStackedWidget->currentIndex();
+    state.playing = mReadAloud->isPlaying();
+    state.sendPressed = mIsButtonSendPress;
+    state.editing = isEditState;
+    state.pointerOver = mIsMouseEnter;
+    state.dismissing = mDismissing;
+    return state;
+}
+
+void NoFocusFollowDialog::hideWindow()
+{
+    hide();
+}
+
+void NoFocusFollowDialog::leaveEditing()
 {
     isEditState = false;
-    ui->mTextTranslateSourceOut->clear();
-    ui->mTextTranslateTargetOut->clear();
-    mPresenter->clearTranslateResult();
 }
 
 void NoFocusFollowDialog::onPointerPoll()
 {
     if (geometry().contains(CursorSource::pos()))
         mIsMouseEnter = true;
-    else if (ui->mStackedWidget->currentIndex() != 1 || (!isEditState && mPresenter->isAutoSendMode()))
+    else if (mPresenter->pointerAwayCounts(ui->mStackedWidget->currentIndex(), isEditState))
         mIsMouseEnter = false;
 }
 

@@ -117,8 +117,9 @@ private:
     void setListener();
     void placeAtBottomRight();
     void showLater(bool checkPointer);
-    // The session's texts and translation go; the popup leaves editing.
-    void endEditing();
+    PopupHideState hideState() override;
+    void hideWindow() override;
+    void leaveEditing() override;
     void onPointerPoll();
     void onLanguageViewCheck();
     void onPageChanged(int page);
@@ -151,8 +152,6 @@ private:
     bool mIsButtonSendPress = false;
     PopupReadAloud *mReadAloud = nullptr;
     std::unique_ptr<TranslateViewGrowth> mGrowth;
-    // Counts the shows, so a waiting-hide check scheduled in one session
-    // does nothing in the next.
-    int mShowCount = 0;
+    // Set while dismiss() runs toHide: no click-mode hold for a send.
     bool mDismissing = false;
 };

@@ -14,6 +14,7 @@ const PopupPresenter::Twin kTwin{
     /*logFollowSpeak*/ false,
     /*traditionalPassOnAnyRow*/ true,
     /*failureWhileHiddenClears*/ false,
+    /*clickModeHoldsForSend*/ true,
 };
 } // namespace
 

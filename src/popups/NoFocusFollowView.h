@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PopupHideState.h"
+
 #include <QString>
 
 // What NoFocusFollowPresenter and the voice input bar ask of the fixed popup.
@@ -36,4 +38,10 @@ public:
     virtual void setCurrentIpId(int id) = 0;
     virtual void hideMainWindows() = 0;
     virtual void showMicView(bool translation) = 0;
+
+    // For the hide rule, which PopupPresenter holds: the popup's state, and
+    // the two steps of a hide that only the window can take.
+    virtual PopupHideState hideState() = 0;
+    virtual void hideWindow() = 0;
+    virtual void leaveEditing() = 0;
 };

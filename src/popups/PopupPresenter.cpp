@@ -19,6 +19,8 @@ namespace {
 
 int translateDelayMs = 1000;
 constexpr int kMaxVolume = 12;
+constexpr int kWaitingHideMs = 1000;
+constexpr int kResultPage = 1;
 
 void removeMarks(QString *text, std::initializer_list<const char *> marks)
 {
@@ -250,6 +252,83 @@ void PopupPresenter::clearTranslateResult()
 void PopupPresenter::setWaitingToHideStatus(bool waiting)
 {
     mIsWaitingToHide = waiting;
+}
+
+void PopupPresenter::startSession()
+{
+    mIsWaitingToHide = false;
+    ++mSession;
+}
+
+void PopupPresenter::hideView()
+{
+    const PopupHideState state = mView->hideState();
+    if (state.playing)
+        return; // the reading's end runs the waiting hide
+    const bool resultPage = state.page == kResultPage;
+    if (resultPage && !mIsTranslateFinish) {
+        // The translation's arrival runs the waiting hide; the texts stay for it.
+        mIsWaitingToHide = true;
+        if (state.sendPressed) {
+            mView->leaveEditing();
+            mView->hideWindow();
+        }
+        return;
+    }
+    if (resultPage && mTwin.clickModeHoldsForSend && isSupSingleClick() && !state.dismissing
+        && !state.sendPressed) {
+        mView->toWaitingHide();
+        return;
+    }
+    mView->hideWindow();
+    qCDebug(lcPopups).nospace() << mTwin.name << " hides: page " << state.page << ", editing " << state.editing
+                                << ", auto-send " << isAutoSendMode() << ", send asked " << state.sendPressed;
+    // From any page: a translation recognised while the voice stayed too soft
+    // to turn to the result page is still the user's.
+    if (state.sendPressed || (!state.editing && isAutoSendMode()))
+        outputResult();
+    endSession();
+}
+
+void PopupPresenter::waitingHide()
+{
+    if (mView->hideState().sendPressed) {
+        qCDebug(lcPopups).nospace() << mTwin.name << " types the translation it waited for";
+        outputResult();
+        endSession();
+        return;
+    }
+    // One timer per waiting hide, each checking once; named so tests can fire it.
+    QTimer *check = makeNamedTimer(this, "mTimerWaitingHide", kWaitingHideMs, true);
+    const int session = mSession;
+    connect(check, &QTimer::timeout, this, [this, check, session] {
+        check->deleteLater();
+        // A later show started another session: this check was for the last one.
+        if (session != mSession)
+            return;
+        const PopupHideState state = mView->hideState();
+        if (state.pointerOver || state.editing || !isAutoSendMode())
+            return;
+        mView->hideWindow();
+        if (state.page == kResultPage) {
+            qCDebug(lcPopups).nospace() << mTwin.name << " types the translation a second after the hide";
+            outputResult();
+        }
+        endSession();
+    });
+    check->start();
+}
+
+bool PopupPresenter::pointerAwayCounts(int page, bool editing) const
+{
+    return page != kResultPage || (!editing && isAutoSendMode());
+}
+
+void PopupPresenter::endSession()
+{
+    mView->leaveEditing();
+    mView->clearText();
+    clearTranslateResult();
 }
 
 void PopupPresenter::setCurrentIpId(int id)

@@ -31,6 +31,7 @@ public:
         bool logFollowSpeak;           // log each answer of isSupportFollowSpeak
         bool traditionalPassOnAnyRow;  // second pass for every "繁体" target, not only row 3
         bool failureWhileHiddenClears; // a failed request clears the hint of a hidden popup
+        bool clickModeHoldsForSend;    // in click mode the session's end keeps the translation for its send
     };
 
     ~PopupPresenter() override;
@@ -45,6 +46,29 @@ public:
     bool isTranslateFinish() const;
     void clearTranslateResult();
     void setWaitingToHideStatus(bool waiting);
+    // The popup shows for a session: it waits to hide no more, and a waiting
+    // hide scheduled in an earlier session does nothing.
+    void startSession();
+
+    // The rule of hiding and typing the translation, over the popup's state
+    // (PopupHideState). hideView: the popup is asked to hide (the session's
+    // end, a send, a menu's exit, a dismissal). It stays while the translation
+    // is read aloud. On the result page it waits for a translation still out,
+    // going at once when a send was asked for; in click mode, where the twin
+    // holds for a send, the waiting hide decides. Otherwise it hides, types the
+    // session's translation when a send was asked for or auto-send is on and
+    // nothing is being edited, and the session's texts and result go.
+    void hideView();
+    // waitingHide: a translation came after the hide, a reading ended, or click
+    // mode holds. A send asked for types at once (the popup hid already);
+    // otherwise, a second later, the popup hides and types from the result
+    // page when auto-send is on, the pointer is away and nothing is edited.
+    void waitingHide();
+    // The pointer poll found the pointer away from the popup: whether that
+    // counts for the waiting hide. On the result page a pointer that was over
+    // the popup keeps it for a send by key or button, unless it would type by
+    // itself.
+    bool pointerAwayCounts(int page, bool editing) const;
     void setCurrentIpId(int id);
     int getVolume() const;
     // The popup shows or hides: its level meter is fed only while it shows.
@@ -89,6 +113,8 @@ private:
     void finishRequest();
     bool runsTraditionalPass() const;
     void storePreferences();
+    // The session's texts, editing and result go.
+    void endSession();
 
     std::unique_ptr<PopupPresenterView> mView;
     Twin mTwin;
@@ -99,6 +125,9 @@ private:
     bool mIsTranslateFinish = true;
     bool mIsWaitingToHide = false;
     int mIpId = 0;
+    // Counts the sessions (startSession), so a waiting hide scheduled in one
+    // session does nothing in the next.
+    int mSession = 0;
     // Requests are numbered; only the answer of mActingRequest acts. A new
     // source text and clearTranslateResult set it to 0, so answers for an
     // older text or an earlier session are dropped whole.

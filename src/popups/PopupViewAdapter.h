@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PopupHideState.h"
+
 #include <QString>
 
 // The view operations that the shared popup presenter logic calls. Both
@@ -24,6 +26,9 @@ public:
     virtual void changeMenuEnterStatus(int on) = 0;
     virtual void changeMenuSpaceStatus(int on) = 0;
     virtual void changeMenuAutoSendStatus(int on) = 0;
+    virtual PopupHideState hideState() = 0;
+    virtual void hideWindow() = 0;
+    virtual void leaveEditing() = 0;
 };
 
 template <typename View>
@@ -50,6 +55,9 @@ public:
     void changeMenuEnterStatus(int on) override { mView->changeMenuEnterStatus(on); }
     void changeMenuSpaceStatus(int on) override { mView->changeMenuSpaceStatus(on); }
     void changeMenuAutoSendStatus(int on) override { mView->changeMenuAutoSendStatus(on); }
+    PopupHideState hideState() override { return mView->hideState(); }
+    void hideWindow() override { mView->hideWindow(); }
+    void leaveEditing() override { mView->leaveEditing(); }
 
 private:
     View *mView; // not owned

@@ -7,12 +7,18 @@
 
 #include <QStringList>
 
+#include <functional>
+
 template <typename View>
 class RecordingPopupView : public View
 {
 public:
     QStringList calls;
     bool hidden = false;
+    // What hideState() answers; hideWindow() and leaveEditing() change it as the popup would.
+    PopupHideState state;
+    // A popup's toWaitingHide hands over to its presenter's waitingHide.
+    std::function<void()> waitingHide;
 
     QStringList take()
     {
@@ -24,7 +30,23 @@ public:
 
     // Both interfaces.
     void toHide() override { calls << "toHide"; }
-    void toWaitingHide() override { calls << "toWaitingHide"; }
+    void toWaitingHide() override
+    {
+        calls << "toWaitingHide";
+        if (waitingHide)
+            waitingHide();
+    }
+    PopupHideState hideState() override { return state; }
+    void hideWindow() override
+    {
+        calls << "hideWindow";
+        hidden = true;
+    }
+    void leaveEditing() override
+    {
+        calls << "leaveEditing";
+        state.editing = false;
+    }
     bool IsHidden() override { return hidden; }
     int getCurrentViewStatus() override { return 1; }
     void onUpdateVolume() override { calls << "onUpdateVolume"; }

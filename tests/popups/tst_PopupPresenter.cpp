@@ -56,6 +56,22 @@ struct Twin
         else
             fixedView->hidden = hidden;
     }
+    bool hidden() const { return caretView ? caretView->hidden : fixedView->hidden; }
+    // The popup's state as the hide rule reads it.
+    PopupHideState &state() { return caretView ? caretView->state : fixedView->state; }
+    // As the popups do: their toWaitingHide is their presenter's waitingHide.
+    void forwardWaitingHide()
+    {
+        PopupPresenter *p = presenter.get();
+        (caretView ? caretView->waitingHide : fixedView->waitingHide) = [p] { p->waitingHide(); };
+    }
+    // Fires every waiting hide now (each is a second) and lets them run.
+    bool runWaitingHides()
+    {
+        for (QTimer *timer : presenter->findChildren<QTimer *>("mTimerWaitingHide"))
+            timer->start(0);
+        return QTest::qWaitFor([this] { return presenter->findChildren<QTimer *>("mTimerWaitingHide").isEmpty(); });
+    }
 };
 
 void addTwins(const char *name, const std::function<void(QTestData &)> &rest)
@@ -354,6 +370,150 @@ private slots:
         QVERIFY(!caret.presenter->isTranslateFinish()); // the old answer has come and gone
         QTRY_VERIFY(caret.presenter->isTranslateFinish());
         QCOMPARE(caret.viewCalls(), (QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(T(new))"}));
+    }
+
+    // The rule of hiding and typing, without a window: the state a popup
+    // reports, what the presenter has done to it right after the hide, and
+    // once a translation still out has come, a reading has ended and the
+    // waiting hide's second has passed.
+    void hideRule_data()
+    {
+        QTest::addColumn<QString>("twin");
+        // page=N, then what holds: auto (auto-send), click (click mode), send (asked),
+        // edit (editing), over (pointer over the popup), dismiss (a press elsewhere),
+        // reading (aloud), pending (the translation is still out), silent (nothing
+        // was said: no translation; otherwise "src" was translated as "T(src)")
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QString>("after"); // "shown" or "hidden", and "typed" when the translation was
+        QTest::addColumn<QString>("later");
+        const auto both = [](const char *name, const char *popup, const char *after, const char *later) {
+            addTwins(name, [=](QTestData &row) { row << popup << after << later; });
+        };
+        both("dictation page", "page=0 auto silent", "hidden", "hidden");
+        both("start page, nothing said", "page=2 auto silent", "hidden", "hidden");
+        // The voice stayed too soft to turn to the result page: the translation is typed all the same.
+        both("start page holding a translation, auto-send", "page=2 auto", "hidden typed", "hidden typed");
+        both("start page holding a translation", "page=2", "hidden", "hidden");
+        both("microphone page holding a translation, send", "page=3 send", "hidden typed", "hidden typed");
+        both("result, auto-send", "page=1 auto", "hidden typed", "hidden typed");
+        both("result, no auto-send", "page=1", "hidden", "hidden");
+        both("result, send", "page=1 send", "hidden typed", "hidden typed");
+        both("result, edited, auto-send", "page=1 auto edit", "hidden", "hidden");
+        both("result, edited, send", "page=1 auto edit send", "hidden typed", "hidden typed");
+        both("reading aloud, auto-send", "page=1 auto reading", "shown", "hidden typed");
+        both("reading aloud, no auto-send", "page=1 reading", "shown", "shown");
+        both("reading aloud, auto-send, pointer over", "page=1 auto reading over", "shown", "shown");
+        both("pending, auto-send", "page=1 auto pending", "shown", "hidden typed");
+        both("pending, no auto-send", "page=1 pending", "shown", "shown");
+        both("pending, auto-send, pointer over", "page=1 auto pending over", "shown", "shown");
+        both("pending, send", "page=1 pending send", "hidden", "hidden typed");
+        both("pending, send, edited", "page=1 pending send edit", "hidden", "hidden typed");
+        both("pending on the start page", "page=2 auto pending", "hidden", "hidden");
+        both("click mode, send", "page=1 click send", "hidden typed", "hidden typed");
+        both("click mode, dismissed, auto-send", "page=1 click dismiss auto", "hidden typed", "hidden typed");
+        both("click mode, dismissed", "page=1 click dismiss", "hidden", "hidden");
+        both("click mode, dictation page", "page=0 click silent", "hidden", "hidden");
+        // The hold is for the result page's send button.
+        both("click mode, start page holding a translation, auto-send", "page=2 click auto", "hidden typed", "hidden typed");
+        // The fixed popup keeps the translation up for its send button; the caret popup does not.
+        QTest::newRow("caret, click mode") << "caret" << "page=1 click" << "hidden" << "hidden";
+        QTest::newRow("fixed, click mode") << "fixed" << "page=1 click" << "shown" << "shown";
+        QTest::newRow("caret, click mode, auto-send") << "caret" << "page=1 click auto" << "hidden typed" << "hidden typed";
+        QTest::newRow("fixed, click mode, auto-send") << "fixed" << "page=1 click auto" << "shown" << "hidden typed";
+        QTest::newRow("fixed, click mode, auto-send, pointer over") << "fixed" << "page=1 click auto over" << "shown" << "shown";
+    }
+
+    void hideRule()
+    {
+        QFETCH(QString, twin);
+        QFETCH(QString, popup);
+        QFETCH(QString, after);
+        QFETCH(QString, later);
+        const QStringList flags = popup.split(' ');
+        changePreferences([&](UserPreferences &p) {
+            p.isAutoSendMode = flags.contains("auto");
+            p.isClickMode = flags.contains("click");
+        });
+        // Hidden within the translation's quiet time: the translation is still out.
+        const bool pending = flags.contains("pending");
+        Twin presenter(twin);
+        presenter.forwardWaitingHide();
+        PopupHideState &state = presenter.state();
+        state.page = flags.first().mid(5).toInt();
+        state.playing = flags.contains("reading");
+        state.sendPressed = flags.contains("send");
+        state.editing = flags.contains("edit");
+        state.pointerOver = flags.contains("over");
+        state.dismissing = flags.contains("dismiss");
+        if (!flags.contains("silent"))
+            presenter.presenter->translate("src");
+        if (!pending)
+            QTRY_VERIFY(presenter.presenter->isTranslateFinish());
+        QCOMPARE(presenter.presenter->isTranslateFinish(), !pending);
+
+        presenter.presenter->hideView();
+        QCOMPARE(presenter.hidden(), after.contains("hidden"));
+        QCOMPARE(typedText(mTyped), after.contains("typed") ? QString("T(src)") : QString());
+
+        if (state.playing) { // the reading ends
+            state.playing = false;
+            presenter.presenter->waitingHide();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(presenter.presenter->isTranslateFinish(), 5000);
+        QVERIFY(presenter.runWaitingHides());
+        QCOMPARE(presenter.hidden(), later.contains("hidden"));
+        QCOMPARE(typedText(mTyped), later.contains("typed") ? QString("T(src)") : QString()); // typed once
+    }
+
+    void waitingHideOfAnEarlierSessionDoesNothing_data()
+    {
+        QTest::addColumn<QString>("twin");
+        addTwins("waiting hide", [](QTestData &) {});
+    }
+
+    void waitingHideOfAnEarlierSessionDoesNothing()
+    {
+        QFETCH(QString, twin);
+        Twin presenter(twin);
+        presenter.state().page = 1;
+        presenter.presenter->translate("src");
+        QTRY_VERIFY(presenter.presenter->isTranslateFinish());
+        presenter.presenter->waitingHide();
+        presenter.presenter->startSession(); // the popup shows again
+        QVERIFY(presenter.runWaitingHides());
+        QVERIFY(!presenter.hidden());
+        QCOMPARE(typedText(mTyped), QString());
+        // In the session it was scheduled in, the same check hides and types.
+        presenter.presenter->waitingHide();
+        QVERIFY(presenter.runWaitingHides());
+        QVERIFY(presenter.hidden());
+        QCOMPARE(typedText(mTyped), QString("T(src)"));
+    }
+
+    void pointerAway_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("autoSend");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("dictation page") << 0 << false << false << true;
+        QTest::newRow("start page, editing") << 2 << false << true << true;
+        QTest::newRow("result, auto-send") << 1 << true << false << true;
+        QTest::newRow("result, no auto-send: kept for a send") << 1 << false << false << false;
+        QTest::newRow("result, auto-send, editing: kept") << 1 << true << true << false;
+    }
+
+    void pointerAway()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, autoSend);
+        QFETCH(bool, editing);
+        QFETCH(bool, counts);
+        changePreferences([&](UserPreferences &p) { p.isAutoSendMode = autoSend; });
+        for (const char *which : {"caret", "fixed"}) {
+            Twin presenter(which);
+            QCOMPARE(presenter.presenter->pointerAwayCounts(page, editing), counts);
+        }
     }
 
     void levelIsCappedAt12_data()
