@@ -306,13 +306,8 @@ void FocusFollowDialog::toWaitingHide()
 
 PopupHideState FocusFollowDialog::hideState()
 {
-    PopupHideState state;
-    state.page = ui->mStackedWidget->currentIndex();
-    state.playing = mReadAloud->isPlaying();
-    state.sendPressed = mIsButtonSendPress;
-    state.editing = isEditState;
-    state.pointerOver = mIsMouseEnter;
-    return state;
+    return {ui->mStackedWidget->currentIndex(), mReadAloud->isPlaying(), mIsButtonSendPress, isEditState,
+            mIsMouseEnter, /*dismissing*/ false};
 }
 
 void FocusFollowDialog::hideWindow()

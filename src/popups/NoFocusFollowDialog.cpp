@@ -256,14 +256,8 @@ void NoFocusFollowDialog::toWaitingHide()
 
 PopupHideState NoFocusFollowDialog::hideState()
 {
-    PopupHideState state;
-    state.page = ui->mStackedWidget->currentIndex();
-    state.playing = mReadAloud->isPlaying();
-    state.sendPressed = mIsButtonSendPress;
-    state.editing = isEditState;
-    state.pointerOver = mIsMouseEnter;
-    state.dismissing = mDismissing;
-    return state;
+    return {ui->mStackedWidget->currentIndex(), mReadAloud->isPlaying(), mIsButtonSendPress, isEditState,
+            mIsMouseEnter, mDismissing};
 }
 
 void NoFocusFollowDialog::hideWindow()

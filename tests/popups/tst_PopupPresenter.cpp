@@ -465,29 +465,25 @@ private slots:
         QCOMPARE(typedText(mTyped), later.contains("typed") ? QString("T(src)") : QString()); // typed once
     }
 
-    void waitingHideOfAnEarlierSessionDoesNothing_data()
-    {
-        QTest::addColumn<QString>("twin");
-        addTwins("waiting hide", [](QTestData &) {});
-    }
-
     void waitingHideOfAnEarlierSessionDoesNothing()
     {
-        QFETCH(QString, twin);
-        Twin presenter(twin);
-        presenter.state().page = 1;
-        presenter.presenter->translate("src");
-        QTRY_VERIFY(presenter.presenter->isTranslateFinish());
-        presenter.presenter->waitingHide();
-        presenter.presenter->startSession(); // the popup shows again
-        QVERIFY(presenter.runWaitingHides());
-        QVERIFY(!presenter.hidden());
-        QCOMPARE(typedText(mTyped), QString());
-        // In the session it was scheduled in, the same check hides and types.
-        presenter.presenter->waitingHide();
-        QVERIFY(presenter.runWaitingHides());
-        QVERIFY(presenter.hidden());
-        QCOMPARE(typedText(mTyped), QString("T(src)"));
+        for (const char *which : {"caret", "fixed"}) {
+            mTyped->clear();
+            Twin presenter(which);
+            presenter.state().page = 1;
+            presenter.presenter->translate("src");
+            QTRY_VERIFY(presenter.presenter->isTranslateFinish());
+            presenter.presenter->waitingHide();
+            presenter.presenter->startSession(); // the popup shows again
+            QVERIFY(presenter.runWaitingHides());
+            QVERIFY(!presenter.hidden());
+            QCOMPARE(typedText(mTyped), QString());
+            // In the session it was scheduled in, the same check hides and types.
+            presenter.presenter->waitingHide();
+            QVERIFY(presenter.runWaitingHides());
+            QVERIFY(presenter.hidden());
+            QCOMPARE(typedText(mTyped), QString("T(src)"));
+        }
     }
 
     void pointerAway_data()
