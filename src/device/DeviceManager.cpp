@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "app/GuiThread.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
 
@@ -11,7 +12,6 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
@@ -64,7 +64,6 @@ void DeviceManager::initData()
 
     mBleManager = BLEManager::getInstance();
     connect(mBleManager, &BLEManager::signalScanFinished, this, &DeviceManager::onScanFinished);
-    // A Bluetooth LE open asked for on another thread runs on the transport's thread.
     connect(this, &DeviceManager::signalOpenBLEDevice, mBleManager, &BLEManager::openDevice);
     connect(
         mBleManager, &BLEManager::signalConnectState, mBleManager,
@@ -78,7 +77,7 @@ void DeviceManager::initData()
     // Ticks only while a click is undecided: started by a press, stopped by the
     // tick that finds nothing left to decide.
     mKeyTimer = makeNamedTimer(this, "mKeyTimer", ClickDetector::kTickMs, false);
-    connect(mKeyTimer, &QTimer::timeout, this, &DeviceManager::onKeyCheck, Qt::QueuedConnection);
+    connect(mKeyTimer, &QTimer::timeout, this, &DeviceManager::onKeyCheck);
 }
 
 // ---------------------------------------------------------------------------
@@ -100,6 +99,7 @@ bool DeviceManager::openHidDevice(int vid, int pid)
 
 void DeviceManager::openBLEDevice(QString uuid)
 {
+    Q_ASSERT(isGuiThread());
     mDeviceType = 1;
     resetDeviceState(false);
     emit signalOpenBLEDevice(uuid);
@@ -122,29 +122,30 @@ bool DeviceManager::isScan()
     return mBleManager->isScan();
 }
 
+// The Bluetooth LE objects belong to the GUI thread and have no lock: the
+// operations that reach them run there only.
 bool DeviceManager::isConnected()
 {
-    return askBleManager([](BLEManager *ble) { return ble->isConnected(); }, &mBleConnectedKnown);
+    Q_ASSERT(isGuiThread());
+    return mBleManager->isConnected();
 }
 
 void DeviceManager::close()
 {
     if (mDeviceType != 0) {
-        // The Bluetooth LE objects belong to the GUI thread.
-        if (QThread::currentThread() == mBleManager->thread())
-            mBleManager->closeDevice();
-        else
-            QMetaObject::invokeMethod(mBleManager, "closeDevice", Qt::QueuedConnection);
-    } else
+        Q_ASSERT(isGuiThread());
+        mBleManager->closeDevice();
+    } else {
         mHidManager->close();
+    }
     mIsAuth = false;
     resetDeviceState(true);
 }
 
 bool DeviceManager::state()
 {
-    const bool open = mDeviceType != 0 ? askBleManager([](BLEManager *ble) { return ble->isOpen(); }, &mBleOpenKnown)
-                                       : mHidManager->isOpen();
+    Q_ASSERT(mDeviceType == 0 || isGuiThread());
+    const bool open = mDeviceType != 0 ? mBleManager->isOpen() : mHidManager->isOpen();
     if (!open) {
         mIsAuth = false;
         mAudioStreaming = false;
@@ -160,36 +161,6 @@ bool DeviceManager::isAuth() const
 int DeviceManager::getDeviceType() const
 {
     return mDeviceType;
-}
-
-// The Bluetooth LE objects belong to the GUI thread and have no lock: a question
-// from another thread (the device supervision) is asked there. The wait is bounded
-// so a busy or stopping GUI thread cannot hold the caller for ever; then the last
-// answer stands.
-bool DeviceManager::askBleManager(bool (*question)(BLEManager *), std::atomic<bool> *lastAnswer)
-{
-    if (QThread::currentThread() == mBleManager->thread()) {
-        const bool answer = question(mBleManager);
-        lastAnswer->store(answer);
-        return answer;
-    }
-    struct Call {
-        QSemaphore done;
-        bool answer = false;
-    };
-    auto call = std::make_shared<Call>();
-    BLEManager *ble = mBleManager;
-    QMetaObject::invokeMethod(
-        ble,
-        [call, ble, question] {
-            call->answer = question(ble);
-            call->done.release();
-        },
-        Qt::QueuedConnection);
-    if (!call->done.tryAcquire(1, kBleQuestionWaitMs))
-        return lastAnswer->load();
-    lastAnswer->store(call->answer);
-    return call->answer;
 }
 
 void DeviceManager::log(const QString &)
@@ -237,12 +208,15 @@ void DeviceManager::writeBleMsg(const ST_SMALL_BASE_COM_MSG &msg)
     if (mAudioStreaming)
         return;
     const QByteArray bytes(reinterpret_cast<const char *>(msg.data), DEVICE_BLE_WRITE_SIZE);
-    if (QThread::currentThread() == mBleManager->thread()) {
-        mBleManager->serviceWriteMessage(bytes);
-    } else {
-        // Queued calls keep the order in which the requests were made.
-        QMetaObject::invokeMethod(mBleManager, "serviceWriteMessage", Qt::QueuedConnection, Q_ARG(QByteArray, bytes));
-    }
+    // Requests come from any thread: a voice-key press read on the HID thread asks
+    // for audio, presenters send settings. The transport lives on the GUI thread,
+    // so a write from elsewhere is handed there; queued calls keep the order in
+    // which the requests were made.
+    BLEManager *ble = mBleManager;
+    if (isGuiThread())
+        ble->serviceWriteMessage(bytes);
+    else
+        QMetaObject::invokeMethod(ble, [ble, bytes] { ble->serviceWriteMessage(bytes); }, Qt::QueuedConnection);
     qCDebug(lcDevice) << "writeBleMsg end";
 }
 

@@ -137,7 +137,6 @@ private:
 
     void initData();
     void sendMessage(const ST_SMALL_BASE_COM_MSG &msg);
-    bool askBleManager(bool (*question)(BLEManager *), std::atomic<bool> *lastAnswer);
     void sendByType(ST_SMALL_BASE_COM_MSG msg);
     void writeBleMsg(const ST_SMALL_BASE_COM_MSG &msg);
     void sendRemote(DeviceMsgCode code, bool query, int byte8 = 0);
@@ -169,10 +168,6 @@ private:
     std::atomic<int> mVolumeMax{0};
     std::atomic<int> mVolumeMin{0};
     std::atomic<int> mDeviceType{0};
-    // Last answers of the Bluetooth LE transport, for a question that times out.
-    std::atomic<bool> mBleOpenKnown{false};
-    std::atomic<bool> mBleConnectedKnown{false};
-    static constexpr int kBleQuestionWaitMs = 5000;
     // Holds the reassembly buffer of the voice packets; used on the GUI thread only.
     BleVoiceParser mBleParser;
 

@@ -4,6 +4,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/DBManager.h"
+#include "app/GuiThread.h"
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
@@ -34,7 +35,6 @@
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -892,10 +892,7 @@ void MainWindow::setDeviceEnable(bool enable)
 
 void MainWindow::setDeviceTypeIcon(int type)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, type] { setDeviceTypeIcon(type); }, Qt::QueuedConnection);
-        return;
-    }
+    Q_ASSERT(isGuiThread());
     ui->mImage24G->setVisible(type == 0);
     ui->mImageBLE->setVisible(type != 0);
 }

@@ -46,8 +46,7 @@ private slots:
     void streamingEndsWithTheLink_data();
     void streamingEndsWithTheLink();
     void writesFromOtherThreadsKeepTheirOrder();
-    void openFromAnotherThreadRunsOnTheGuiThread();
-    void stateFromAnotherThreadIsAskedOnTheGuiThread();
+    void lostLinkReadsAsClosed();
     void scanSelectsBluetoothAtOnce();
 
 private:
@@ -226,43 +225,13 @@ void tst_DeviceManagerBle::writesFromOtherThreadsKeepTheirOrder()
         QCOMPARE(int(quint8(writes.at(level - 1).at(8))), level);
 }
 
-void tst_DeviceManagerBle::openFromAnotherThreadRunsOnTheGuiThread()
+// A lost link reads as closed, and the mouse no longer counts as authenticated.
+void tst_DeviceManagerBle::lostLinkReadsAsClosed()
 {
-    mDm->close();
+    QVERIFY(mDm->state());
+    mBackend->lastController()->loseLink();
     QCoreApplication::processEvents();
-    const int before = mBackend->controllers.size();
-    QThread *supervision = QThread::create([this] { mDm->openBLEDevice(kMouseId); });
-    supervision->start();
-    QVERIFY(supervision->wait(30000));
-    delete supervision;
-    QTRY_COMPARE(mBackend->controllers.size(), before + 1);
-    QCOMPARE(mBackend->lastController()->thread(), qApp->thread());
-    QCOMPARE(mDm->getDeviceType(), 1);
-}
-
-// The supervision thread asks whether the link is open; the transport's objects
-// are only touched on the GUI thread, and a lost link still reads as closed.
-void tst_DeviceManagerBle::stateFromAnotherThreadIsAskedOnTheGuiThread()
-{
-    FakeBleController *controller = mBackend->lastController();
-    auto askFromWorker = [this] {
-        std::atomic<int> answer{-1};
-        QThread *supervision = QThread::create([this, &answer] { answer = mDm->state() ? 1 : 0; });
-        supervision->start();
-        // The GUI thread keeps serving events while the worker waits for its answer.
-        while (!supervision->wait(10))
-            QCoreApplication::processEvents();
-        delete supervision;
-        return answer.load();
-    };
-
-    controller->stateAskedOn = nullptr;
-    QCOMPARE(askFromWorker(), 1);
-    QCOMPARE(controller->stateAskedOn.load(), qApp->thread());
-
-    controller->loseLink();
-    QCoreApplication::processEvents();
-    QCOMPARE(askFromWorker(), 0);
+    QVERIFY(!mDm->state());
     QVERIFY(!mDm->isAuth());
 }
 

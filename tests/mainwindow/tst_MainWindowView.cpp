@@ -151,18 +151,6 @@ private slots:
         QCOMPARE(!child("mImageBLE")->isHidden(), !receiver);
     }
 
-    // Asked from another thread, the marks change on the GUI thread.
-    void deviceTypeIconFromAnotherThread()
-    {
-        mView->setDeviceTypeIcon(1);
-        QThread *worker = QThread::create([this] { mView->setDeviceTypeIcon(0); });
-        worker->start();
-        QVERIFY(worker->wait(10000));
-        delete worker;
-        QTRY_VERIFY(!child("mImage24G")->isHidden());
-        QVERIFY(child("mImageBLE")->isHidden());
-    }
-
     void warningHint_data()
     {
         QTest::addColumn<int>("shownPage");

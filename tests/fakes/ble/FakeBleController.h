@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QThread>
-
-#include <atomic>
-
 #include "ble/FakeBleService.h"
 #include "device/BleController.h"
 
@@ -21,13 +17,7 @@ public:
 
     FakeBleController(const QBluetoothDeviceInfo &device, const Profile &profile, QObject *parent);
 
-    QLowEnergyController::ControllerState state() const override
-    {
-        stateAskedOn = QThread::currentThread();
-        return mState;
-    }
-    // The thread the last state() call came from.
-    mutable std::atomic<QThread *> stateAskedOn{nullptr};
+    QLowEnergyController::ControllerState state() const override { return mState; }
     void setRandomAddressType() override { randomAddressType = true; }
     void connectToDevice() override;
     void disconnectFromDevice() override;
