@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Velmora (installing what is missing) and starts it.
+# Builds the program alone (installing what is missing) and starts it.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-velmora_build
+velmora_build velmora
 exec "$VELMORA_BUILD/velmora" "$@"

@@ -48,12 +48,19 @@ velmora_refresh_moc() {
   fi
 }
 
+# Builds the given targets (all of them when none is given). Compiler warnings
+# are errors: the tree builds without any on Debian 12's g++.
 velmora_build() {
   velmora_install_missing "${velmora_packages[@]}"
-  if [ ! -f "$VELMORA_BUILD/build.ninja" ]; then
-    cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ ! -f "$VELMORA_BUILD/build.ninja" ] \
+    || ! grep -q '^CMAKE_COMPILE_WARNING_AS_ERROR:[A-Z]*=ON$' "$VELMORA_BUILD/CMakeCache.txt"; then
+    cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=ON >/dev/null
   fi
   velmora_refresh_moc
-  cmake --build "$VELMORA_BUILD" -- -j"${VELMORA_JOBS:-$(nproc)}" | { grep -v -e '^\[' -e '^ninja: no work to do' || true; }
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$VELMORA_BUILD" "${targets[@]}" -- -j"${VELMORA_JOBS:-$(nproc)}" \
+    | { grep -v -e '^\[' -e '^ninja: no work to do' || true; }
   return "${PIPESTATUS[0]}"
 }
