@@ -479,7 +479,13 @@ private slots:
         QVERIFY(!QFile::exists(UpdatePresenter::installerPath()));
         QVERIFY(QDir(QFileInfo(UpdatePresenter::installerPath()).absolutePath())
                     .entryList(QDir::Files | QDir::Hidden).isEmpty());
+#ifndef __SANITIZE_ADDRESS__
         QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+#else
+        // AddressSanitizer keeps freed memory aside for a while to catch late uses,
+        // so the peak there counts every buffer the body passed through.
+        Q_UNUSED(grown)
+#endif
         QTRY_COMPARE_WITH_TIMEOUT(mServer->openConnections(), 0, 20000);
     }
 

@@ -34,8 +34,15 @@ QProcessEnvironment ProgramUnderTest::environment(const Setup &setup)
     // No sound server is started for the program; it finds none.
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + setup.home + QStringLiteral("/runtime/no-pulse"));
     env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), setup.home + QStringLiteral("/pulse-client.conf"));
+    // A sanitizer build's options reach the program as they reach the test.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
     if (!setup.preload.isEmpty()) {
-        env.insert(QStringLiteral("LD_PRELOAD"), setup.preload);
+        // ASan insists on being the first library loaded.
+        const QString runtime = qEnvironmentVariable("VELMORA_SANITIZER_PRELOAD");
+        env.insert(QStringLiteral("LD_PRELOAD"), runtime.isEmpty() ? setup.preload : runtime + ':' + setup.preload);
         env.insert(QStringLiteral("VELMORA_MOUSE_SCRIPT"), setup.mouseScript);
         env.insert(QStringLiteral("VELMORA_MOUSE_EVENTS"), setup.mouseEvents);
     }

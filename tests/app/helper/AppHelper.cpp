@@ -35,6 +35,7 @@ int runTimer(SingleApplication &app)
     app.exec();
     std::printf("active=%d\n", timer->isActive() ? 1 : 0);
     std::fflush(stdout);
+    delete timer; // only now: a leak checker would report it at exit
     return 0;
 }
 
