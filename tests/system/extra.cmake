@@ -34,7 +34,8 @@ add_dependencies(${exe} velmora velmora_mouse_preload velmora_fake_relay velmora
   velmora_typing_target)
 target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 target_compile_definitions(${exe} PRIVATE
-  VELMORA_PROGRAM="$<TARGET_FILE:velmora>"
+  VELMORA_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  VELMORA_CMAKE="${CMAKE_COMMAND}"
   VELMORA_MOUSE_PRELOAD="$<TARGET_FILE:velmora_mouse_preload>"
   VELMORA_FAKE_RELAY="$<TARGET_FILE:velmora_fake_relay>"
   VELMORA_FAKE_SERVER="$<TARGET_FILE:velmora_fake_server>"

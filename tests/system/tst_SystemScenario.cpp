@@ -6,9 +6,11 @@
 #include "ProgramUnderTest.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
+#include "platform/AppAutoRunUtils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSettings>
 #include <QFile>
 #include <QJsonArray>
@@ -61,8 +63,8 @@ const int kEnglishRow = 4; // "英语" in the translation languages
 
 } // namespace
 
-// The whole program as a user meets it: the real velmora binary on its own X
-// display with a window manager, a simulated mouse behind the real hidapi
+// The whole program as a user meets it: the real velmora binary, installed
+// with `cmake --install` into a folder of its own, on its own X display with a window manager, a simulated mouse behind the real hidapi
 // calls, the relay and the maker's server as loopback programs, and a text box
 // of another application receiving the typed text. The steps run in order and
 // share one program run (step 7 ends it and starts it again).
@@ -98,6 +100,10 @@ private:
     // Waits until a window has stopped moving and growing (its slide-in is
     // over), for a picture that shows it whole.
     void waitUntilSettled(const QString &objectName);
+    // Installs the build into a folder of the test's own and checks what went there.
+    bool install(QString *error);
+    // A key's value in a desktop entry, as written.
+    static QString entryValue(const QString &path, const QByteArray &key);
     void shoot(const QString &step);
     // The program's log and what the mouse and the peers saw, kept in
     // build/system-logs/; answers the program's log.
@@ -118,6 +124,7 @@ private:
     bool earlierStepsPassed() const { return mStarted && !mFailed; }
 
     QTemporaryDir mRoot;
+    QString mProgramPath; // the installed program
     QString mHome;
     QString mLogPath;
     XDesktop mDesktop;
@@ -145,6 +152,52 @@ bool tst_SystemScenario::writeFile(const QString &path, const QByteArray &conten
     return permissions == QFile::Permissions() || file.setPermissions(permissions);
 }
 
+bool tst_SystemScenario::install(QString *error)
+{
+    // A blank in the prefix: the menu entry's and the autostart entry's Exec quote it.
+    const QString prefix = mRoot.filePath(QStringLiteral("installed prefix"));
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(VELMORA_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(VELMORA_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    if (!cmake.waitForFinished(kWait) || cmake.exitStatus() != QProcess::NormalExit || cmake.exitCode() != 0) {
+        *error = QStringLiteral("cmake --install failed: ") + QString::fromLocal8Bit(cmake.readAll());
+        return false;
+    }
+    mProgramPath = QFileInfo(prefix + QStringLiteral("/bin/velmora")).canonicalFilePath();
+    if (mProgramPath.isEmpty()) {
+        *error = QStringLiteral("no bin/velmora in the installed prefix");
+        return false;
+    }
+    const QString entry = prefix + QStringLiteral("/share/applications/velmora.desktop");
+    const QString exec = entryValue(entry, "Exec");
+    if (entryValue(entry, "Categories") != QLatin1String("Utility;") || entryValue(entry, "Icon") != QLatin1String("velmora")
+        || exec != AppAutoRunUtils::execValue(mProgramPath)) {
+        *error = QStringLiteral("the installed velmora.desktop is not as expected (Exec %1)").arg(exec);
+        return false;
+    }
+    for (const QString &icon : {QStringLiteral("scalable/apps/velmora.svg"), QStringLiteral("48x48/apps/velmora.png")}) {
+        if (QImage(prefix + QStringLiteral("/share/icons/hicolor/") + icon).isNull()) {
+            *error = QStringLiteral("the installed icon %1 does not load").arg(icon);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString tst_SystemScenario::entryValue(const QString &path, const QByteArray &key)
+{
+    // Read as it stands: QSettings would take the backslashes of a quoted Exec as escapes.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return QString();
+}
+
 void tst_SystemScenario::initTestCase()
 {
     QString why;
@@ -156,6 +209,7 @@ void tst_SystemScenario::initTestCase()
     mLogPath = mRoot.filePath(QStringLiteral("velmora.log"));
 
     QString error;
+    QVERIFY2(install(&error), qPrintable(error));
     QVERIFY2(mDesktop.start(mRoot.filePath(QStringLiteral("desktop")), &error), qPrintable(error));
 
     const QString relayScript = mRoot.filePath(QStringLiteral("relay.script"));
@@ -256,7 +310,7 @@ void tst_SystemScenario::cleanup()
 ProgramUnderTest::Setup tst_SystemScenario::setupFor(int run)
 {
     ProgramUnderTest::Setup setup;
-    setup.program = QStringLiteral(VELMORA_PROGRAM);
+    setup.program = mProgramPath;
     setup.preload = QStringLiteral(VELMORA_MOUSE_PRELOAD);
     setup.home = mHome;
     setup.display = mDesktop.display();
@@ -367,7 +421,7 @@ bool tst_SystemScenario::raiseMainWindow()
     ChildProcess again;
     again.setProcessEnvironment(env);
     again.setProcessChannelMode(QProcess::ForwardedChannels);
-    again.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    again.start(mProgramPath, QStringList());
     return again.waitForFinished(kWait) && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
 }
 
@@ -439,7 +493,10 @@ void tst_SystemScenario::step1_start()
     shoot(QStringLiteral("1-start-prompt"));
     mDesktop.click(centre(probe(QStringLiteral("mSetupButtonSubmit"))));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("hidden"), prompt) >= 0, kWait);
-    QTRY_VERIFY(QFile::exists(mHome + QStringLiteral("/.config/autostart/VelmoraV2.desktop")));
+    const QString autostart = mHome + QStringLiteral("/.config/autostart/VelmoraV2.desktop");
+    QTRY_VERIFY(QFile::exists(autostart));
+    // Started at login is the program that runs: the installed one.
+    QCOMPARE(entryValue(autostart, "Exec"), AppAutoRunUtils::execValue(mProgramPath));
     const auto mainWindow = JsonMatch::field(QStringLiteral("class"), QStringLiteral("MainWindow"));
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), mainWindow) >= 0, kWait);
 
