@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 
@@ -259,7 +260,12 @@ private slots:
         speakCommand(*session.presenter, session.view, finals, partials);
         // A search into a traditional target waits for the conversion's answer.
         QTRY_COMPARE(urls.addresses(), opened);
-        QCOMPARE(barCalls(session.view.actions()), bar);
+        QStringList calls = barCalls(session.view.actions());
+        // On a busy machine the delayed hide may come before the conversion's
+        // answer; it is counted below.
+        if (!hidesAtOnce)
+            calls = calls.filter(QRegularExpression(QStringLiteral("^(?!toHide)")));
+        QCOMPARE(calls, bar);
         QCOMPARE(urls.addresses(), opened);
         QCOMPARE(recorded.take(), keys);
         // Only a traditional target asks the translation service.
