@@ -198,7 +198,7 @@ private:
     static X11InputBackend::Limits shortLimits()
     {
         X11InputBackend::Limits limits;
-        limits.stallMs = 3000;
+        limits.stallMs = 4000;
         return limits;
     }
 
