@@ -1,6 +1,7 @@
 #include "app/TextUtils.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 bool TextUtils::isEmpty(const QString &text)
 {
@@ -33,4 +34,14 @@ QString TextUtils::logExcerpt(const QByteArray &body)
 QString TextUtils::logExcerpt(const QString &text)
 {
     return logExcerpt(text.toUtf8());
+}
+
+QString TextUtils::withoutSpokenMarks(QString text)
+{
+    static const QStringList marks{QStringLiteral("。"), QStringLiteral("."), QStringLiteral("!"),
+                                   QStringLiteral("！"), QStringLiteral("？"), QStringLiteral("?"),
+                                   QStringLiteral(","), QStringLiteral("，")};
+    for (const QString &mark : marks)
+        text.remove(mark);
+    return text;
 }

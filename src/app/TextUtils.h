@@ -22,4 +22,7 @@ public:
     static QString logExcerpt(const QByteArray &body);
     // The same for a text (its UTF-8 bytes), such as a field of a server's answer.
     static QString logExcerpt(const QString &text);
+    // The text without the marks a recogniser puts into speech (full and
+    // half width full stops, question and exclamation marks, commas).
+    static QString withoutSpokenMarks(QString text);
 };

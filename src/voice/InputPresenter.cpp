@@ -1,39 +1,32 @@
 #include "voice/InputPresenter.h"
-#include "app/NamedTimer.h"
-#include "app/WebAddress.h"
 
 #include "app/Constants.h"
 #include "app/Logging.h"
+#include "app/NamedTimer.h"
 #include "app/PreferencesUtils.h"
-#include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
 #include "device/DeviceManager.h"
 #include "device/HookManager.h"
-#include "platform/DesktopApplications.h"
-#include "platform/DesktopLauncher.h"
 #include "platform/WinUtils.h"
 #include "server/BaiduTranslateMessage.h"
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
 #include "speech/BaiduTranslate.h"
 #include "speech/IFlyWebSpeech.h"
-#include "voice/BuiltinCommands.h"
 #include "voice/InputView.h"
 #include "voice/MicrophoneGain.h"
 #include "voice/OrderedOutput.h"
 #include "voice/SelectionReader.h"
+#include "voice/VoiceCommandRunner.h"
 
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -47,23 +40,7 @@ constexpr int kSilenceReports = 50;
 constexpr int kViewStatusTranslation = 1;
 constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
-
-// Removed from results when the user asked for text without punctuation, and
-// from an utterance before it is looked up as a command.
-const QStringList &punctuationMarks()
-{
-    static const QStringList marks{QStringLiteral("。"), QStringLiteral("."), QStringLiteral("!"),
-                                   QStringLiteral("！"), QStringLiteral("？"), QStringLiteral("?"),
-                                   QStringLiteral(","), QStringLiteral("，")};
-    return marks;
-}
-
-QString removeMarks(QString text)
-{
-    for (const QString &mark : punctuationMarks())
-        text.remove(mark);
-    return text;
-}
+constexpr int kCantoneseTraditionalRow = 3; // translate_languages "粤语繁体"
 
 // Length of the common prefix in UTF-16 units, never ending inside a surrogate pair.
 int commonPrefix(const QString &a, const QString &b)
@@ -136,7 +113,6 @@ void InputPresenter::initDatas()
 
     mRegeditApps = RegeditManager::getInstance()->getRegeditApp();
     PreferencesUtils *preferences = PreferencesUtils::getInstance();
-    mUserHabits = preferences->getUserHabitList();
 
     connect(preferences, &PreferencesUtils::signalPreferencesChange, this, &InputPresenter::onPreferencesChange);
     mUserPreferences = preferences->getUserPreferences();
@@ -156,6 +132,8 @@ void InputPresenter::initDatas()
     mTimerCloseTranslateView = makeNamedTimer(this, "mTimerCloseTranslateView", mIntervals.closeView, false);
     connect(mTimerCloseTranslateView, &QTimer::timeout, this, &InputPresenter::onCloseViewTimeout);
     mOutput = new OrderedOutput(mHttpManager, this);
+    mCommands = new VoiceCommandRunner(mInputView, mUserPreferences, mStatus, mSessionSerial, mOutput, this);
+    connect(mCommands, &VoiceCommandRunner::commandEnded, this, &InputPresenter::startDelayHide);
     mTimerDelayHide = makeNamedTimer(this, "mTimerDelayHide", mIntervals.delayHideInput, true);
     connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
 
@@ -318,7 +296,7 @@ void InputPresenter::onLocalIpId(int id)
 
 void InputPresenter::onGetUserCommandWord(QList<CommandWord> words)
 {
-    mCommandWords = words;
+    mCommands->setCommandWords(words);
 }
 
 void InputPresenter::onGetDirectUIs(QList<DirectUI> directUIs)
@@ -855,13 +833,13 @@ void InputPresenter::onRecFlushResult(QString result)
     case SessionStatus::Dictation: {
         if (isCantoneseTraditionalTarget())
             return; // only whole sentences are converted and typed
-        const QString partial = delSign ? removeMarks(result) : result;
+        const QString partial = delSign ? TextUtils::withoutSpokenMarks(result) : result;
         mOutput->post([this, partial] { sendOutput(partial); });
         break;
     }
     case SessionStatus::Translate: {
         const QString text = joinedResults() + result;
-        setTranslateSourceText(delSign ? removeMarks(text) : text);
+        setTranslateSourceText(delSign ? TextUtils::withoutSpokenMarks(text) : text);
         break;
     }
     case SessionStatus::VoiceCommand:
@@ -885,7 +863,7 @@ void InputPresenter::onRecResult(QString result)
         break;
     case SessionStatus::Translate:
         // Inserted into a popup being edited, the sentence is done with.
-        if (setTranslateSourceText(delSign ? removeMarks(joinedResults()) : joinedResults())) {
+        if (setTranslateSourceText(delSign ? TextUtils::withoutSpokenMarks(joinedResults()) : joinedResults())) {
             mResultList.clear();
             mOutput->post([this] { mOutWord.clear(); });
         }
@@ -904,7 +882,7 @@ void InputPresenter::showCommandWords(const QString &words)
 // A failed conversion types the user's words as recognised rather than losing them.
 void InputPresenter::typeDictatedSentence(const QString &result)
 {
-    const QString text = mUserPreferences.isDelAllSign != 0 ? removeMarks(result) : result;
+    const QString text = mUserPreferences.isDelAllSign != 0 ? TextUtils::withoutSpokenMarks(result) : result;
     const auto type = [this](const QString &sentence) {
         sendOutput(sentence);
         mOutWord.clear();
@@ -1242,384 +1220,24 @@ void InputPresenter::onCloseViewTimeout()
 
 // ---- voice commands --------------------------------------------------------
 
-namespace {
-
-constexpr int kDeviceSettingsPage = 3;
-constexpr int kCategoryLocalFile = 19;
-constexpr int kCategoryLocalFolder = 20;
-constexpr int kCategoryHint = 21;
-constexpr int kCategoryTickets = 23;
-constexpr int kCategoryNotUnderstood = 0;
-constexpr int kCantoneseTraditionalRow = 3; // translate_languages "粤语繁体"
-enum ServiceModel { GeneralSearch = 1, SwitchTheme = 2, KeepTheme = 3 };
-
-const QString kPartSeparator = QStringLiteral("#,#");
-
-// Words put into an address pattern of the server: encoded, so "&", "#" or
-// "%" in them stay words and cannot change the request.
-QString encodedWords(const QString &words)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(words));
-}
-
-// Addresses from the server and from habits stored from its answers.
-bool openWebAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::TolerantMode);
-    if (address.isEmpty() || !isWebAddress(url)) {
-        qCWarning(lcVoice) << "address refused, scheme" << url.scheme() << "length" << address.size();
-        return false;
-    }
-    return openAddress(url);
-}
-
-// A file or folder that the server's answer names is opened only when the
-// answer came over https: over plain http anyone on the path could choose it.
-bool serverReachedOverHttps()
-{
-    // Read as the HTTP layer reads it: an address without a scheme is http.
-    return QUrl::fromUserInput(ServiceConfig::getInstance().serverUrl()).scheme() == QLatin1String("https");
-}
-
-bool openLocalPath(const QString &path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        qCWarning(lcVoice) << "no such file or folder, path length" << path.size();
-        return false;
-    }
-    return openAddress(QUrl::fromLocalFile(path));
-}
-
-} // namespace
-
-void InputPresenter::showFailedRequest()
-{
-    mInputView->setContent(QString());
-    mInputView->setVoiceSearchViewStyle(1);
-    mInputView->showFace(1);
-}
-
-void InputPresenter::showOpened(bool opened, const QString &text)
-{
-    if (opened)
-        mInputView->setContent(text);
-    else
-        showFailedRequest();
-}
-
 void InputPresenter::runCommandPipeline(QString text)
 {
-    if (text.size() < 2) {
-        mInputView->setContent(QLatin1Char('"') + text + QStringLiteral("\" : 内容太短啦！"));
-        mStatus.active = false;
-        mInputView->toHide();
-        return;
-    }
-    const QString stripped = removeMarks(text);
-    if (handleCommand(stripped)) {
-        mStatus.handled = true;
-        mStatus.active = false;
-        startDelayHide();
-        return;
-    }
-    if (checkedSpeechLanguageRow(mUserPreferences.recognitionLanguage) != 0) {
-        runWebSearch(joinedResults());
-        return;
-    }
-
-    mStatus.analyzing = true;
-    const quint64 session = mSessionSerial;
-    QPointer<InputPresenter> self(this);
-    // A time-out is followed by the cancelled request's error: the first outcome counts.
-    auto answered = std::make_shared<bool>(false);
-    mHttpManager->analyzeWord(
-        stripped, mServiceCategory, mIpId, APP_VERSION,
-        [self, session, stripped, answered](bool ok, SemanticParsingResult result) {
-            if (std::exchange(*answered, true))
-                return;
-            if (self)
-                self->onAnalyzeWordResult(session, stripped, ok, result);
-        },
-        [self, session, answered](QString url) {
-            if (std::exchange(*answered, true))
-                return;
-            qCWarning(lcVoice) << "semantic parsing timed out:" << HttpRequest::loggable(url);
-            if (self)
-                self->onAnalyzeWordFailure(session);
-        },
-        [self, session, answered](QString url, QNetworkReply::NetworkError error) {
-            if (std::exchange(*answered, true))
-                return;
-            qCWarning(lcVoice) << "semantic parsing failed:" << error << HttpRequest::loggable(url);
-            if (self)
-                self->onAnalyzeWordFailure(session);
-        });
-}
-
-// Other dictation languages than Mandarin: a web search of the words as recognised.
-void InputPresenter::runWebSearch(const QString &words)
-{
-    const TranslateLanguage &target = translateLanguageAt(mUserPreferences.voiceTranslateTargetLanguage,
-                                                          PreferenceDefaults::voiceTranslateTargetLanguage);
-    if (!target.name.contains(QStringLiteral("繁体"))) {
-        openWebSearch(words);
-        return;
-    }
-    // A failed conversion searches for the words as recognised.
-    const quint64 session = mSessionSerial;
-    mOutput->postConversion(mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), words,
-                            [this, session, words](const QString &converted) {
-                                if (session != mSessionSerial) {
-                                    qCDebug(lcVoice) << "web search dropped: a new session started during the conversion";
-                                    return;
-                                }
-                                openWebSearch(converted.isEmpty() ? words : converted);
-                            });
-}
-
-void InputPresenter::openWebSearch(const QString &words)
-{
-    bool opened = false;
-    const QString host = ServiceConfig::getInstance().value(ServiceConfig::SearchHost);
-    if (ServiceConfig::getInstance().require(QStringLiteral("web search"), {ServiceConfig::SearchHost})) {
-        QUrl url;
-        url.setScheme(QStringLiteral("https"));
-        url.setAuthority(host);
-        url.setPath(QStringLiteral("/s"));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("wd"), encodedWords(words));
-        url.setQuery(query);
-        opened = url.isValid() && openAddress(url);
-        qCDebug(lcVoice) << "web search, words length" << words.size() << "opened" << opened;
-    }
-    if (!opened)
-        showFailedRequest();
-    mStatus.active = false;
-    startDelayHide();
-}
-
-void InputPresenter::onAnalyzeWordResult(quint64 session, const QString &text, bool ok,
-                                         const SemanticParsingResult &result)
-{
-    if (session != mSessionSerial) {
-        qCDebug(lcVoice) << "semantic answer of an earlier session dropped";
-        return;
-    }
-    if (!ok) {
-        mInputView->setContent(QLatin1Char('"') + text + QStringLiteral("\" : 没听懂您说的。"));
-    } else if (mStatus.active && mStatus.analyzing) {
-        handleIntent(result);
-    } else {
-        return;
-    }
-    mStatus.active = false;
-    mStatus.analyzing = false;
-    startDelayHide();
-}
-
-void InputPresenter::onAnalyzeWordFailure(quint64 session)
-{
-    if (session != mSessionSerial) {
-        qCDebug(lcVoice) << "semantic failure of an earlier session dropped";
-        return;
-    }
-    showFailedRequest();
-    mStatus.active = false;
-    mStatus.analyzing = false;
-    startDelayHide();
+    mCommands->run(text, mIpId);
 }
 
 bool InputPresenter::handleCommand(QString text)
 {
-    if (text.size() < 2) {
-        showFailedRequest();
-        return true;
-    }
-    const BuiltinCommand *command = findBuiltinCommand(text);
-    if (!command)
-        return checkLocalCommand(text);
-
-    WinUtils *winUtils = WinUtils::getInstance();
-    switch (command->action) {
-    case BuiltinAction::BackDesktop:
-        mInputView->setContent(command->barText);
-        winUtils->backDesktop();
-        break;
-    case BuiltinAction::SelectAll:
-        mInputView->setContent(command->barText);
-        winUtils->selectAll();
-        break;
-    case BuiltinAction::Backspace:
-        mInputView->setContent(command->barText);
-        winUtils->backspace();
-        break;
-    case BuiltinAction::DeleteFile:
-        mInputView->setContent(command->barText);
-        winUtils->deleteFile();
-        break;
-    case BuiltinAction::ShowDeviceSettings:
-        mInputView->showMainView(kDeviceSettingsPage);
-        break;
-    case BuiltinAction::ShowExplain:
-        mInputView->showExplain();
-        break;
-    case BuiltinAction::OpenApplication: {
-        const DesktopApplication *application = desktopApplication(command->application);
-        showOpened(application && DesktopLauncher::launch(*application), QStringLiteral("正在打开") + text);
-        break;
-    }
-    }
-    return true;
+    return mCommands->handleCommand(text);
 }
 
 bool InputPresenter::checkLocalCommand(QString text)
 {
-    for (const CommandWord &word : qAsConst(mCommandWords)) {
-        if (word.keyword.compare(text, Qt::CaseInsensitive) != 0)
-            continue;
-        switch (word.type) {
-        case 0: {
-            const QUrl url(word.target, QUrl::TolerantMode);
-            showOpened(!word.target.isEmpty() && url.isValid() && openAddress(url),
-                       QStringLiteral("正在打开网站"));
-            return true;
-        }
-        case 1:
-            showOpened(openLocalPath(word.target), QStringLiteral("正在打开文件..."));
-            return true;
-        case 2:
-            showOpened(openLocalPath(word.target), QStringLiteral("正在打开文件夹..."));
-            return true;
-        case 3:
-            pressCommandKeys(word.pro);
-            return true;
-        default:
-            break; // a type of a later edition: the next word may still match
-        }
-    }
-    return false;
-}
-
-// Key-down of each code in order, then key-up in reverse; the modifiers are
-// keys of their own. Parts that are no number are skipped: reading them as
-// code 0 would type an "a" into the user's document.
-void InputPresenter::pressCommandKeys(const QString &pro)
-{
-    QVector<quint16> codes;
-    for (const QString &part : pro.split(kPartSeparator, Qt::KeepEmptyParts)) {
-        bool ok = false;
-        const int code = part.toInt(&ok, 10);
-        if (ok)
-            codes << quint16(code & 0xFFFF);
-    }
-    qCDebug(lcVoice) << "command word shortcut:" << codes.size() << "keys";
-    WinUtils *winUtils = WinUtils::getInstance();
-    for (const quint16 code : qAsConst(codes))
-        winUtils->sendKeyboard(code, true);
-    for (auto it = codes.crbegin(); it != codes.crend(); ++it)
-        winUtils->sendKeyboard(*it, false);
+    return mCommands->checkLocalCommand(text);
 }
 
 void InputPresenter::handleIntent(SemanticParsingResult result)
 {
-    // The words are the user's: their lengths only; addresses without their query.
-    qCDebug(lcVoice) << "handleIntent structure length:" << result.structure.size()
-                     << "serviceCategory:" << result.serviceCategory << "serviceModel:" << result.serviceModel
-                     << "saveService:" << result.saveService << "isSearch:" << result.isSearch
-                     << "enableUrl:" << result.enableUrl << "website:" << HttpRequest::loggable(result.website)
-                     << "searchUrl:" << HttpRequest::loggable(result.searchUrl)
-                     << "searchWord length:" << result.searchWord.size()
-                     << "hintContent length:" << result.hintContent.size();
-
-    if (result.saveService != 0 && !result.searchUrl.isEmpty())
-        mUserHabits = PreferencesUtils::getInstance()->updateUserHabit(result.serviceCategory, result.website,
-                                                                       result.searchUrl);
-
-    switch (result.serviceCategory) {
-    case kCategoryLocalFile:
-    case kCategoryLocalFolder:
-        if (!serverReachedOverHttps()) {
-            qCWarning(lcVoice) << "local file or folder of the answer refused: the server is not reached over https";
-            showFailedRequest();
-            return;
-        }
-        showOpened(openLocalPath(result.website), QStringLiteral("正在打开..."));
-        return;
-    case kCategoryHint:
-        mInputView->setContent(QStringLiteral("正在打开..."));
-        return;
-    case kCategoryTickets: {
-        const QStringList parts = result.searchWord.split(kPartSeparator, Qt::KeepEmptyParts);
-        const QString from = parts.value(0);
-        const QString to = parts.value(1);
-        bool opened = true;
-        if (parts.size() == 3) {
-            QString address = result.searchUrl;
-            address.replace(QStringLiteral("*from*"), encodedWords(from));
-            address.replace(QStringLiteral("*to*"), encodedWords(to));
-            address.replace(QStringLiteral("*date*"), encodedWords(parts.at(2)));
-            opened = openWebAddress(address);
-        }
-        showOpened(opened, QStringLiteral("正在查询：从%1到%2的票").arg(from, to));
-        return;
-    }
-    case kCategoryNotUnderstood:
-        mInputView->setContent(QString());
-        mInputView->setVoiceSearchViewStyle(1);
-        mInputView->showFace(0);
-        return;
-    default:
-        handleIntentByModel(result);
-        return;
-    }
-}
-
-void InputPresenter::handleIntentByModel(const SemanticParsingResult &result)
-{
-    const bool hasHabit = mUserHabits.contains(result.serviceCategory);
-    const UserHabit habit = mUserHabits.value(result.serviceCategory);
-    const bool search = result.isSearch != 0;
-    bool fill = search;
-
-    // A search address is a pattern whose "*" take the words; a site is opened as it is.
-    QString pattern;
-    const char *label = nullptr;
-    switch (result.serviceModel) {
-    case GeneralSearch:
-        if (search)
-            pattern = hasHabit ? habit.searchUrl : result.searchUrl;
-        else
-            pattern = hasHabit ? habit.website : result.website;
-        label = "通用搜索主题url:";
-        break;
-    case SwitchTheme:
-        mServiceCategory = result.serviceCategory;
-        if (search)
-            pattern = result.enableUrl == 0 && hasHabit ? habit.searchUrl : result.searchUrl;
-        else
-            pattern = result.enableUrl == 0 && hasHabit ? habit.website : result.website;
-        label = "切换对应主题url:";
-        break;
-    case KeepTheme:
-        if (search && result.searchWord.isEmpty()) {
-            pattern = result.website;
-            fill = false;
-        } else if (search) {
-            pattern = hasHabit && !habit.searchUrl.isEmpty() ? habit.searchUrl : result.searchUrl;
-        } else {
-            pattern = hasHabit ? habit.website : result.website;
-        }
-        label = "保留当前主题url:";
-        break;
-    default:
-        return;
-    }
-    // The pattern, not the filled address: the words are the user's.
-    qCDebug(lcVoice) << label << HttpRequest::loggable(pattern);
-    const QString address =
-        fill ? QString(pattern).replace(QLatin1Char('*'), encodedWords(result.searchWord)) : pattern;
-    showOpened(openWebAddress(address), search ? QStringLiteral("正在搜索:") + result.searchWord
-                                               : QStringLiteral("正在打开网站..."));
+    mCommands->handleIntent(result);
 }
 
 // ---- selected text ---------------------------------------------------------

@@ -2,15 +2,14 @@
 
 #include "app/CommandWord.h"
 #include "app/RegeditManager.h"
-#include "app/UserHabit.h"
 #include "app/UserPreferences.h"
 #include "server/DirectUI.h"
 #include "server/HttpRequest.h"
 #include "server/SemanticParsingResult.h"
 #include "server/TextRecord.h"
+#include "voice/SessionStatus.h"
 
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,26 +24,10 @@ class IFlyWebSpeech;
 class InputView;
 class MicrophoneGain;
 class OrderedOutput;
+class VoiceCommandRunner;
 class SelectionReader;
 class QNetworkReply;
 class QTimer;
-
-// The state of the current recording session; cleared whole at every start.
-struct SessionStatus
-{
-    // What a recording session is for.
-    enum SessionMode { VoiceCommand = 0, Dictation = 1, Translate = 2 };
-
-    bool active = false;        // in progress until its end has been handled
-    int mode = VoiceCommand;    // SessionMode
-    bool listening = false;     // still recording
-    bool engineStarted = false; // the recogniser runs for this session
-    bool isGetResult = false;   // a partial or final result has arrived
-    bool handled = false;       // the command pipeline acted on the utterance
-    bool analyzing = false;     // a semantic-parsing request is outstanding
-    int volume = 0;             // last microphone level, 0 to 12
-    int silenceCount = 0;       // consecutive levels below 2
-};
 
 // The voice input engine: turns the mouse's voice keys into recording sessions
 // (voice command, dictation, voice translation), starts and stops the
@@ -204,36 +187,22 @@ private:
     void onCloseViewTimeout();
     void onSingleKeyStop();
 
-    // Voice commands.
     void runCommandPipeline(QString text);
-    void runWebSearch(const QString &words);
-    void openWebSearch(const QString &words);
-    // The answers of the semantic parser, for the session that asked.
-    void onAnalyzeWordResult(quint64 session, const QString &text, bool ok, const SemanticParsingResult &result);
-    void onAnalyzeWordFailure(quint64 session);
-    void handleIntentByModel(const SemanticParsingResult &result);
-    void pressCommandKeys(const QString &pro);
-    // The failed-request look: empty bar text, orange style, face 1.
-    void showFailedRequest();
-    // Shows the text when the opening worked, the failed-request look otherwise.
-    void showOpened(bool opened, const QString &text);
+
+    // The presenter's own text translation.
     void translateText(const QString &text, int waitMs);
     void showTextTranslation(const QString &target);
-
 
     InputView *mInputView = nullptr;
     HttpManager *mHttpManager = nullptr;
     HttpRequest::TimeoutFunc mHttpTimeoutFunc;
     HttpRequest::ErrorFunc mHttpErrorFunc;
-    QList<CommandWord> mCommandWords;
     DeviceManager *mDeviceManager = nullptr;
     BaiduSpeech *mBaiduSpeech = nullptr;
     IFlyWebSpeech *mIFlyWebSpeech = nullptr;
     UserPreferences mUserPreferences;
     QList<RegeditApp> mRegeditApps;
-    QMap<int, UserHabit> mUserHabits;
     TextRecord mTextRecord;
-    int mServiceCategory = 18;
     QTimer *mTimerStartGuard = nullptr;
     QTimer *mTimerVolume = nullptr;
     QStringList mResultList;
@@ -272,6 +241,8 @@ private:
     quint64 mSessionSerial = 0;
     // Typing, texts shown and the ends of sessions, in order behind conversions.
     OrderedOutput *mOutput = nullptr;
+    // What a voice command does with its words.
+    VoiceCommandRunner *mCommands = nullptr;
     // Set while the recognising animation puts its own text on the bar.
     bool mAnimationSetsContent = false;
 };
