@@ -8,26 +8,21 @@
 #include "device/DeviceManager.h"
 #include "device/HookManager.h"
 #include "platform/WinUtils.h"
-#include "server/BaiduTranslateMessage.h"
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
-#include "speech/BaiduTranslate.h"
 #include "speech/IFlyWebSpeech.h"
 #include "voice/InputView.h"
 #include "voice/MicrophoneGain.h"
 #include "voice/OrderedOutput.h"
 #include "voice/SelectionReader.h"
+#include "voice/SelectionTranslator.h"
 #include "voice/VoiceCommandRunner.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -40,7 +35,6 @@ constexpr int kSilenceReports = 50;
 constexpr int kViewStatusTranslation = 1;
 constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
-constexpr int kCantoneseTraditionalRow = 3; // translate_languages "粤语繁体"
 
 // Length of the common prefix in UTF-16 units, never ending inside a surrogate pair.
 int commonPrefix(const QString &a, const QString &b)
@@ -145,6 +139,7 @@ void InputPresenter::initDatas()
     connect(mHookManager, &HookManager::signalDoubleClickListener, this,
             [this](int key, int status) { mSelection->onDoubleClick(key, status); }, Qt::QueuedConnection);
     mSelection->setIntervals(mIntervals.clipboardPoll, mIntervals.selectionWait);
+    mTranslator = new SelectionTranslator(mInputView, mUserPreferences, mSelection, mOutput, this);
 
     mTimerSingleKeyStop = makeNamedTimer(this, "mTimerSingleKeyStop", mIntervals.singleKeyStop, true);
     connect(mTimerSingleKeyStop, &QTimer::timeout, this, &InputPresenter::onSingleKeyStop);
@@ -1261,105 +1256,32 @@ void InputPresenter::onToStartTextReading(int pronPerson)
 
 void InputPresenter::onToTextTranslate(QString text)
 {
-    translateText(text, 0);
+    mTranslator->translate(text, mIpId, 0);
 }
 
 void InputPresenter::onTextTranslateViewChangeLanguage()
 {
-    translateText(mSelection->selectedText(), mIntervals.selectionWait);
-}
-
-// Fills the type-2 record and sends the signed request; with a wait, the
-// address is built a moment later and sent another moment after that.
-void InputPresenter::translateText(const QString &text, int waitMs)
-{
-    const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
-                                           PreferenceDefaults::textTranslateLanguage)
-                           .code;
-    mTextRecord.from = QStringLiteral("auto");
-    mTextRecord.to = to;
-    mTextRecord.src = text;
-    mTextRecord.ip = mIpId;
-    mTextRecord.type = 2;
-    const auto afterWait = [this, waitMs](std::function<void()> then) {
-        if (waitMs > 0)
-            QTimer::singleShot(waitMs, this, std::move(then));
-        else
-            then();
-    };
-    afterWait([this, afterWait, to, text] {
-        const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text);
-        afterWait([this, url] { baiduTextTranslate(url); });
-    });
+    mTranslator->translate(mSelection->selectedText(), mIpId, mIntervals.selectionWait);
 }
 
 void InputPresenter::baiduTextTranslate(QString url)
 {
-    if (url.isEmpty())
-        return; // the translation service is not configured; buildUrl has said so
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &InputPresenter::onTextBaiduTranslateFinish);
-    manager->get(QNetworkRequest(QUrl(url)));
+    mTranslator->sendRequest(url);
 }
 
 void InputPresenter::onTextBaiduTranslateFinish(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    reply->manager()->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcVoice) << "翻译错误:" << reply->error() << HttpRequest::loggable(reply->url());
-        return;
-    }
-    const BaiduTranslateMessage message = JsonUtils::jsonParse(QString::fromUtf8(reply->readAll()));
-    if (message.isError) {
-        qCWarning(lcVoice).noquote() << "翻译错误:"
-                                     << QStringLiteral("error_code:%1, error_msg:%2")
-                                            .arg(message.error_code, message.error_msg);
-        return;
-    }
-    QString target;
-    for (const BaiduTranslateResult &pair : message.trans_result)
-        target += pair.dst + QLatin1Char('\n');
-    mInputView->setTextTranslateSourceText(mSelection->selectedText());
-    if (mUserPreferences.textTranslateLanguage != kCantoneseTraditionalRow) {
-        showTextTranslation(target);
-        return;
-    }
-    // A failed conversion shows the translation unconverted.
-    mOutput->postConversion(mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), target,
-                            [this, target](const QString &converted) {
-                                showTextTranslation(converted.isEmpty() ? target : converted);
-                            });
-}
-
-void InputPresenter::showTextTranslation(const QString &target)
-{
-    mInputView->setTextTranslateTargetText(target);
-    mTextRecord.dst = target;
-    uploadTextRecord(mTextRecord);
+    mTranslator->onTranslateFinished(reply);
 }
 
 void InputPresenter::uploadTextRecord(TextRecord record)
 {
-    const QString address = HttpManager::serverAddress(QStringLiteral("textrecord/upload"));
-    if (address.isEmpty())
-        return;
-    QNetworkRequest request{QUrl(address)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &InputPresenter::onUploadTextRecordResult);
-    manager->post(request, JsonUtils::toJson(record));
+    mTranslator->uploadTextRecord(record);
 }
 
 void InputPresenter::onUploadTextRecordResult(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    reply->manager()->deleteLater();
-    const HttpResult result = JsonUtils::parseBaseMsg(reply->readAll());
-    if (reply->error() == QNetworkReply::NoError && result.code == 1)
-        qCDebug(lcVoice) << "上传成功";
-    else
-        qCWarning(lcVoice) << "上传失败";
+    mTranslator->onUploadFinished(reply);
 }
 
 void InputPresenter::onToShowReviseSignView(int x, int y)

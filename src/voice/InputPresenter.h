@@ -26,6 +26,7 @@ class MicrophoneGain;
 class OrderedOutput;
 class VoiceCommandRunner;
 class SelectionReader;
+class SelectionTranslator;
 class QNetworkReply;
 class QTimer;
 
@@ -189,9 +190,6 @@ private:
 
     void runCommandPipeline(QString text);
 
-    // The presenter's own text translation.
-    void translateText(const QString &text, int waitMs);
-    void showTextTranslation(const QString &target);
 
     InputView *mInputView = nullptr;
     HttpManager *mHttpManager = nullptr;
@@ -229,6 +227,8 @@ private:
     HookManager *mHookManager = nullptr;
     // Mouse-selected text, through the hook.
     SelectionReader *mSelection = nullptr;
+    // Its own translation of a text, with the record it uploads.
+    SelectionTranslator *mTranslator = nullptr;
     bool mDoubleClickCommand = false;
     QTimer *mTimerSingleKeyStop = nullptr;
 
