@@ -17,6 +17,7 @@
 #include "voice/SelectionReader.h"
 #include "voice/SelectionTranslator.h"
 #include "voice/VoiceCommandRunner.h"
+#include "voice/VoiceWindowHider.h"
 
 #include <QNetworkReply>
 #include <QThread>
@@ -32,8 +33,6 @@ constexpr int kMaxLevel = 12;
 constexpr int kSpeechLevel = 3;
 constexpr int kQuietLevel = 2;
 constexpr int kSilenceReports = 50;
-constexpr int kViewStatusTranslation = 1;
-constexpr int kViewStatusMic = 3;
 constexpr int kTraditionalMandarinRow = 1;
 
 // Length of the common prefix in UTF-16 units, never ending inside a surrogate pair.
@@ -123,13 +122,11 @@ void InputPresenter::initDatas()
 
     mTimerRecogningAnimation = makeNamedTimer(this, "mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
     connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
-    mTimerCloseTranslateView = makeNamedTimer(this, "mTimerCloseTranslateView", mIntervals.closeView, false);
-    connect(mTimerCloseTranslateView, &QTimer::timeout, this, &InputPresenter::onCloseViewTimeout);
     mOutput = new OrderedOutput(mHttpManager, this);
     mCommands = new VoiceCommandRunner(mInputView, mUserPreferences, mStatus, mSessionSerial, mOutput, this);
     connect(mCommands, &VoiceCommandRunner::commandEnded, this, &InputPresenter::startDelayHide);
-    mTimerDelayHide = makeNamedTimer(this, "mTimerDelayHide", mIntervals.delayHideInput, true);
-    connect(mTimerDelayHide, &QTimer::timeout, this, &InputPresenter::onDelayHide);
+    mHider = new VoiceWindowHider(mInputView, mUserPreferences, mStatus, [this] { stopStatus(); }, this);
+    mHider->setIntervals(mIntervals.closeView, mIntervals.delayHideCommand, mIntervals.delayHideInput);
 
     mHookManager = HookManager::getInstance();
     mSelection = new SelectionReader(mInputView, mUserPreferences, mDeviceManager, this);
@@ -152,7 +149,7 @@ void InputPresenter::setIntervals(const Intervals &intervals)
     mTimerCheckWrongClick->setInterval(intervals.wrongClick);
     mTimerCheckIsLongClick->setInterval(intervals.clickCheck);
     mTimerRecogningAnimation->setInterval(intervals.recogningAnimation);
-    mTimerCloseTranslateView->setInterval(intervals.closeView);
+    mHider->setIntervals(intervals.closeView, intervals.delayHideCommand, intervals.delayHideInput);
     mGain->setSyncInterval(intervals.deviceVolume);
     mSelection->setIntervals(intervals.clipboardPoll, intervals.selectionWait);
     mTimerSingleKeyStop->setInterval(intervals.singleKeyStop);
@@ -398,8 +395,7 @@ void InputPresenter::startVoiceCommand()
     if (!isSingleKey()) {
         if (!checkDeviceEnable())
             return;
-        mTimerDelayHide->stop();
-        mTimerCloseTranslateView->stop();
+        mHider->stop();
         mInputView->setMicStatus(true);
         clearStatus();
         mTimerStartGuard->start();
@@ -409,10 +405,10 @@ void InputPresenter::startVoiceCommand()
             mInputView->toHideNoFocusView();
         startRecogniserCommand();
     } else if (!mInputView->isHiddenNoFocusView()
-               && mInputView->getCurrentNoFocusViewStatus() == kViewStatusMic) {
+               && mInputView->getCurrentNoFocusViewStatus() == InputView::MicPage) {
         mInputView->toHideNoFocusView();
     }
-    mTimerCloseTranslateView->stop();
+    mHider->stopCloseViewPoll();
     mInputView->clearContent();
     mResultList.clear();
     beginSession(SessionStatus::VoiceCommand);
@@ -425,8 +421,7 @@ void InputPresenter::startDictation()
     if (!isSingleKey()) {
         if (!checkDeviceEnable())
             return;
-        mTimerDelayHide->stop();
-        mTimerCloseTranslateView->stop();
+        mHider->stop();
         mInputView->setMicStatus(true);
         clearStatus();
         mTimerStartGuard->start();
@@ -448,8 +443,7 @@ void InputPresenter::startTranslate()
     if (!isSingleKey()) {
         if (!checkDeviceEnable())
             return;
-        mTimerDelayHide->stop();
-        mTimerCloseTranslateView->stop();
+        mHider->stop();
         mInputView->setMicStatus(true);
         clearStatus();
         mTimerStartGuard->start();
@@ -493,8 +487,7 @@ void InputPresenter::startSingleKeyMouseRec()
 {
     if (!checkDeviceEnable())
         return;
-    mTimerDelayHide->stop();
-    mTimerCloseTranslateView->stop();
+    mHider->stop();
     mInputView->setMicStatus(true);
     clearStatus();
     mInputView->clearContent();
@@ -511,8 +504,7 @@ void InputPresenter::startEditingTranslate()
     mInputView->setMicStatus(true);
     if (!checkDeviceEnable())
         return;
-    mTimerDelayHide->stop();
-    mTimerCloseTranslateView->stop();
+    mHider->stop();
     clearStatus();
     mResultList.clear();
     mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
@@ -593,8 +585,7 @@ void InputPresenter::onKeyEvent(int key, int status)
         if (isSingleKey()) {
             mTimerSingleKeyStop->stop();
             if (mDoubleClickCommand) {
-                mTimerCloseTranslateView->stop();
-                mTimerDelayHide->stop();
+                mHider->stop();
                 return;
             }
             if (inCurrentEditUI())
@@ -622,10 +613,10 @@ void InputPresenter::onKeyEvent(int key, int status)
     if (isSingleKey()) {
         if (!mDoubleClickCommand) {
             if (!mInputView->isHiddenNoFocusView()
-                && mInputView->getCurrentNoFocusViewStatus() == kViewStatusMic) {
+                && mInputView->getCurrentNoFocusViewStatus() == InputView::MicPage) {
                 mInputView->toHideNoFocusView();
             } else if (!mInputView->isHiddenFocusView()
-                       && mInputView->getCurrentFocusViewStatus() == kViewStatusMic) {
+                       && mInputView->getCurrentFocusViewStatus() == InputView::MicPage) {
                 mInputView->toHideFocusView();
             }
         }
@@ -784,7 +775,7 @@ void InputPresenter::onSingleKeyStop()
         stopRecogniser();
         clearStatus();
     }
-    mTimerCloseTranslateView->start();
+    mHider->restartCloseViewPoll();
 }
 
 void InputPresenter::onForceFinshView(int key, int status)
@@ -792,7 +783,7 @@ void InputPresenter::onForceFinshView(int key, int status)
     if (status == 0 || (key != 1 && key != 2)) // FORCE_FINISH_KEYS
         return;
     mInputView->forceFinish();
-    mTimerCloseTranslateView->stop();
+    mHider->stopCloseViewPoll();
 }
 
 // ---- results ---------------------------------------------------------------
@@ -1112,105 +1103,17 @@ void InputPresenter::clearAnimationStatus()
 
 void InputPresenter::startDelayHide()
 {
-    mTimerDelayHide->setInterval(mStatus.mode == SessionStatus::VoiceCommand ? mIntervals.delayHideCommand
-                                                                              : mIntervals.delayHideInput);
-    mTimerDelayHide->stop();
-    mTimerDelayHide->start();
+    mHider->startDelayHide();
 }
 
 void InputPresenter::startCloseViewTimer()
 {
-    if (!mTimerCloseTranslateView->isActive())
-        mTimerCloseTranslateView->start();
+    mHider->startCloseViewTimer();
 }
 
 void InputPresenter::onDelayHide()
 {
-    qCDebug(lcVoice) << "InputPresenter::onDelayHide()";
-    if (mStatus.listening)
-        return;
-    qCDebug(lcVoice) << "InputPresenter::delayHide()";
-
-    if (mStatus.mode == SessionStatus::VoiceCommand) {
-        if (mStatus.active)
-            return; // the command still waits for its answer
-        if (!mInputView->isOnMouseEnter()) {
-            stopStatus();
-            mInputView->toHide();
-            qCDebug(lcVoice) << "mInputView->toHide() 0004";
-        } else if (!mTimerCloseTranslateView->isActive()) {
-            qCDebug(lcVoice) << QThread::currentThreadId() << "mTimerCloseTranslateView->start()1";
-            mTimerCloseTranslateView->start();
-        }
-        return;
-    }
-
-    stopStatus();
-    struct Popup
-    {
-        bool (InputView::*isHidden)();
-        int (InputView::*viewStatus)();
-        bool (InputView::*isEditing)();
-        bool (InputView::*isPointerOver)();
-        void (InputView::*hide)();
-    };
-    const Popup popups[] = {
-        {&InputView::isHiddenFocusView, &InputView::getCurrentFocusViewStatus, &InputView::isFoOnEditing,
-         &InputView::isFoMouseEnter, &InputView::toHideFocusView},
-        {&InputView::isHiddenNoFocusView, &InputView::getCurrentNoFocusViewStatus, &InputView::isNoFoOnEditing,
-         &InputView::isNoFoMouseEnter, &InputView::toHideNoFocusView},
-    };
-    InputView *view = mInputView;
-    for (const Popup &popup : popups) {
-        if ((view->*popup.isHidden)())
-            continue;
-        if (!view->isHiddenChangeTranLanguageView() || !view->isHiddenChangeTranMoreLanguageView())
-            return;
-        const int status = (view->*popup.viewStatus)();
-        if (status == kViewStatusTranslation
-            && (mUserPreferences.isAutoSendMode == 0 || (view->*popup.isEditing)()))
-            return; // the translation waits to be sent
-        if ((view->*popup.isPointerOver)()) {
-            view->setMicStatus(false);
-            mTimerCloseTranslateView->start();
-            return;
-        }
-        if (status == kViewStatusMic)
-            return;
-        (view->*popup.hide)();
-    }
-}
-
-void InputPresenter::onCloseViewTimeout()
-{
-    qCDebug(lcVoice) << "mTimerCloseTranslateView:timeout";
-    if (!mInputView->isHiddenChangeSearchLanguageView() || !mInputView->isHiddenChangeTranLanguageView()
-        || !mInputView->isHiddenChangeTranMoreLanguageView() || mInputView->isFoMouseEnter()
-        || mInputView->isNoFoMouseEnter())
-        return;
-    if (mInputView->isFoOnEditing() || mInputView->isNoFoOnEditing()) {
-        mTimerCloseTranslateView->stop();
-        return;
-    }
-    if (mInputView->isViewHidden() && mInputView->isHiddenFocusView() && mInputView->isHiddenNoFocusView()) {
-        mTimerCloseTranslateView->stop();
-        return;
-    }
-    const bool clickMode = mUserPreferences.isClickMode != 0;
-    if (!mInputView->isHiddenFocusView() && !clickMode && !mInputView->isFoMouseEnter()) {
-        mInputView->toHideFocusView();
-        mTimerCloseTranslateView->stop();
-        return;
-    }
-    if (!mInputView->isHiddenNoFocusView() && !clickMode && !mInputView->isNoFoMouseEnter()) {
-        mInputView->toHideNoFocusView();
-        mTimerCloseTranslateView->stop();
-        return;
-    }
-    if (!mInputView->isViewHidden() && !mInputView->isOnMouseEnter()) {
-        mInputView->toHide();
-        mTimerCloseTranslateView->stop();
-    }
+    mHider->onDelayHide();
 }
 
 // ---- voice commands --------------------------------------------------------

@@ -25,6 +25,7 @@ class InputView;
 class MicrophoneGain;
 class OrderedOutput;
 class VoiceCommandRunner;
+class VoiceWindowHider;
 class SelectionReader;
 class SelectionTranslator;
 class QNetworkReply;
@@ -185,7 +186,6 @@ private:
     void onCheckWrongClick();
     void onCheckIsLongClick();
     void onRecogningAnimation();
-    void onCloseViewTimeout();
     void onSingleKeyStop();
 
     void runCommandPipeline(QString text);
@@ -216,14 +216,14 @@ private:
     QTimer *mTimerRecogningAnimation = nullptr;
     int mAnimationPhase = 0;
     bool mSpeechDetected = false;
-    QTimer *mTimerCloseTranslateView = nullptr;
     int mIpId = 0;
     QString mOutWord;
     QList<DirectUI> mDirectUIs;
     bool mVoiceKeyPressing = false;
     // The mouse's microphone gain (the only state shared with another thread).
     MicrophoneGain *mGain = nullptr;
-    QTimer *mTimerDelayHide = nullptr;
+    // Hides the voice windows after a session.
+    VoiceWindowHider *mHider = nullptr;
     HookManager *mHookManager = nullptr;
     // Mouse-selected text, through the hook.
     SelectionReader *mSelection = nullptr;

@@ -10,6 +10,9 @@
 class InputView
 {
 public:
+    // A popup's page, as getCurrentFocusViewStatus and getCurrentNoFocusViewStatus answer.
+    enum PopupPage { DictationPage = 0, TranslationPage = 1, TranslationStartPage = 2, MicPage = 3 };
+
     // Bar.
     virtual void toHide() = 0;
     virtual void toShow() = 0;
