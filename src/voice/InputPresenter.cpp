@@ -35,30 +35,6 @@ constexpr int kQuietLevel = 2;
 constexpr int kSilenceReports = 50;
 constexpr int kTraditionalMandarinRow = 1;
 
-// Length of the common prefix in UTF-16 units, never ending inside a surrogate pair.
-int commonPrefix(const QString &a, const QString &b)
-{
-    const int shorter = std::min(a.size(), b.size());
-    int n = 0;
-    while (n < shorter && a.at(n) == b.at(n))
-        ++n;
-    if (n > 0 && a.at(n - 1).isHighSurrogate())
-        --n;
-    return n;
-}
-
-// Characters as the user sees them: a surrogate pair counts once.
-int codePoints(const QString &text)
-{
-    int count = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 InputPresenter::InputPresenter(InputView *view)
@@ -805,7 +781,7 @@ bool InputPresenter::isCantoneseTraditionalTarget() const
 // still waits for its answer.
 void InputPresenter::onRecBegin()
 {
-    mOutput->post([this] { mOutWord.clear(); });
+    mOutput->post([this] { mTyped.forget(); });
 }
 
 void InputPresenter::onRecFlushResult(QString result)
@@ -851,7 +827,7 @@ void InputPresenter::onRecResult(QString result)
         // Inserted into a popup being edited, the sentence is done with.
         if (setTranslateSourceText(delSign ? TextUtils::withoutSpokenMarks(joinedResults()) : joinedResults())) {
             mResultList.clear();
-            mOutput->post([this] { mOutWord.clear(); });
+            mOutput->post([this] { mTyped.forget(); });
         }
         break;
     case SessionStatus::VoiceCommand:
@@ -871,7 +847,7 @@ void InputPresenter::typeDictatedSentence(const QString &result)
     const QString text = mUserPreferences.isDelAllSign != 0 ? TextUtils::withoutSpokenMarks(result) : result;
     const auto type = [this](const QString &sentence) {
         sendOutput(sentence);
-        mOutWord.clear();
+        mTyped.forget();
     };
     if (isCantoneseTraditionalTarget() && !text.isEmpty())
         mOutput->postConversion(mIpId, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), text,
@@ -895,36 +871,14 @@ bool InputPresenter::setTranslateSourceText(const QString &text)
     return editing;
 }
 
-// Deletes what differs from what was typed before and returns the new tail.
-// Counted in characters: one backspace deletes a whole surrogate pair.
-QString InputPresenter::applyOutput(const QString &word)
-{
-    const int n = commonPrefix(mOutWord, word);
-    const int backspaces = codePoints(mOutWord.mid(n));
-    WinUtils *winUtils = WinUtils::getInstance();
-    for (int i = 0; i < backspaces; ++i)
-        winUtils->backspace();
-    mOutWord = word;
-    return word.mid(n);
-}
-
 void InputPresenter::sendOutput(QString word)
 {
-    qCDebug(lcVoice) << "InputPresenter::sendOutput  word length:" << word.size()
-                     << ",  out word length:" << mOutWord.size();
-    const QString tail = applyOutput(word);
-    if (!tail.isEmpty())
-        WinUtils::getInstance()->sendInput(tail);
-    qCDebug(lcVoice) << "out word length:" << tail.size();
+    mTyped.type(word);
 }
 
 QString InputPresenter::restoreContent(QString content)
 {
-    qCDebug(lcVoice) << "InputPresenter::restoreContent  content length:" << content.size()
-                     << ",  out content length:" << mOutWord.size();
-    const QString tail = applyOutput(content);
-    qCDebug(lcVoice) << "outWord length: " << tail.size();
-    return tail;
+    return mTyped.restore(content);
 }
 
 void InputPresenter::onRecFinish()

@@ -8,6 +8,7 @@
 #include "server/SemanticParsingResult.h"
 #include "server/TextRecord.h"
 #include "voice/SessionStatus.h"
+#include "voice/TypedUtterance.h"
 
 #include <QList>
 #include <QObject>
@@ -180,7 +181,6 @@ private:
     bool setTranslateSourceText(const QString &text);
     QString joinedResults() const;
     bool isCantoneseTraditionalTarget() const;
-    QString applyOutput(const QString &word);
 
     // Timer handlers.
     void onCheckWrongClick();
@@ -217,7 +217,8 @@ private:
     int mAnimationPhase = 0;
     bool mSpeechDetected = false;
     int mIpId = 0;
-    QString mOutWord;
+    // What has been typed of the current utterance.
+    TypedUtterance mTyped;
     QList<DirectUI> mDirectUIs;
     bool mVoiceKeyPressing = false;
     // The mouse's microphone gain (the only state shared with another thread).
