@@ -16,6 +16,7 @@
 #include "voice/OrderedOutput.h"
 #include "voice/SelectionReader.h"
 #include "voice/SelectionTranslator.h"
+#include "voice/SessionRecogniser.h"
 #include "voice/VoiceCommandRunner.h"
 #include "voice/VoiceWindowHider.h"
 
@@ -33,7 +34,6 @@ constexpr int kMaxLevel = 12;
 constexpr int kSpeechLevel = 3;
 constexpr int kQuietLevel = 2;
 constexpr int kSilenceReports = 50;
-constexpr int kTraditionalMandarinRow = 1;
 
 } // namespace
 
@@ -79,6 +79,8 @@ void InputPresenter::initDatas()
     connect(mIFlyWebSpeech, &IFlyWebSpeech::signalEnd, this, &InputPresenter::onRecFinish);
     connect(mIFlyWebSpeech, &IFlyWebSpeech::signalVolume, this, &InputPresenter::onRecVolume);
     connect(mIFlyWebSpeech, &IFlyWebSpeech::signalError, this, &InputPresenter::onRecError);
+
+    mRecogniser = std::make_unique<SessionRecogniser>(mBaiduSpeech, mIFlyWebSpeech, mUserPreferences);
 
     mRegeditApps = RegeditManager::getInstance()->getRegeditApp();
     PreferencesUtils *preferences = PreferencesUtils::getInstance();
@@ -279,69 +281,27 @@ void InputPresenter::onInternetStateChange(bool active)
 
 // ---- recogniser ------------------------------------------------------------
 
-InputPresenter::Recogniser InputPresenter::selectedRecogniser() const
-{
-    const int row = mUserPreferences.recognitionLanguage;
-    return (row == 0 || row == 3) && mUserPreferences.useIFlySpeech ? Recogniser::IFly : Recogniser::Relay;
-}
-
-void InputPresenter::startIFly()
-{
-    const IFlyLanguage &language = iflyLanguageAt(mUserPreferences.voiceTranslateSourceLanguage);
-    const int rlang = !isVoiceTranslateMode() && mUserPreferences.voiceTranslateTargetLanguage == kTraditionalMandarinRow
-                          ? 2
-                          : 0;
-    mIFlyWebSpeech->start(language.language, language.accent, rlang);
-}
-
 void InputPresenter::startRecogniserCommand()
 {
-    if (selectedRecogniser() == Recogniser::IFly) {
-        startIFly();
-    } else {
-        mBaiduSpeech->stop();
-        mBaiduSpeech->start(speechLanguageAt(mUserPreferences.recognitionLanguage).languageId);
-    }
-    recogniserStarted(selectedRecogniser());
+    mRecogniser->startForCommand(isVoiceTranslateMode());
+    recogniserStarted();
 }
 
 void InputPresenter::startRecogniserInput()
 {
-    if (selectedRecogniser() == Recogniser::IFly)
-        startIFly();
-    else
-        mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
-    recogniserStarted(selectedRecogniser());
+    mRecogniser->startForInput(isVoiceTranslateMode());
+    recogniserStarted();
 }
 
-void InputPresenter::recogniserStarted(Recogniser recogniser)
+void InputPresenter::recogniserStarted()
 {
-    mSessionRecogniser = recogniser;
-    mSessionRecogniserKnown = true;
     mStatus.silenceCount = 0;
     mStatus.engineStarted = true;
 }
 
-// A language changed during a session must not send the stop elsewhere: the
-// session's own recogniser would keep the microphone on.
-void InputPresenter::stopRecogniser()
-{
-    const Recogniser target = mSessionRecogniserKnown ? mSessionRecogniser : selectedRecogniser();
-    if (target == Recogniser::IFly)
-        mIFlyWebSpeech->stop();
-    else
-        mBaiduSpeech->stop();
-}
-
-bool InputPresenter::isRecogniserRunning()
-{
-    const Recogniser target = mSessionRecogniserKnown ? mSessionRecogniser : selectedRecogniser();
-    return target == Recogniser::IFly ? mIFlyWebSpeech->isRunning() : mBaiduSpeech->isRunning();
-}
-
 void InputPresenter::stopEngine()
 {
-    stopRecogniser();
+    mRecogniser->stop();
     mStatus.listening = false;
     mStatus.engineStarted = false;
 }
@@ -483,8 +443,8 @@ void InputPresenter::startEditingTranslate()
     mHider->stop();
     clearStatus();
     mResultList.clear();
-    mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
-    recogniserStarted(Recogniser::Relay);
+    mRecogniser->startRelayForInput();
+    recogniserStarted();
     beginSession(SessionStatus::Translate);
 }
 
@@ -747,8 +707,8 @@ void InputPresenter::onDoubleClickListener(int key, int status)
 
 void InputPresenter::onSingleKeyStop()
 {
-    if (isRecogniserRunning()) {
-        stopRecogniser();
+    if (mRecogniser->isRunning()) {
+        mRecogniser->stop();
         clearStatus();
     }
     mHider->restartCloseViewPoll();

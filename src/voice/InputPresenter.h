@@ -29,6 +29,7 @@ class VoiceCommandRunner;
 class VoiceWindowHider;
 class SelectionReader;
 class SelectionTranslator;
+class SessionRecogniser;
 class QNetworkReply;
 class QTimer;
 
@@ -149,21 +150,13 @@ public slots:
     void onUpdateVolume();
 
 private:
-    // The recogniser a session talks to.
-    enum class Recogniser { Relay, IFly };
-
     void initDatas();
     void beginSession(SessionStatus::SessionMode mode);
 
-    // Recogniser selection; a stop goes to the one its session started.
-    Recogniser selectedRecogniser() const;
-    void startIFly();
-    // Starts the selected recogniser for a command (the relay restarted) or for input.
+    // Starts the recogniser for a command (the relay restarted) or for input.
     void startRecogniserCommand();
     void startRecogniserInput();
-    void stopRecogniser();
-    void recogniserStarted(Recogniser recogniser);
-    bool isRecogniserRunning();
+    void recogniserStarted();
     bool isSingleKey() const;
     void stopEngine();
     // The stop of a session unless the start guard runs; true when it stopped.
@@ -235,9 +228,8 @@ private:
 
     Intervals mIntervals;
     bool mInternetActive = true;
-    // The recogniser the current session started; stops go there.
-    Recogniser mSessionRecogniser = Recogniser::Relay;
-    bool mSessionRecogniserKnown = false;
+    // The recogniser the current session talks to.
+    std::unique_ptr<SessionRecogniser> mRecogniser;
     // Bumped by every clearStatus(): answers and outputs of an earlier session are told apart.
     quint64 mSessionSerial = 0;
     // Typing, texts shown and the ends of sessions, in order behind conversions.
