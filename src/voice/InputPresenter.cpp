@@ -16,23 +16,19 @@
 #include "voice/OrderedOutput.h"
 #include "voice/SelectionReader.h"
 #include "voice/SelectionTranslator.h"
+#include "voice/SessionLevel.h"
 #include "voice/SessionRecogniser.h"
 #include "voice/VoiceCommandRunner.h"
 #include "voice/VoiceWindowHider.h"
 
 #include <QNetworkReply>
-#include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 
 namespace {
 
 constexpr int kKeyCommand = 5; // VOICE_KEY_COMMAND
 constexpr int kKeyInput = 6;   // VOICE_KEY_INPUT
-constexpr int kMaxLevel = 12;
-constexpr int kSpeechLevel = 3;
-constexpr int kQuietLevel = 2;
 constexpr int kSilenceReports = 50;
 
 } // namespace
@@ -95,11 +91,8 @@ void InputPresenter::initDatas()
     mTimerCheckIsLongClick = makeNamedTimer(this, "mTimerCheckIsLongClick", mIntervals.clickCheck, true);
     connect(mTimerCheckIsLongClick, &QTimer::timeout, this, [this] { onCheckIsLongClick(); },
             Qt::QueuedConnection);
-    mTimerVolume = makeNamedTimer(this, "mTimerVolume", mInputView->getVolumeSample(), false);
-    connect(mTimerVolume, &QTimer::timeout, this, &InputPresenter::onUpdateVolume);
-
-    mTimerRecogningAnimation = makeNamedTimer(this, "mTimerRecogningAnimation", mIntervals.recogningAnimation, false);
-    connect(mTimerRecogningAnimation, &QTimer::timeout, this, &InputPresenter::onRecogningAnimation);
+    mLevel = new SessionLevel(mInputView, mStatus, this);
+    mLevel->setAnimationInterval(mIntervals.recogningAnimation);
     mOutput = new OrderedOutput(mHttpManager, this);
     mCommands = new VoiceCommandRunner(mInputView, mUserPreferences, mStatus, mSessionSerial, mOutput, this);
     connect(mCommands, &VoiceCommandRunner::commandEnded, this, &InputPresenter::startDelayHide);
@@ -126,7 +119,7 @@ void InputPresenter::setIntervals(const Intervals &intervals)
     mTimerStartGuard->setInterval(intervals.startGuard);
     mTimerCheckWrongClick->setInterval(intervals.wrongClick);
     mTimerCheckIsLongClick->setInterval(intervals.clickCheck);
-    mTimerRecogningAnimation->setInterval(intervals.recogningAnimation);
+    mLevel->setAnimationInterval(intervals.recogningAnimation);
     mHider->setIntervals(intervals.closeView, intervals.delayHideCommand, intervals.delayHideInput);
     mGain->setSyncInterval(intervals.deviceVolume);
     mSelection->setIntervals(intervals.clipboardPoll, intervals.selectionWait);
@@ -321,8 +314,7 @@ void InputPresenter::beginSession(SessionStatus::SessionMode mode)
     mStatus.mode = mode;
     mStatus.listening = true;
     // The level ticks belong to a session; the first tick after it stops them.
-    if (!mTimerVolume->isActive())
-        mTimerVolume->start();
+    mLevel->startTicks();
 }
 
 void InputPresenter::startVoiceCommand()
@@ -436,7 +428,7 @@ void InputPresenter::startSingleKeyMouseRec()
 
 void InputPresenter::startEditingTranslate()
 {
-    mSpeechDetected = false;
+    mLevel->resetSpeechDetected();
     mInputView->setMicStatus(true);
     if (!checkDeviceEnable())
         return;
@@ -516,7 +508,7 @@ void InputPresenter::onKeyEvent(int key, int status)
     if (status != 0) {
         mInputView->hideMainWindows();
         isKeyRelease = false;
-        mSpeechDetected = false;
+        mLevel->resetSpeechDetected();
         mVoiceKeyPressing = true;
         if (isSingleKey()) {
             mTimerSingleKeyStop->stop();
@@ -921,59 +913,16 @@ void InputPresenter::onRecError(int code, QString msg)
     hideAfterOutput();
 }
 
-void InputPresenter::onRecogningAnimation()
-{
-    ++mAnimationPhase;
-    if (mAnimationPhase >= 5)
-        mAnimationPhase = 1;
-    static const char *const texts[] = {"正在识别中.", "正在识别中..", "正在识别中...", "正在识别中...."};
-    // The bar stops the animation for any text it shows, but not for these.
-    mAnimationSetsContent = true;
-    mInputView->setContent(QString::fromUtf8(texts[mAnimationPhase - 1]));
-    mAnimationSetsContent = false;
-}
-
 void InputPresenter::stopRecogningAnimation()
 {
-    if (mAnimationSetsContent)
-        return;
-    if (mTimerRecogningAnimation->isActive())
-        mTimerRecogningAnimation->stop();
+    mLevel->stopRecogningAnimation();
 }
 
 // ---- level and gain --------------------------------------------------------
 
 void InputPresenter::onRecVolume(int volume)
 {
-    const int level = std::min(volume, kMaxLevel);
-    mStatus.volume = level;
-    if (level >= kSpeechLevel && !mSpeechDetected) {
-        mSpeechDetected = true;
-        if (!isSingleKey()) {
-            const bool translate = isVoiceTranslateMode();
-            if (!mInputView->isHiddenNoFocusView()) {
-                if (translate)
-                    mInputView->startNoFoTranslateAnimation();
-                else
-                    mInputView->startNoFoDictationAnimation();
-            }
-            if (!mInputView->isHiddenFocusView()) {
-                if (translate)
-                    mInputView->startFoTranslateAnimation();
-                else
-                    mInputView->startFoDictationAnimation();
-            }
-        }
-        if (!mInputView->isViewHidden()) {
-            mInputView->startVoiceSearchAnimation();
-            mTimerRecogningAnimation->start();
-        }
-    }
-    if (level >= kQuietLevel)
-        mStatus.silenceCount = 0;
-    else
-        ++mStatus.silenceCount;
-
+    mLevel->onLevel(volume, !isSingleKey(), isVoiceTranslateMode());
     if (mStatus.silenceCount >= kSilenceReports && mIsSingleClick && !mIsLongClick
         && !mInputView->isNoFoOnEditing() && !mInputView->isNoFoMouseEnter() && !mInputView->isFoMouseEnter()
         && !mInputView->isOnMouseEnter()) {
@@ -988,16 +937,7 @@ void InputPresenter::onRecVolume(int volume)
 
 void InputPresenter::onUpdateVolume()
 {
-    if (!mStatus.active) {
-        mTimerVolume->stop();
-        return;
-    }
-    if (!mStatus.listening) {
-        mStatus.volume = 0;
-        mStatus.silenceCount = 0;
-    }
-    if (mStatus.mode == SessionStatus::VoiceCommand)
-        mInputView->changeVolume(mStatus.volume);
+    mLevel->onTick();
 }
 
 int InputPresenter::getCurVolume()
@@ -1007,10 +947,7 @@ int InputPresenter::getCurVolume()
 
 void InputPresenter::clearAnimationStatus()
 {
-    mSpeechDetected = false;
-    // The recognising text keeps cycling until a result replaces it; a hidden
-    // window has no use for it any more.
-    mTimerRecogningAnimation->stop();
+    mLevel->clearAnimationStatus();
 }
 
 // ---- hiding ----------------------------------------------------------------

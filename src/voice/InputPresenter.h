@@ -29,6 +29,7 @@ class VoiceCommandRunner;
 class VoiceWindowHider;
 class SelectionReader;
 class SelectionTranslator;
+class SessionLevel;
 class SessionRecogniser;
 class QNetworkReply;
 class QTimer;
@@ -178,7 +179,6 @@ private:
     // Timer handlers.
     void onCheckWrongClick();
     void onCheckIsLongClick();
-    void onRecogningAnimation();
     void onSingleKeyStop();
 
     void runCommandPipeline(QString text);
@@ -195,7 +195,8 @@ private:
     QList<RegeditApp> mRegeditApps;
     TextRecord mTextRecord;
     QTimer *mTimerStartGuard = nullptr;
-    QTimer *mTimerVolume = nullptr;
+    // The session's microphone level, meter and animations.
+    SessionLevel *mLevel = nullptr;
     QStringList mResultList;
     SessionStatus mStatus;
     bool mDeviceEnable = true;
@@ -206,9 +207,6 @@ private:
     bool isKeyRelease = false;
     int mKey = 0;
     int mKeyStatus = 0;
-    QTimer *mTimerRecogningAnimation = nullptr;
-    int mAnimationPhase = 0;
-    bool mSpeechDetected = false;
     int mIpId = 0;
     // What has been typed of the current utterance.
     TypedUtterance mTyped;
@@ -236,6 +234,4 @@ private:
     OrderedOutput *mOutput = nullptr;
     // What a voice command does with its words.
     VoiceCommandRunner *mCommands = nullptr;
-    // Set while the recognising animation puts its own text on the bar.
-    bool mAnimationSetsContent = false;
 };
