@@ -19,18 +19,14 @@
 #include "voice/SessionLevel.h"
 #include "voice/SessionRecogniser.h"
 #include "voice/VoiceCommandRunner.h"
+#include "voice/VoiceKeys.h"
 #include "voice/VoiceWindowHider.h"
 
 #include <QNetworkReply>
 #include <QTimer>
 
-
 namespace {
-
-constexpr int kKeyCommand = 5; // VOICE_KEY_COMMAND
-constexpr int kKeyInput = 6;   // VOICE_KEY_INPUT
 constexpr int kSilenceReports = 50;
-
 } // namespace
 
 InputPresenter::InputPresenter(InputView *view)
@@ -86,11 +82,6 @@ void InputPresenter::initDatas()
     setPreferencesView(mUserPreferences);
 
     mTimerStartGuard = makeNamedTimer(this, "mTimerStartGuard", mIntervals.startGuard, true);
-    mTimerCheckWrongClick = makeNamedTimer(this, "mTimerCheckWrongClick", mIntervals.wrongClick, true);
-    connect(mTimerCheckWrongClick, &QTimer::timeout, this, [this] { onCheckWrongClick(); }, Qt::QueuedConnection);
-    mTimerCheckIsLongClick = makeNamedTimer(this, "mTimerCheckIsLongClick", mIntervals.clickCheck, true);
-    connect(mTimerCheckIsLongClick, &QTimer::timeout, this, [this] { onCheckIsLongClick(); },
-            Qt::QueuedConnection);
     mLevel = new SessionLevel(mInputView, mStatus, this);
     mLevel->setAnimationInterval(mIntervals.recogningAnimation);
     mOutput = new OrderedOutput(mHttpManager, this);
@@ -109,21 +100,21 @@ void InputPresenter::initDatas()
     mSelection->setIntervals(mIntervals.clipboardPoll, mIntervals.selectionWait);
     mTranslator = new SelectionTranslator(mInputView, mUserPreferences, mSelection, mOutput, this);
 
-    mTimerSingleKeyStop = makeNamedTimer(this, "mTimerSingleKeyStop", mIntervals.singleKeyStop, true);
-    connect(mTimerSingleKeyStop, &QTimer::timeout, this, &InputPresenter::onSingleKeyStop);
+    const VoiceKeys::Parts keyParts{mInputView, mUserPreferences, mStatus, mDeviceManager,
+                                    mHider, mLevel, mRecogniser.get()};
+    mKeys = new VoiceKeys(*this, keyParts, this);
+    mKeys->setIntervals(mIntervals.clickCheck, mIntervals.wrongClick, mIntervals.singleKeyStop);
 }
 
 void InputPresenter::setIntervals(const Intervals &intervals)
 {
     mIntervals = intervals;
     mTimerStartGuard->setInterval(intervals.startGuard);
-    mTimerCheckWrongClick->setInterval(intervals.wrongClick);
-    mTimerCheckIsLongClick->setInterval(intervals.clickCheck);
+    mKeys->setIntervals(intervals.clickCheck, intervals.wrongClick, intervals.singleKeyStop);
     mLevel->setAnimationInterval(intervals.recogningAnimation);
     mHider->setIntervals(intervals.closeView, intervals.delayHideCommand, intervals.delayHideInput);
     mGain->setSyncInterval(intervals.deviceVolume);
     mSelection->setIntervals(intervals.clipboardPoll, intervals.selectionWait);
-    mTimerSingleKeyStop->setInterval(intervals.singleKeyStop);
 }
 
 // ---- settings and state ----------------------------------------------------
@@ -202,7 +193,7 @@ bool InputPresenter::isSingleKeyMouse()
 
 bool InputPresenter::isVoiceKeyPressing()
 {
-    return mVoiceKeyPressing;
+    return mKeys->isVoiceKeyPressing();
 }
 
 bool InputPresenter::isTextReadingMode()
@@ -498,147 +489,7 @@ void InputPresenter::stopStatus()
 
 void InputPresenter::onKeyEvent(int key, int status)
 {
-    if (!mDeviceManager->isAuth() || (key != kKeyCommand && key != kKeyInput))
-        return;
-    qCDebug(lcVoice) << "InputPresenter::onKeyEvent"
-                     << "key:" << key << ", status:" << status;
-    mKey = key;
-    mKeyStatus = status;
-
-    if (status != 0) {
-        mInputView->hideMainWindows();
-        isKeyRelease = false;
-        mLevel->resetSpeechDetected();
-        mVoiceKeyPressing = true;
-        if (isSingleKey()) {
-            mTimerSingleKeyStop->stop();
-            if (mDoubleClickCommand) {
-                mHider->stop();
-                return;
-            }
-            if (inCurrentEditUI())
-                mInputView->setFoMicView(isVoiceTranslateMode());
-            else
-                mInputView->setNoFoMicView(isVoiceTranslateMode());
-            if (key == kKeyInput) {
-                if (!mInputView->isViewHidden())
-                    mInputView->toHide();
-                startSingleKeyMouseRec();
-            }
-        } else if (key == kKeyCommand) {
-            startVoiceCommand();
-        } else if (isVoiceTranslateMode()) {
-            startTranslate();
-        } else {
-            startDictation();
-        }
-        mTimerCheckIsLongClick->start();
-        return;
-    }
-
-    isKeyRelease = true;
-    mVoiceKeyPressing = false;
-    if (isSingleKey()) {
-        if (!mDoubleClickCommand) {
-            if (!mInputView->isHiddenNoFocusView()
-                && mInputView->getCurrentNoFocusViewStatus() == InputView::MicPage) {
-                mInputView->toHideNoFocusView();
-            } else if (!mInputView->isHiddenFocusView()
-                       && mInputView->getCurrentFocusViewStatus() == InputView::MicPage) {
-                mInputView->toHideFocusView();
-            }
-        }
-        mTimerSingleKeyStop->start();
-        return;
-    }
-
-    if (mTimerCheckIsLongClick->isActive())
-        return; // the click rule decides
-    if (mUserPreferences.isClickMode != 0)
-        return; // the session goes on
-    if (!mInputView->isHiddenChangeSearchLanguageView() || !mInputView->isHiddenChangeTranLanguageView()
-        || !mInputView->isHiddenChangeTranMoreLanguageView()) {
-        stopStatus();
-        qCDebug(lcVoice) << "stopStatus";
-        return;
-    }
-    if (key == kKeyCommand) {
-        if (mStatus.active && mStatus.mode == SessionStatus::VoiceCommand)
-            stopLongVoiceCommand();
-    } else {
-        stopInputSession();
-    }
-}
-
-// By the mode the session started in: a language pair picked while the key is
-// held must not leave the recording, and the microphone, running.
-void InputPresenter::stopInputSession()
-{
-    if (mStatus.active && mStatus.mode == SessionStatus::Translate)
-        stopLongTranslate();
-    else if (mStatus.active && mStatus.mode == SessionStatus::Dictation)
-        stopLongDictation();
-}
-
-void InputPresenter::onCheckIsLongClick()
-{
-    qCDebug(lcVoice) << "mTimerCheckIsLongClick::timeout";
-    if (!isKeyRelease) {
-        mIsSingleClick = false;
-        mIsLongClick = true;
-        qCDebug(lcVoice) << "a Long click";
-        return;
-    }
-    mIsSingleClick = true;
-    mIsLongClick = false;
-    qCDebug(lcVoice) << "a single click";
-    if (isSingleKey())
-        return;
-
-    auto hideBar = [this] {
-        if (!mInputView->isViewHidden() && !mInputView->isOnMouseEnter()) {
-            if (mStatus.active)
-                stopLongVoiceCommand();
-            mInputView->toHide();
-            qCDebug(lcVoice) << "mInputView->toHide() 0001";
-        }
-    };
-    hideBar();
-    if (mUserPreferences.isClickMode != 0 && mDeviceManager->getDeviceType() != 1)
-        return; // click mode over the receiver: the session goes on
-    if (!mInputView->isHiddenFocusView() && !mInputView->isFocusOnMouseEnter()) {
-        stopInputSession();
-        mInputView->toHideFocusView();
-    }
-    if (!mInputView->isHiddenNoFocusView() && !mInputView->isNoFocusOnMouseEnter()) {
-        stopInputSession();
-        mInputView->toHideNoFocusView();
-    }
-    hideBar();
-}
-
-// Nothing starts this timer; its handler is kept with the click timer's.
-void InputPresenter::onCheckWrongClick()
-{
-    qCDebug(lcVoice) << "mTimerCheckWrongClick::timeout";
-    qCDebug(lcVoice) << "isKeyRelease:" << isKeyRelease;
-    if (isKeyRelease) {
-        qCDebug(lcVoice) << "a Wrong click";
-        return;
-    }
-    if (!isSingleKey()) {
-        if (mKey == kKeyCommand)
-            startVoiceCommand();
-        else if (mKey == kKeyInput && isVoiceTranslateMode())
-            startTranslate();
-        else if (mKey == kKeyInput)
-            startDictation();
-    } else if (mKey == kKeyInput && !mDoubleClickCommand) {
-        if (!mInputView->isViewHidden())
-            mInputView->toHide();
-        startSingleKeyMouseRec();
-    }
-    mTimerCheckIsLongClick->start();
+    mKeys->onKeyEvent(key, status);
 }
 
 void InputPresenter::onClickListener(int key)
@@ -648,62 +499,12 @@ void InputPresenter::onClickListener(int key)
 
 void InputPresenter::onLongClickListener(int key, int status)
 {
-    if (!isSingleKey() || key != kKeyInput || !mDeviceManager->isAuth())
-        return;
-    qCDebug(lcVoice) << "onLongClickListener:: key:" << key << ", status:" << status;
-    if (status == 1) {
-        mVoiceKeyPressing = true;
-        if (isVoiceTranslateMode()) {
-            startTranslate();
-            if (!mInputView->isHiddenFocusView())
-                mInputView->initFoTranslateView();
-            else if (!mInputView->isHiddenNoFocusView())
-                mInputView->initNoFoTranslateView(true);
-        } else {
-            startDictation();
-            if (!mInputView->isHiddenFocusView())
-                mInputView->startFoDictationAnimation();
-            else if (!mInputView->isHiddenNoFocusView())
-                mInputView->startNoFoDictationAnimation();
-        }
-        return;
-    }
-    mVoiceKeyPressing = false;
-    stopInputSession();
+    mKeys->onLongClick(key, status);
 }
 
 void InputPresenter::onDoubleClickListener(int key, int status)
 {
-    if (!isSingleKey() || key != kKeyInput || !mDeviceManager->isAuth())
-        return;
-    qCDebug(lcVoice) << "onDoubleClickListener:: key:" << key << ", status:" << status;
-    if (status != 0) {
-        mVoiceKeyPressing = true;
-        mDoubleClickCommand = true;
-        if (!mInputView->isHiddenFocusView()) {
-            mInputView->forceFinishFoView();
-            mInputView->toHideFocusView();
-        }
-        if (!mInputView->isHiddenNoFocusView()) {
-            mInputView->forceFinishNoFoView();
-            mInputView->toHideNoFocusView();
-        }
-        startVoiceCommand();
-        return;
-    }
-    mVoiceKeyPressing = false;
-    mDoubleClickCommand = false;
-    if (mStatus.active && mStatus.mode == SessionStatus::VoiceCommand)
-        stopLongVoiceCommand();
-}
-
-void InputPresenter::onSingleKeyStop()
-{
-    if (mRecogniser->isRunning()) {
-        mRecogniser->stop();
-        clearStatus();
-    }
-    mHider->restartCloseViewPoll();
+    mKeys->onDoubleClick(key, status);
 }
 
 void InputPresenter::onForceFinshView(int key, int status)
@@ -923,7 +724,7 @@ void InputPresenter::stopRecogningAnimation()
 void InputPresenter::onRecVolume(int volume)
 {
     mLevel->onLevel(volume, !isSingleKey(), isVoiceTranslateMode());
-    if (mStatus.silenceCount >= kSilenceReports && mIsSingleClick && !mIsLongClick
+    if (mStatus.silenceCount >= kSilenceReports && mKeys->lastPressWasClick()
         && !mInputView->isNoFoOnEditing() && !mInputView->isNoFoMouseEnter() && !mInputView->isFoMouseEnter()
         && !mInputView->isOnMouseEnter()) {
         qCDebug(lcVoice) << "静音2S退出...";

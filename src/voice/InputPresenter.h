@@ -25,20 +25,24 @@ class IFlyWebSpeech;
 class InputView;
 class MicrophoneGain;
 class OrderedOutput;
-class VoiceCommandRunner;
-class VoiceWindowHider;
+class QNetworkReply;
+class QTimer;
 class SelectionReader;
 class SelectionTranslator;
 class SessionLevel;
 class SessionRecogniser;
-class QNetworkReply;
-class QTimer;
+class VoiceCommandRunner;
+class VoiceKeys;
+class VoiceWindowHider;
 
 // The voice input engine: turns the mouse's voice keys into recording sessions
 // (voice command, dictation, voice translation), starts and stops the
-// recogniser, types what it recognises into the focused application, keeps
-// the mouse's microphone gain and hides the voice windows after a session.
-// It shows everything through its InputView and runs on the GUI thread.
+// recogniser and handles its results: typed into the focused application,
+// shown in the popups or the bar, or run as a command. It shows everything
+// through its InputView and runs on the GUI thread. The pieces with state of
+// their own are parts beside it: the voice keys, the session's recogniser and
+// level, the ordered output, the command runner, the hiding of the windows,
+// the mouse's microphone gain, and the selected text with its translation.
 class InputPresenter : public QObject
 {
     Q_OBJECT
@@ -162,8 +166,6 @@ private:
     void stopEngine();
     // The stop of a session unless the start guard runs; true when it stopped.
     bool stopUnlessGuarded(const char *operation);
-    // The release's stop of a dictation or voice translation.
-    void stopInputSession();
 
     // Results.
     void showCommandWords(const QString &words);
@@ -175,14 +177,7 @@ private:
     bool setTranslateSourceText(const QString &text);
     QString joinedResults() const;
     bool isCantoneseTraditionalTarget() const;
-
-    // Timer handlers.
-    void onCheckWrongClick();
-    void onCheckIsLongClick();
-    void onSingleKeyStop();
-
     void runCommandPipeline(QString text);
-
 
     InputView *mInputView = nullptr;
     HttpManager *mHttpManager = nullptr;
@@ -193,45 +188,39 @@ private:
     IFlyWebSpeech *mIFlyWebSpeech = nullptr;
     UserPreferences mUserPreferences;
     QList<RegeditApp> mRegeditApps;
+    // The record of a dictated utterance's upload.
     TextRecord mTextRecord;
     QTimer *mTimerStartGuard = nullptr;
-    // The session's microphone level, meter and animations.
-    SessionLevel *mLevel = nullptr;
     QStringList mResultList;
     SessionStatus mStatus;
+    // Bumped by every clearStatus(): answers and outputs of an earlier session are told apart.
+    quint64 mSessionSerial = 0;
     bool mDeviceEnable = true;
-    QTimer *mTimerCheckIsLongClick = nullptr;
-    QTimer *mTimerCheckWrongClick = nullptr;
-    bool mIsSingleClick = false;
-    bool mIsLongClick = false;
-    bool isKeyRelease = false;
-    int mKey = 0;
-    int mKeyStatus = 0;
     int mIpId = 0;
+    QList<DirectUI> mDirectUIs;
+    HookManager *mHookManager = nullptr;
+    bool mInternetActive = true;
+    Intervals mIntervals;
+
+    // The parts, each a child of the presenter (their timers are found by name).
+    // The voice keys, which start and stop the sessions.
+    VoiceKeys *mKeys = nullptr;
+    // The recogniser the current session talks to.
+    std::unique_ptr<SessionRecogniser> mRecogniser;
+    // The session's microphone level, meter and animations.
+    SessionLevel *mLevel = nullptr;
+    // Typing, texts shown and the ends of sessions, in order behind conversions.
+    OrderedOutput *mOutput = nullptr;
     // What has been typed of the current utterance.
     TypedUtterance mTyped;
-    QList<DirectUI> mDirectUIs;
-    bool mVoiceKeyPressing = false;
-    // The mouse's microphone gain (the only state shared with another thread).
-    MicrophoneGain *mGain = nullptr;
+    // What a voice command does with its words.
+    VoiceCommandRunner *mCommands = nullptr;
     // Hides the voice windows after a session.
     VoiceWindowHider *mHider = nullptr;
-    HookManager *mHookManager = nullptr;
+    // The mouse's microphone gain (the only state shared with another thread).
+    MicrophoneGain *mGain = nullptr;
     // Mouse-selected text, through the hook.
     SelectionReader *mSelection = nullptr;
     // Its own translation of a text, with the record it uploads.
     SelectionTranslator *mTranslator = nullptr;
-    bool mDoubleClickCommand = false;
-    QTimer *mTimerSingleKeyStop = nullptr;
-
-    Intervals mIntervals;
-    bool mInternetActive = true;
-    // The recogniser the current session talks to.
-    std::unique_ptr<SessionRecogniser> mRecogniser;
-    // Bumped by every clearStatus(): answers and outputs of an earlier session are told apart.
-    quint64 mSessionSerial = 0;
-    // Typing, texts shown and the ends of sessions, in order behind conversions.
-    OrderedOutput *mOutput = nullptr;
-    // What a voice command does with its words.
-    VoiceCommandRunner *mCommands = nullptr;
 };
