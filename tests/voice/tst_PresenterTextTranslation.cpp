@@ -133,8 +133,17 @@ private slots:
         record.dst = "hello";
         record.type = 2;
         presenter.uploadTextRecord(record);
-        QTRY_COMPARE(mRig->server.requests(VoiceRig::TextRecordPath).size(), 1);
-        const FakeHttpServer::Request request = mRig->server.requests(VoiceRig::TextRecordPath).first();
+        // This record only: an upload of an earlier case may still arrive.
+        const auto uploaded = [this, &record] {
+            QList<FakeHttpServer::Request> found;
+            for (const FakeHttpServer::Request &request : mRig->server.requests(VoiceRig::TextRecordPath)) {
+                if (QJsonDocument::fromJson(request.body).object().value("src").toString() == record.src)
+                    found << request;
+            }
+            return found;
+        };
+        QTRY_COMPARE(uploaded().size(), 1);
+        const FakeHttpServer::Request request = uploaded().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json"));
         QCOMPARE(QJsonDocument::fromJson(request.body).object(),
