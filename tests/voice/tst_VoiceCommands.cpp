@@ -254,11 +254,16 @@ private slots:
         RecordedKeys recorded;
         UrlCatcher urls;
         CommandSession session;
+        // The delayed hide waits for the test: a search into a traditional
+        // target waits for the conversion's answer, and the bar is checked
+        // after it but before the hide.
+        InputPresenter::Intervals intervals;
+        intervals.delayHideCommand = 3600 * 1000;
+        session.presenter->setIntervals(intervals);
         session.presenter->onGetUserCommandWord(words);
         const int translations = mRig->server.requests(VoiceRig::TranslatePath).size();
 
         speakCommand(*session.presenter, session.view, finals, partials);
-        // A search into a traditional target waits for the conversion's answer.
         QTRY_COMPARE(urls.addresses(), opened);
         QStringList calls = barCalls(session.view.actions());
         // On a busy machine the delayed hide may come before the conversion's
@@ -270,8 +275,10 @@ private slots:
         QCOMPARE(recorded.take(), keys);
         // Only a traditional target asks the translation service.
         QCOMPARE(mRig->server.requests(VoiceRig::TranslatePath).size() - translations, target == 1 || target == 3 ? 1 : 0);
-        if (!hidesAtOnce)
+        if (!hidesAtOnce) {
+            QVERIFY(VoiceRig::fire(session.presenter.get(), "mTimerDelayHide"));
             QTRY_COMPARE(session.view.actions().filter("toHide").size(), 1);
+        }
         QCOMPARE(urls.addresses(), opened);
     }
 
