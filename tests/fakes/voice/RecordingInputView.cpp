@@ -2,13 +2,6 @@
 
 #include "voice/InputPresenter.h"
 
-namespace {
-QString flag(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
-
 bool RecordingInputView::isQuery(const QString &name)
 {
     static const QSet<QString> queries{
@@ -21,33 +14,32 @@ bool RecordingInputView::isQuery(const QString &name)
     return queries.contains(name);
 }
 
+QStringList RecordingInputView::calls() const
+{
+    return mRecorder.texts();
+}
+
 QStringList RecordingInputView::actions(const QStringList &without) const
 {
-    QStringList out;
-    for (const QString &call : mCalls) {
-        const QString name = call.section('(', 0, 0);
-        if (!isQuery(name) && !without.contains(name))
-            out << call;
-    }
-    return out;
+    return actionsOf(mRecorder.calls(), without);
 }
 
 QStringList RecordingInputView::takeActions(const QStringList &without)
 {
-    const QStringList all = mCalls.mid(mTaken);
-    mTaken = mCalls.size();
-    QStringList out;
-    for (const QString &call : all) {
-        const QString name = call.section('(', 0, 0);
-        if (!isQuery(name) && !without.contains(name))
-            out << call;
-    }
-    return out;
+    const QList<CallRecorder::Call> all = mRecorder.calls();
+    const QList<CallRecorder::Call> fresh = all.mid(mTaken);
+    mTaken = all.size();
+    return actionsOf(fresh, without);
 }
 
-void RecordingInputView::note(const QString &name, const QStringList &args)
+QStringList RecordingInputView::actionsOf(const QList<CallRecorder::Call> &calls, const QStringList &without)
 {
-    mCalls << (args.isEmpty() ? name : name + '(' + args.join(", ") + ')');
+    QStringList out;
+    for (const CallRecorder::Call &call : calls) {
+        if (!isQuery(call.operation) && !without.contains(call.operation))
+            out << call.text();
+    }
+    return out;
 }
 
 void RecordingInputView::hideBar()
@@ -109,69 +101,69 @@ void RecordingInputView::prepareNoFocus(int page)
 
 void RecordingInputView::toHide()
 {
-    note("toHide");
+    mRecorder.record("toHide");
     hideBar();
 }
 
 void RecordingInputView::toShow()
 {
-    note("toShow");
+    mRecorder.record("toShow");
     if (followCalls)
         barHidden = false;
 }
 
 bool RecordingInputView::isViewHidden()
 {
-    note("isViewHidden");
+    mRecorder.record("isViewHidden");
     return barHidden;
 }
 
 void RecordingInputView::forceFinish()
 {
-    note("forceFinish");
+    mRecorder.record("forceFinish");
 }
 
 void RecordingInputView::changeVolume(int level)
 {
-    note("changeVolume", {QString::number(level)});
+    mRecorder.record("changeVolume", level);
 }
 
 void RecordingInputView::setContent(QString text)
 {
-    note("setContent", {text});
+    mRecorder.record("setContent", text);
     if (mPresenter && !text.isEmpty())
         mPresenter->stopRecogningAnimation();
 }
 
 void RecordingInputView::setVoiceSearchViewStyle(int style)
 {
-    note("setVoiceSearchViewStyle", {QString::number(style)});
+    mRecorder.record("setVoiceSearchViewStyle", style);
 }
 
 void RecordingInputView::setTRContent(bool on, QString source, QString target)
 {
-    note("setTRContent", {flag(on), source, target});
+    mRecorder.record("setTRContent", on, source, target);
 }
 
 void RecordingInputView::clearContent()
 {
-    note("clearContent");
+    mRecorder.record("clearContent");
 }
 
 int RecordingInputView::getVolumeSample()
 {
-    note("getVolumeSample");
+    mRecorder.record("getVolumeSample");
     return volumeSample;
 }
 
 void RecordingInputView::setTextLanguageText(QString name)
 {
-    note("setTextLanguageText", {name});
+    mRecorder.record("setTextLanguageText", name);
 }
 
 void RecordingInputView::setInitVoiceSearchView()
 {
-    note("setInitVoiceSearchView");
+    mRecorder.record("setInitVoiceSearchView");
     if (followCalls)
         barHidden = false;
     if (mPresenter)
@@ -180,27 +172,27 @@ void RecordingInputView::setInitVoiceSearchView()
 
 void RecordingInputView::startVoiceSearchAnimation()
 {
-    note("startVoiceSearchAnimation");
+    mRecorder.record("startVoiceSearchAnimation");
 }
 
 void RecordingInputView::toHideImageSpeak()
 {
-    note("toHideImageSpeak");
+    mRecorder.record("toHideImageSpeak");
 }
 
 void RecordingInputView::setMuteVolume()
 {
-    note("setMuteVolume");
+    mRecorder.record("setMuteVolume");
 }
 
 void RecordingInputView::showFace(int face)
 {
-    note("showFace", {QString::number(face)});
+    mRecorder.record("showFace", face);
 }
 
 bool RecordingInputView::isOnMouseEnter()
 {
-    note("isOnMouseEnter");
+    mRecorder.record("isOnMouseEnter");
     return pointerOverBar;
 }
 
@@ -208,80 +200,80 @@ bool RecordingInputView::isOnMouseEnter()
 
 int RecordingInputView::getCurrentFocusViewStatus()
 {
-    note("getCurrentFocusViewStatus");
+    mRecorder.record("getCurrentFocusViewStatus");
     return focusPage;
 }
 
 bool RecordingInputView::isHiddenFocusView()
 {
-    note("isHiddenFocusView");
+    mRecorder.record("isHiddenFocusView");
     return focusHidden;
 }
 
 void RecordingInputView::toHideFocusView()
 {
-    note("toHideFocusView");
+    mRecorder.record("toHideFocusView");
     hideFocus();
 }
 
 void RecordingInputView::initFoDictationView()
 {
-    note("initFoDictationView");
+    mRecorder.record("initFoDictationView");
     prepareFocus(0);
 }
 
 void RecordingInputView::startFoDictationAnimation()
 {
-    note("startFoDictationAnimation");
+    mRecorder.record("startFoDictationAnimation");
     if (followCalls)
         focusPage = 0;
 }
 
 void RecordingInputView::initFoTranslateView()
 {
-    note("initFoTranslateView");
+    mRecorder.record("initFoTranslateView");
     prepareFocus(2);
 }
 
 void RecordingInputView::startFoTranslateAnimation()
 {
-    note("startFoTranslateAnimation");
+    mRecorder.record("startFoTranslateAnimation");
     if (followCalls)
         focusPage = 1;
 }
 
 int RecordingInputView::getCurrentFoViewHeight()
 {
-    note("getCurrentFoViewHeight");
+    mRecorder.record("getCurrentFoViewHeight");
     return focusHeight;
 }
 
 bool RecordingInputView::isFoOnEditing()
 {
-    note("isFoOnEditing");
+    mRecorder.record("isFoOnEditing");
     return focusEditing;
 }
 
 bool RecordingInputView::isFoMouseEnter()
 {
-    note("isFoMouseEnter");
+    mRecorder.record("isFoMouseEnter");
     return pointerOverFocus;
 }
 
 bool RecordingInputView::isFoPlaying()
 {
-    note("isFoPlaying");
+    mRecorder.record("isFoPlaying");
     return focusPlaying;
 }
 
 void RecordingInputView::clearFoTranslateResult()
 {
-    note("clearFoTranslateResult");
+    mRecorder.record("clearFoTranslateResult");
 }
 
 void RecordingInputView::setFoMicView(bool translate)
 {
-    note("setFoMicView", {flag(translate)});
+    mRecorder.record("setFoMicView", translate);
     if (followCalls) {
         focusHidden = false;
         focusPage = 3;
@@ -290,88 +282,88 @@ void RecordingInputView::setFoMicView(bool translate)
 
 void RecordingInputView::forceFinishFoView()
 {
-    note("forceFinishFoView");
+    mRecorder.record("forceFinishFoView");
 }
 
 // ---- fixed popup -----------------------------------------------------------
 
 int RecordingInputView::getCurrentNoFocusViewStatus()
 {
-    note("getCurrentNoFocusViewStatus");
+    mRecorder.record("getCurrentNoFocusViewStatus");
     return noFocusPage;
 }
 
 bool RecordingInputView::isHiddenNoFocusView()
 {
-    note("isHiddenNoFocusView");
+    mRecorder.record("isHiddenNoFocusView");
     return noFocusHidden;
 }
 
 void RecordingInputView::toHideNoFocusView()
 {
-    note("toHideNoFocusView");
+    mRecorder.record("toHideNoFocusView");
     hideNoFocus();
 }
 
 void RecordingInputView::initNoFoDictationView()
 {
-    note("initNoFoDictationView");
+    mRecorder.record("initNoFoDictationView");
     prepareNoFocus(0);
 }
 
 void RecordingInputView::startNoFoDictationAnimation()
 {
-    note("startNoFoDictationAnimation");
+    mRecorder.record("startNoFoDictationAnimation");
     if (followCalls)
         noFocusPage = 0;
 }
 
 void RecordingInputView::initNoFoTranslateView(bool resultPage)
 {
-    note("initNoFoTranslateView", {flag(resultPage)});
+    mRecorder.record("initNoFoTranslateView", resultPage);
     prepareNoFocus(resultPage ? 1 : 2);
 }
 
 void RecordingInputView::startNoFoTranslateAnimation()
 {
-    note("startNoFoTranslateAnimation");
+    mRecorder.record("startNoFoTranslateAnimation");
     if (followCalls)
         noFocusPage = 1;
 }
 
 void RecordingInputView::changNoFoView(int page)
 {
-    note("changNoFoView", {QString::number(page)});
+    mRecorder.record("changNoFoView", page);
     if (followCalls)
         noFocusPage = page;
 }
 
 bool RecordingInputView::isNoFoOnEditing()
 {
-    note("isNoFoOnEditing");
+    mRecorder.record("isNoFoOnEditing");
     return noFocusEditing;
 }
 
 bool RecordingInputView::isNoFoMouseEnter()
 {
-    note("isNoFoMouseEnter");
+    mRecorder.record("isNoFoMouseEnter");
     return pointerOverNoFocus;
 }
 
 bool RecordingInputView::isNoFoPlaying()
 {
-    note("isNoFoPlaying");
+    mRecorder.record("isNoFoPlaying");
     return noFocusPlaying;
 }
 
 void RecordingInputView::clearNoFoTranslateResult()
 {
-    note("clearNoFoTranslateResult");
+    mRecorder.record("clearNoFoTranslateResult");
 }
 
 void RecordingInputView::setNoFoMicView(bool translate)
 {
-    note("setNoFoMicView", {flag(translate)});
+    mRecorder.record("setNoFoMicView", translate);
     if (followCalls) {
         noFocusHidden = false;
         noFocusPage = 3;
@@ -380,33 +372,33 @@ void RecordingInputView::setNoFoMicView(bool translate)
 
 void RecordingInputView::forceFinishNoFoView()
 {
-    note("forceFinishNoFoView");
+    mRecorder.record("forceFinishNoFoView");
 }
 
 // ---- text translation window -----------------------------------------------
 
 void RecordingInputView::toShowTextTranslateView()
 {
-    note("toShowTextTranslateView");
+    mRecorder.record("toShowTextTranslateView");
     if (followCalls)
         textTranslateHidden = false;
 }
 
 bool RecordingInputView::isHiddenTextTranslateView()
 {
-    note("isHiddenTextTranslateView");
+    mRecorder.record("isHiddenTextTranslateView");
     return textTranslateHidden;
 }
 
 QString RecordingInputView::getTextTranslateSourceText()
 {
-    note("getTextTranslateSourceText");
+    mRecorder.record("getTextTranslateSourceText");
     return textTranslateSource;
 }
 
 void RecordingInputView::setTextTranslateSourceText(QString text)
 {
-    note("setTextTranslateSourceText", {text});
+    mRecorder.record("setTextTranslateSourceText", text);
     if (followCalls) {
         textTranslateSource = text;
         textTranslateHidden = false;
@@ -415,141 +407,141 @@ void RecordingInputView::setTextTranslateSourceText(QString text)
 
 void RecordingInputView::setTextTranslateTargetText(QString text)
 {
-    note("setTextTranslateTargetText", {text});
+    mRecorder.record("setTextTranslateTargetText", text);
 }
 
 // ---- voice translation text ------------------------------------------------
 
 void RecordingInputView::setVoiceTranslateSourceText(QString text)
 {
-    note("setVoiceTranslateSourceText", {text});
+    mRecorder.record("setVoiceTranslateSourceText", text);
 }
 
 void RecordingInputView::setVoiceTranslateTargetText(QString text)
 {
-    note("setVoiceTranslateTargetText", {text});
+    mRecorder.record("setVoiceTranslateTargetText", text);
 }
 
 void RecordingInputView::insertVoiceTranslateOnEditingSourceText(QString text)
 {
-    note("insertVoiceTranslateOnEditingSourceText", {text});
+    mRecorder.record("insertVoiceTranslateOnEditingSourceText", text);
 }
 
 bool RecordingInputView::isVoiceTranslateTextNull()
 {
-    note("isVoiceTranslateTextNull");
+    mRecorder.record("isVoiceTranslateTextNull");
     return voiceTranslateTextNull;
 }
 
 void RecordingInputView::clearTranslateContent()
 {
-    note("clearTranslateContent");
+    mRecorder.record("clearTranslateContent");
 }
 
 // ---- device flag and selection toolbar -------------------------------------
 
 void RecordingInputView::setDeviceEnable(bool enable)
 {
-    note("setDeviceEnable", {flag(enable)});
+    mRecorder.record("setDeviceEnable", enable);
 }
 
 void RecordingInputView::toShowPaddleWordsView()
 {
-    note("toShowPaddleWordsView");
+    mRecorder.record("toShowPaddleWordsView");
     if (followCalls)
         paddleWordsHidden = false;
 }
 
 bool RecordingInputView::isHiddenPaddleWordsView()
 {
-    note("isHiddenPaddleWordsView");
+    mRecorder.record("isHiddenPaddleWordsView");
     return paddleWordsHidden;
 }
 
 void RecordingInputView::toHiddenPaddleWordsView()
 {
-    note("toHiddenPaddleWordsView");
+    mRecorder.record("toHiddenPaddleWordsView");
     if (followCalls)
         paddleWordsHidden = true;
 }
 
 bool RecordingInputView::isShowPaddlewordsView()
 {
-    note("isShowPaddlewordsView");
+    mRecorder.record("isShowPaddlewordsView");
     return paddleWordsOffered;
 }
 
 bool RecordingInputView::isPaddleWords()
 {
-    note("isPaddleWords");
+    mRecorder.record("isPaddleWords");
     return paddleWords;
 }
 
 void RecordingInputView::clearPaddleWordsStatus()
 {
-    note("clearPaddleWordsStatus");
+    mRecorder.record("clearPaddleWordsStatus");
     if (followCalls)
         paddleWords = false;
 }
 
 void RecordingInputView::setReviseSignViewText(int x, int y, QString text)
 {
-    note("setReviseSignViewText", {QString::number(x), QString::number(y), text});
+    mRecorder.record("setReviseSignViewText", x, y, text);
 }
 
 // ---- pickers, pointer, microphone and main window --------------------------
 
 bool RecordingInputView::isHiddenChangeSearchLanguageView()
 {
-    note("isHiddenChangeSearchLanguageView");
+    mRecorder.record("isHiddenChangeSearchLanguageView");
     return searchLanguagePickerHidden;
 }
 
 bool RecordingInputView::isHiddenChangeTranLanguageView()
 {
-    note("isHiddenChangeTranLanguageView");
+    mRecorder.record("isHiddenChangeTranLanguageView");
     return pairPickerHidden;
 }
 
 bool RecordingInputView::isHiddenChangeTranMoreLanguageView()
 {
-    note("isHiddenChangeTranMoreLanguageView");
+    mRecorder.record("isHiddenChangeTranMoreLanguageView");
     return comboPickerHidden;
 }
 
 bool RecordingInputView::isFocusOnMouseEnter()
 {
-    note("isFocusOnMouseEnter");
+    mRecorder.record("isFocusOnMouseEnter");
     return pointerOverFocus;
 }
 
 bool RecordingInputView::isNoFocusOnMouseEnter()
 {
-    note("isNoFocusOnMouseEnter");
+    mRecorder.record("isNoFocusOnMouseEnter");
     return pointerOverNoFocus;
 }
 
 void RecordingInputView::setMicStatus(bool on)
 {
-    note("setMicStatus", {flag(on)});
+    mRecorder.record("setMicStatus", on);
 }
 
 void RecordingInputView::hideCommandWidget()
 {
-    note("hideCommandWidget");
+    mRecorder.record("hideCommandWidget");
 }
 
 void RecordingInputView::showMainView(int page)
 {
-    note("showMainView", {QString::number(page)});
+    mRecorder.record("showMainView", page);
 }
 
 void RecordingInputView::showExplain()
 {
-    note("showExplain");
+    mRecorder.record("showExplain");
 }
 
 void RecordingInputView::hideMainWindows()
 {
-    note("hideMainWindows");
+    mRecorder.record("hideMainWindows");
 }

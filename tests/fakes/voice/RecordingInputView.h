@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallRecorder.h"
 #include "voice/InputView.h"
 
 #include <QSet>
@@ -49,14 +50,14 @@ public:
     void setPresenter(InputPresenter *presenter) { mPresenter = presenter; }
 
     // Every call, queries included.
-    const QStringList &calls() const { return mCalls; }
+    QStringList calls() const;
     // The calls that act (queries left out), without the names in `without`.
     QStringList actions(const QStringList &without = {}) const;
     // actions() since the last clear(), then forgets them.
     QStringList takeActions(const QStringList &without = {});
     void clear()
     {
-        mCalls.clear();
+        mRecorder.clear();
         mTaken = 0;
     }
     static bool isQuery(const QString &name);
@@ -143,14 +144,14 @@ public:
     void hideMainWindows() override;
 
 private:
-    void note(const QString &name, const QStringList &args = {});
+    static QStringList actionsOf(const QList<CallRecorder::Call> &calls, const QStringList &without);
     void hideBar();
     void hideFocus();
     void hideNoFocus();
     void prepareFocus(int page);
     void prepareNoFocus(int page);
 
-    QStringList mCalls;
+    CallRecorder mRecorder;
     int mTaken = 0;
     InputPresenter *mPresenter = nullptr;
 };
