@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QtTest>
 
 
@@ -265,12 +264,7 @@ private slots:
 
         speakCommand(*session.presenter, session.view, finals, partials);
         QTRY_COMPARE(urls.addresses(), opened);
-        QStringList calls = barCalls(session.view.actions());
-        // On a busy machine the delayed hide may come before the conversion's
-        // answer; it is counted below.
-        if (!hidesAtOnce)
-            calls = calls.filter(QRegularExpression(QStringLiteral("^(?!toHide)")));
-        QCOMPARE(calls, bar);
+        QCOMPARE(barCalls(session.view.actions()), bar);
         QCOMPARE(urls.addresses(), opened);
         QCOMPARE(recorded.take(), keys);
         // Only a traditional target asks the translation service.
