@@ -1,19 +1,24 @@
 // What the program costs while it sits in the tray doing nothing, and how long
-// it takes to show its main window, next to a bare Qt window measured in the
+// it takes to show its main window, next to bare Qt windows measured in the
 // same run. The real program runs as the whole-program test runs it: over the
 // simulated mouse (the test's preload library), with the test's fake maker's
 // server and relay, on a private Xvfb with openbox.
 //
+// Two bare windows: one as Qt makes it by default (it loads the OpenGL driver
+// stack for its first window) and one drawn by the CPU only, as the program's
+// windows are.
+//
 // Each run: a start in a fresh home (to the first window on the screen), then a
 // warm start in the same home; once the mouse is authenticated and the program
-// has settled, both it and the bare window (started alike) are watched side by
+// has settled, it and the bare windows (started alike) are watched side by
 // side: wake-ups (context switches of all threads, from /proc/<pid>/task/*/status),
 // CPU time (schedstat), resident memory and threads. Prints the median of the
 // runs as a table, and the velmora threads that woke in the last run. Prints
 // figures only; asserts nothing.
 //
 //   idle_costs [--runs 3] [--seconds 30] [--settle 10]
-//   idle_costs --bare-window        the bare window itself (started by the bench)
+//   idle_costs --bare-window          the bare window itself (started by the bench)
+//   idle_costs --bare-raster-window   the same without OpenGL
 #include "JsonEvents.h"
 #include "PeerProcess.h"
 #include "ProgramUnderTest.h"
@@ -45,8 +50,11 @@ const char kAuthTable[] = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2
                           "0xFD7046C5,0xB55A4F09,0x3C6EF372,0xA54FF53A,0x510E527F,0x9B05688C,0x1F83D9AB,"
                           "0x5BE0CD19,0x6A09E667";
 
-int bareWindow(int argc, char **argv)
+int bareWindow(int argc, char **argv, bool raster)
 {
+    // As the program does it: drawn by the CPU, without the OpenGL driver stack.
+    if (raster)
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare window"));
@@ -146,7 +154,7 @@ public:
     // its first window on the screen, in ms; -1 on failure.
     double start(ProgramUnderTest *program, const ProgramUnderTest::Setup &setup, QString *error);
     ProgramUnderTest::Setup velmoraSetup(const QString &home, const QString &tag);
-    ProgramUnderTest::Setup bareSetup(const QString &home, const QString &tag);
+    ProgramUnderTest::Setup bareSetup(const QString &home, const QString &tag, bool raster);
     bool waitAuthenticated(const ProgramUnderTest::Setup &setup);
     void stop(ProgramUnderTest *program);
     QString root() const { return mRoot.path(); }
@@ -207,11 +215,11 @@ ProgramUnderTest::Setup Bench::velmoraSetup(const QString &home, const QString &
     return setup;
 }
 
-ProgramUnderTest::Setup Bench::bareSetup(const QString &home, const QString &tag)
+ProgramUnderTest::Setup Bench::bareSetup(const QString &home, const QString &tag, bool raster)
 {
     ProgramUnderTest::Setup setup;
     setup.program = QCoreApplication::applicationFilePath();
-    setup.arguments = QStringList{QStringLiteral("--bare-window")};
+    setup.arguments = QStringList{raster ? QStringLiteral("--bare-raster-window") : QStringLiteral("--bare-window")};
     setup.home = home;
     setup.display = mDesktop.display();
     setup.log = mRoot.filePath(tag + QStringLiteral(".log"));
@@ -272,7 +280,9 @@ int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--bare-window") == 0)
-            return bareWindow(argc, argv);
+            return bareWindow(argc, argv, false);
+        if (qstrcmp(argv[i], "--bare-raster-window") == 0)
+            return bareWindow(argc, argv, true);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the bench itself shows nothing
     QApplication app(argc, argv);
@@ -293,67 +303,74 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<Figures> velmora;
-    std::vector<Figures> bare;
+    // Column 0 is the program, 1 a bare Qt window as Qt makes it by default
+    // (OpenGL driver stack loaded for the first window), 2 a bare window drawn
+    // by the CPU as the program's windows are.
+    constexpr int kColumns = 3;
+    const char *const names[kColumns] = {"velmora", "bare Qt window", "bare Qt window, no OpenGL"};
+    std::vector<Figures> figures[kColumns];
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "run %d of %d...\n", run, runs);
-        Figures v;
-        Figures b;
-        const QString velmoraHome = bench.root() + QStringLiteral("/velmora-home-%1").arg(run);
-        const QString bareHome = bench.root() + QStringLiteral("/bare-home-%1").arg(run);
+        Figures f[kColumns];
+        QString homes[kColumns];
+        for (int c = 0; c < kColumns; ++c)
+            homes[c] = bench.root() + QStringLiteral("/home-%1-%2").arg(c).arg(run);
+        const auto setupOf = [&](int c, const QString &tag) {
+            return c == 0 ? bench.velmoraSetup(homes[c], tag) : bench.bareSetup(homes[c], tag, c == 2);
+        };
 
         // Fresh homes: the very first start of each.
-        {
+        for (int c = 0; c < kColumns; ++c) {
             ProgramUnderTest program;
-            v.freshMs = bench.start(&program, bench.velmoraSetup(velmoraHome, QStringLiteral("fresh-%1").arg(run)), &error);
+            f[c].freshMs = bench.start(&program, setupOf(c, QStringLiteral("fresh-%1-%2").arg(c).arg(run)), &error);
             bench.stop(&program);
-        }
-        {
-            ProgramUnderTest program;
-            b.freshMs = bench.start(&program, bench.bareSetup(bareHome, QStringLiteral("bare-fresh-%1").arg(run)), &error);
-            bench.stop(&program);
-        }
-        if (v.freshMs < 0 || b.freshMs < 0) {
-            std::fprintf(stderr, "idle_costs: %s\n", qPrintable(error));
-            return 1;
+            if (f[c].freshMs < 0) {
+                std::fprintf(stderr, "idle_costs: %s\n", qPrintable(error));
+                return 1;
+            }
         }
         // The start-at-login prompt was asked once: a warm start sits in the tray.
-        QSettings(ProgramUnderTest::dataFolder(velmoraHome) + QStringLiteral("/preferences.ini"), QSettings::IniFormat)
+        QSettings(ProgramUnderTest::dataFolder(homes[0]) + QStringLiteral("/preferences.ini"), QSettings::IniFormat)
             .setValue(QStringLiteral("config/autoRunAsked"), 1);
 
-        // Warm starts in the same homes, then both watched side by side.
-        ProgramUnderTest program;
-        const ProgramUnderTest::Setup setup = bench.velmoraSetup(velmoraHome, QStringLiteral("warm-%1").arg(run));
-        v.warmMs = bench.start(&program, setup, &error);
-        ProgramUnderTest window;
-        b.warmMs = bench.start(&window, bench.bareSetup(bareHome, QStringLiteral("bare-warm-%1").arg(run)), &error);
-        if (v.warmMs < 0 || b.warmMs < 0 || !bench.waitAuthenticated(setup)) {
-            std::fprintf(stderr, "idle_costs: %s\n", qPrintable(error.isEmpty() ? QStringLiteral("no authentication") : error));
+        // Warm starts in the same homes, then all watched side by side. The
+        // program last: what it does after its first window does not slow the others.
+        ProgramUnderTest programs[kColumns];
+        ProgramUnderTest::Setup setups[kColumns];
+        for (int c = kColumns - 1; c >= 0; --c) {
+            setups[c] = setupOf(c, QStringLiteral("warm-%1-%2").arg(c).arg(run));
+            f[c].warmMs = bench.start(&programs[c], setups[c], &error);
+            if (f[c].warmMs < 0) {
+                std::fprintf(stderr, "idle_costs: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        if (!bench.waitAuthenticated(setups[0])) {
+            std::fprintf(stderr, "idle_costs: no authentication\n");
             return 1;
         }
         QThread::sleep(ulong(settle));
-        const Sample v0 = sample(program.pid());
-        const Sample b0 = sample(window.pid());
+        Sample before[kColumns];
+        for (int c = 0; c < kColumns; ++c)
+            before[c] = sample(programs[c].pid());
         QElapsedTimer watched;
         watched.start();
         QThread::sleep(ulong(seconds));
-        const Sample v1 = sample(program.pid());
-        const Sample b1 = sample(window.pid());
+        Sample after[kColumns];
+        for (int c = 0; c < kColumns; ++c)
+            after[c] = sample(programs[c].pid());
         const double elapsed = double(watched.nsecsElapsed()) / 1e9;
-        for (auto pair : {std::make_tuple(&v, &v0, &v1), std::make_tuple(&b, &b0, &b1)}) {
-            Figures *f = std::get<0>(pair);
-            const Sample *before = std::get<1>(pair);
-            const Sample *after = std::get<2>(pair);
-            f->wakeupsByThread = ratePerThread(before->switches, after->switches, elapsed);
-            f->wakeups = sum(f->wakeupsByThread);
-            f->cpuPercent = sum(ratePerThread(before->cpuNs, after->cpuNs, elapsed)) / 1e7;
-            f->residentMiB = double(after->residentKiB) / 1024.0;
-            f->threads = after->threads;
+        for (int c = 0; c < kColumns; ++c) {
+            f[c].wakeupsByThread = ratePerThread(before[c].switches, after[c].switches, elapsed);
+            f[c].wakeups = sum(f[c].wakeupsByThread);
+            f[c].cpuPercent = sum(ratePerThread(before[c].cpuNs, after[c].cpuNs, elapsed)) / 1e7;
+            f[c].residentMiB = double(after[c].residentKiB) / 1024.0;
+            f[c].threads = after[c].threads;
         }
-        bench.stop(&program);
-        bench.stop(&window);
-        velmora.push_back(v);
-        bare.push_back(b);
+        for (int c = 0; c < kColumns; ++c) {
+            bench.stop(&programs[c]);
+            figures[c].push_back(f[c]);
+        }
     }
 
     const auto med = [](const std::vector<Figures> &all, const std::function<double(const Figures &)> &of) {
@@ -377,19 +394,28 @@ int main(int argc, char **argv)
     };
     std::printf("Median of %d runs, idle watched for %d s after authentication and %d s of settling.\n\n", runs,
                 seconds, settle);
-    std::printf("| | velmora | bare Qt window |\n|---|---|---|\n");
-    for (const Row &row : rows)
-        std::printf("| %s | %s | %s |\n", row.name, qPrintable(cell(med(velmora, row.of), row.decimals)),
-                    qPrintable(cell(med(bare, row.of), row.decimals)));
+    std::printf("|");
+    for (const char *name : names)
+        std::printf(" | %s", name);
+    std::printf(" |\n|---|---|---|---|\n");
+    for (const Row &row : rows) {
+        std::printf("| %s", row.name);
+        for (const std::vector<Figures> &column : figures)
+            std::printf(" | %s", qPrintable(cell(med(column, row.of), row.decimals)));
+        std::printf(" |\n");
+    }
 
+    const std::vector<Figures> &velmora = figures[0];
     const double wakeups = med(velmora, rows[0].of);
     const double cpu = med(velmora, rows[1].of);
-    const double warm = med(velmora, rows[4].of) / qMax(1.0, med(bare, rows[4].of));
-    const double fresh = med(velmora, rows[5].of) / qMax(1.0, med(bare, rows[5].of));
-    std::printf("\nAims: at most 10 wake-ups/s: %s; at most 0.2 %% of a core: %s; start-up at most 2x the bare "
-                "window: warm %.2fx %s, fresh %.2fx %s\n",
-                wakeups <= 10 ? "met" : "missed", cpu <= 0.2 ? "met" : "missed", warm, warm <= 2 ? "met" : "missed",
-                fresh, fresh <= 2 ? "met" : "missed");
+    std::printf("\nAims: at most 10 wake-ups/s: %s; at most 0.2 %% of a core: %s\n", wakeups <= 10 ? "met" : "missed",
+                cpu <= 0.2 ? "met" : "missed");
+    for (int c = 1; c < kColumns; ++c) {
+        const double warm = med(velmora, rows[4].of) / qMax(1.0, med(figures[c], rows[4].of));
+        const double fresh = med(velmora, rows[5].of) / qMax(1.0, med(figures[c], rows[5].of));
+        std::printf("start-up at most 2x the %s: warm %.2fx %s, fresh %.2fx %s\n", names[c], warm,
+                    warm <= 2 ? "met" : "missed", fresh, fresh <= 2 ? "met" : "missed");
+    }
 
     std::printf("\nvelmora threads that woke in the last run (per second):\n");
     QList<QPair<double, QString>> busy;

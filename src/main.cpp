@@ -10,6 +10,9 @@ int main(int argc, char *argv[])
     // Names the data folder (~/.local/share/VelmoraV2) before anything reads it.
     QCoreApplication::setApplicationName("VelmoraV2");
     installMissingPictureFilter();
+    // Every window is drawn by the CPU: without this Qt would load the OpenGL
+    // driver stack for the first window shown, which nothing here uses.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;

@@ -131,31 +131,81 @@ void MainWindow::setSystemTray(bool)
 void MainWindow::initDatas()
 {
     mDragger.setLastPoint(pos());
-    mLowbatDialog = LowbatDialog::getInstance();
-    UpdateDialog *updateDialog = UpdateDialog::getInstance();
-    connect(mPresenter, &MainWindowPresenter::signalAppVersion, updateDialog, &UpdateDialog::onVersion);
-    connect(mPresenter, &MainWindowPresenter::signalAppVersionFailed, updateDialog, &UpdateDialog::onVersionCheckFailed);
-    connect(updateDialog, &UpdateDialog::signalCheckVersion, mPresenter, &MainWindowPresenter::checkNewestAppVersion);
+    // A server answer these windows keep makes them if they are not made yet
+    // and hands it over once; later ones reach them through the connections
+    // made with them (a connection made during an emission misses it).
+    connect(mPresenter, &MainWindowPresenter::signalAppVersion, this, [this](VersionInfo vi) {
+        if (!mUpdateDialog)
+            updateDialog()->onVersion(vi);
+    });
+    connect(mPresenter, &MainWindowPresenter::signalAppVersionFailed, this, [this] {
+        if (!mUpdateDialog)
+            updateDialog()->onVersionCheckFailed();
+    });
+    connect(mPresenter, &MainWindowPresenter::signalLocalIpId, this, [this](int id) {
+        if (!mInputDialog)
+            inputDialog()->onLocalIpId(id);
+    });
+    connect(mPresenter, &MainWindowPresenter::signalDirectUIsToInput, this, [this](QList<DirectUI> directUIs) {
+        if (!mInputDialog)
+            inputDialog()->onGetDirectUIs(directUIs);
+    });
+    // The receiver and the Bluetooth mouse are opened only after this signal: the
+    // bar's presenter listens to the device before a key can come from it.
+    connect(mPresenter, &MainWindowPresenter::signalStartDeviceDelayOpen, this, [this] { inputDialog(); });
 
+    ui->mCustomTable->setColumnWidth(0, 35);
+    ui->stackedWidget->setCurrentIndex(0);
+}
+
+InputDialog *MainWindow::inputDialog()
+{
+    if (mInputDialog)
+        return mInputDialog;
     mInputDialog = InputDialog::getInstance();
-    // Connected before the presenter first loads the command words (initViews),
-    // so the bar receives the list loaded at start-up.
-    connect(mPresenter, &MainWindowPresenter::signalLocalIpId, mInputDialog, &InputDialog::onLocalIpId);
+    // What it missed before it was made: the words loaded at start-up and where the pointer is.
+    mInputDialog->onGetUserCommandWord(mPresenter->getCommandWords());
+    if (underMouse())
+        mInputDialog->onMouseEnterMainwindow();
     connect(mPresenter, &MainWindowPresenter::signalLoadUserCommandWord, mInputDialog,
             &InputDialog::onGetUserCommandWord);
+    connect(mPresenter, &MainWindowPresenter::signalLocalIpId, mInputDialog, &InputDialog::onLocalIpId);
     connect(mPresenter, &MainWindowPresenter::signalDirectUIsToInput, mInputDialog, &InputDialog::onGetDirectUIs);
+    connect(this, &MainWindow::signalsMouseEnter, mInputDialog, &InputDialog::onMouseEnterMainwindow);
+    connect(this, &MainWindow::signalsMouseLeave, mInputDialog, &InputDialog::onMouseLeaveMainwindow);
+    return mInputDialog;
+}
 
+UpdateDialog *MainWindow::updateDialog()
+{
+    if (mUpdateDialog)
+        return mUpdateDialog;
+    mUpdateDialog = UpdateDialog::getInstance();
+    connect(mPresenter, &MainWindowPresenter::signalAppVersion, mUpdateDialog, &UpdateDialog::onVersion);
+    connect(mPresenter, &MainWindowPresenter::signalAppVersionFailed, mUpdateDialog,
+            &UpdateDialog::onVersionCheckFailed);
+    connect(mUpdateDialog, &UpdateDialog::signalCheckVersion, mPresenter, &MainWindowPresenter::checkNewestAppVersion);
+    connect(mUpdateDialog, &UpdateDialog::signalNoUpdate, this, [this] { mPresenter->recvUpdataSignalNoUpdata(); });
+    return mUpdateDialog;
+}
+
+LowbatDialog *MainWindow::lowbatDialog()
+{
+    if (mLowbatDialog)
+        return mLowbatDialog;
+    mLowbatDialog = LowbatDialog::getInstance();
     connect(mLowbatDialog, &LowbatDialog::signalLowbatNoLongerRemind, this,
             [this] { mPresenter->recvLowbatSignalNoLongerRemind(); });
     connect(mLowbatDialog, &LowbatDialog::signalMinLowbatNoLongerRemind, this,
             [this] { mPresenter->recvMinLowbatSignalNoLongerRemind(); });
-    connect(updateDialog, &UpdateDialog::signalNoUpdate, this, [this] { mPresenter->recvUpdataSignalNoUpdata(); });
+    return mLowbatDialog;
+}
 
-    connect(this, &MainWindow::signalsMouseEnter, mInputDialog, &InputDialog::onMouseEnterMainwindow);
-    connect(this, &MainWindow::signalsMouseLeave, mInputDialog, &InputDialog::onMouseLeaveMainwindow);
-
-    ui->mCustomTable->setColumnWidth(0, 35);
-    ui->stackedWidget->setCurrentIndex(0);
+void MainWindow::makeWindowsAfterFirstPicture()
+{
+    inputDialog();
+    updateDialog();
+    lowbatDialog();
 }
 
 void MainWindow::initViews()
@@ -512,7 +562,7 @@ void MainWindow::onIntoAboutUsView()
 void MainWindow::onManualCheckAppVersion()
 {
     qCDebug(lcMainWindow) << "open check app version";
-    UpdateDialog *update = UpdateDialog::getInstance();
+    UpdateDialog *update = updateDialog();
     update->move(centreOnWindow(update->size()));
     update->onVersionCheckStarted();
     mPresenter->checkNewestAppVersion();
@@ -542,7 +592,11 @@ void MainWindow::onChangeRestTime(int index)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this) {
-        if (event->type() == QEvent::Enter) {
+        if (event->type() == QEvent::Paint && !mFirstPicturePainted) {
+            // Queued: they are made once this picture is on the screen.
+            mFirstPicturePainted = true;
+            QMetaObject::invokeMethod(this, &MainWindow::makeWindowsAfterFirstPicture, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Enter) {
             emit signalsMouseEnter();
         } else if (event->type() == QEvent::Leave) {
             // The pointer on an open list of these boxes has not left the window.
@@ -838,7 +892,7 @@ void MainWindow::setQTableWidgetItemIcon(int row, CommandWord word)
 
 void MainWindow::showUpdateView()
 {
-    UpdateDialog *update = UpdateDialog::getInstance();
+    UpdateDialog *update = updateDialog();
     update->move(isHidden() ? QPoint(0, 0) : centreOnWindow(update->size()));
     update->exec();
 }
@@ -886,8 +940,7 @@ void MainWindow::setNavImage(QString path)
 
 void MainWindow::setDeviceEnable(bool enable)
 {
-    if (mInputDialog)
-        mInputDialog->setDeviceEnable(enable);
+    inputDialog()->setDeviceEnable(enable);
 }
 
 void MainWindow::setDeviceTypeIcon(int type)
@@ -907,20 +960,21 @@ void MainWindow::setSystemTrayStatus(QString)
 
 void MainWindow::showLowbatView(int page)
 {
-    if (!mLowbatDialog->isHidden())
+    LowbatDialog *popup = lowbatDialog();
+    if (!popup->isHidden())
         return;
     switch (page) {
     case 0:
-        mLowbatDialog->setLowbatAnimationView();
+        popup->setLowbatAnimationView();
         break;
     case 1:
-        mLowbatDialog->setMinLowAnimationView();
+        popup->setMinLowAnimationView();
         break;
     case 2:
-        mLowbatDialog->setMouseShutdownView();
+        popup->setMouseShutdownView();
         break;
     case 3:
-        mLowbatDialog->setMouseChargingView();
+        popup->setMouseChargingView();
         break;
     default:
         break;
@@ -985,14 +1039,14 @@ void MainWindow::showLamplightModule(int module)
 
 void MainWindow::setUpdateView(int page)
 {
-    UpdateDialog *update = UpdateDialog::getInstance();
+    UpdateDialog *update = updateDialog();
     update->showPage(page);
     update->show();
 }
 
 void MainWindow::setDiscoverNewestVersionInfo(QString notes)
 {
-    UpdateDialog::getInstance()->setDiscoverNewestVersionInfo(notes);
+    updateDialog()->setDiscoverNewestVersionInfo(notes);
 }
 
 void MainWindow::setSignalClickModeEnable(bool enable)
@@ -1002,7 +1056,7 @@ void MainWindow::setSignalClickModeEnable(bool enable)
 
 int MainWindow::getCurVolume()
 {
-    return mInputDialog ? mInputDialog->getCurVolume() : 0;
+    return inputDialog()->getCurVolume();
 }
 
 int MainWindow::getCurrentStackedWidgetIndex()

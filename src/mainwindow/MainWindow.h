@@ -9,6 +9,7 @@ class InputDialog;
 class LowbatDialog;
 class MainWindowPresenter;
 class QTimer;
+class UpdateDialog;
 
 namespace Ui {
 class MainWindow;
@@ -17,7 +18,9 @@ class MainWindow;
 // The settings window and the switchboard of the program: owns the main
 // presenter, creates the low-battery popup, the update dialog and the voice
 // input bar, and wires them and every control of its seven pages together.
-// A single instance, created first by main and never destroyed before exit.
+// Those three are made once the window has drawn its first picture, or on
+// first use if that comes sooner. A single instance, created first by main
+// and never destroyed before exit.
 class MainWindow : public QMainWindow, public MainWindowView
 {
     Q_OBJECT
@@ -163,6 +166,11 @@ private:
     void initAddCommandView();
     void initEditCommandView();
     void initPreferenceSettingView();
+    // The windows the first picture does not need, made and wired on first use.
+    InputDialog *inputDialog();
+    UpdateDialog *updateDialog();
+    LowbatDialog *lowbatDialog();
+    void makeWindowsAfterFirstPicture();
 
     void showPage(int index);
     // Back to the list from an editor page: type "网页", both fields empty.
@@ -178,6 +186,8 @@ private:
     MainWindowPresenter *mPresenter = nullptr;
     InputDialog *mInputDialog = nullptr;
     LowbatDialog *mLowbatDialog = nullptr;
+    UpdateDialog *mUpdateDialog = nullptr;
+    bool mFirstPicturePainted = false;
     // Dragging by any point (in place of the last pointer point and the press flag).
     WindowDragger mDragger;
     QTimer *mWarningTimer = nullptr;

@@ -10,7 +10,9 @@
 
 #include "app/PreferencesUtils.h"
 #include "mainwindow/MainWindow.h"
+#include "voice/InputDialog.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QSettings>
@@ -53,6 +55,39 @@ template <typename T = QWidget>
 T *child(const QString &name)
 {
     return MainWindow::getInstance()->findChild<T *>(name);
+}
+
+// True when the connection existed; it is made again, so the wiring stays.
+template <typename Sender, typename Signal, typename Receiver, typename Slot>
+bool isWired(Sender *sender, Signal signal, Receiver *receiver, Slot slot)
+{
+    if (!QObject::disconnect(sender, signal, receiver, slot))
+        return false;
+    QObject::connect(sender, signal, receiver, slot);
+    return true;
+}
+
+// The voice bar gets the presenter's command words, server answers and the
+// pointer's entering and leaving of the window.
+inline bool isVoiceBarWired(MainWindow *window, InputDialog *bar)
+{
+    MainWindowPresenter *presenter = window->presenter();
+    return isWired(presenter, &MainWindowPresenter::signalLoadUserCommandWord, bar, &InputDialog::onGetUserCommandWord)
+           && isWired(presenter, &MainWindowPresenter::signalDirectUIsToInput, bar, &InputDialog::onGetDirectUIs)
+           && isWired(presenter, &MainWindowPresenter::signalLocalIpId, bar, &InputDialog::onLocalIpId)
+           && isWired(window, &MainWindow::signalsMouseEnter, bar, &InputDialog::onMouseEnterMainwindow)
+           && isWired(window, &MainWindow::signalsMouseLeave, bar, &InputDialog::onMouseLeaveMainwindow);
+}
+
+// The window of that class if one was made, without making it.
+template <typename T>
+T *madeWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<T *>(widget))
+            return window;
+    }
+    return nullptr;
 }
 
 inline UserPreferences stored()

@@ -9,6 +9,7 @@
 #include "device/DeviceManager.h"
 #include "dialogs/AppAutoRunDialog.h"
 #include "dialogs/LowbatDialog.h"
+#include "dialogs/UpdateDialog.h"
 #include "hidapi/FakeHidapi.h"
 #include "mainwindow/MainWindowPresenter.h"
 #include "mouse/SimulatedMouse.h"
@@ -37,16 +38,6 @@ namespace {
 const char *kAuthTable = "0x11111111,0x22222222,0x33333333,0x44444444,0x55555555,0x66666666,0x77777777,0x88888888,"
                          "0x99999999,0xAAAAAAAA,0xBBBBBBBB,0xCCCCCCCC,0xDDDDDDDD,0xEEEEEEEE,0x12345678,0x87654321";
 
-// True when the connection existed; it is made again, so the wiring stays.
-template <typename Sender, typename Signal, typename Receiver, typename Slot>
-bool isWired(Sender *sender, Signal signal, Receiver *receiver, Slot slot)
-{
-    if (!QObject::disconnect(sender, signal, receiver, slot))
-        return false;
-    QObject::connect(sender, signal, receiver, slot);
-    return true;
-}
-
 } // namespace
 
 // The program's window built as main builds it, with start at login on, over the
@@ -59,6 +50,31 @@ class tst_MainWindowEndToEnd : public QObject
     Q_OBJECT
 
 private:
+    // Which of the windows the first picture does not need existed when the
+    // main window painted for the first time.
+    class FirstPicture : public QObject
+    {
+    public:
+        bool painted = false;
+        QStringList madeBefore;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                if (MainWindowFixture::madeWindow<InputDialog>())
+                    madeBefore << "voice bar";
+                if (MainWindowFixture::madeWindow<UpdateDialog>())
+                    madeBefore << "update dialog";
+                if (MainWindowFixture::madeWindow<LowbatDialog>())
+                    madeBefore << "low-battery popup";
+            }
+            return false;
+        }
+    };
+
+    FirstPicture mFirstPicture;
     std::unique_ptr<SimulatedMouse> mMouse;
     ToastWatcher mToasts;
     MainWindow *mWindow = nullptr;
@@ -89,6 +105,7 @@ private slots:
 
         // As main does it.
         mWindow = MainWindow::getInstance(nullptr);
+        mWindow->installEventFilter(&mFirstPicture);
         mWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mWindow));
     }
@@ -96,6 +113,7 @@ private slots:
     void cleanupTestCase()
     {
         qApp->removeEventFilter(&mToasts);
+        mWindow->removeEventFilter(&mFirstPicture);
         DeviceManager::getInstance()->close();
     }
 
@@ -106,15 +124,17 @@ private slots:
         QVERIFY(!AppAutoRunDialog::getInstance()->isVisible());
         QVERIFY(!MainWindow::isAutoRunAsked());
 
-        // The voice input bar exists and is fed by the presenter and the window.
+        // The voice input bar, the update dialog and the low-battery popup are
+        // made once the window has drawn its first picture.
+        QVERIFY(mFirstPicture.painted);
+        QCOMPARE(mFirstPicture.madeBefore, QStringList());
+        QTRY_VERIFY(MainWindowFixture::madeWindow<InputDialog>());
+        QTRY_VERIFY(MainWindowFixture::madeWindow<UpdateDialog>());
+        QTRY_VERIFY(MainWindowFixture::madeWindow<LowbatDialog>());
+
+        // The voice input bar is fed by the presenter and the window.
         InputDialog *bar = InputDialog::getInstance();
-        MainWindowPresenter *presenter = mWindow->presenter();
-        QVERIFY(isWired(presenter, &MainWindowPresenter::signalLoadUserCommandWord, bar,
-                        &InputDialog::onGetUserCommandWord));
-        QVERIFY(isWired(presenter, &MainWindowPresenter::signalDirectUIsToInput, bar, &InputDialog::onGetDirectUIs));
-        QVERIFY(isWired(presenter, &MainWindowPresenter::signalLocalIpId, bar, &InputDialog::onLocalIpId));
-        QVERIFY(isWired(mWindow, &MainWindow::signalsMouseEnter, bar, &InputDialog::onMouseEnterMainwindow));
-        QVERIFY(isWired(mWindow, &MainWindow::signalsMouseLeave, bar, &InputDialog::onMouseLeaveMainwindow));
+        QVERIFY(MainWindowFixture::isVoiceBarWired(mWindow, bar));
 
         // Found on the receiver, authenticated and registered; the receiver's mark shows.
         QTRY_COMPARE_WITH_TIMEOUT(MainWindowFixture::server().count("device/register"), 1, 30000);
