@@ -187,8 +187,11 @@ bool HidManager::open(int vid, int pid)
             wait();
         mHidDevice = dev;
     }
-    if (isOpen() && !isRunning())
+    if (isOpen() && !isRunning()) {
+        // Logged here: the read thread itself logs only before it marks the handle closed.
+        qCInfo(lcDevice) << "HidManager: reading the receiver";
         start();
+    }
     return isOpen();
 }
 
@@ -248,7 +251,6 @@ void HidManager::onUSBChange(int vid, int pid, bool enable)
 
 void HidManager::run()
 {
-    qCInfo(lcDevice) << "run...";
     const bool wakeable = readWakeAvailable();
     if (wakeable) {
         blockOtherSignals();
@@ -263,14 +265,14 @@ void HidManager::run()
         const int count = hid_read_timeout(dev, buffer, sizeof buffer, timeoutMs);
         if (count > 0) {
             emit signalReceiveMessage(buffer, int(sizeof buffer));
-        } else if (count < 0) {
-            // The receiver is gone (pulled out): the handle is dead, mark it closed.
+        } else if (count < 0 && mHidDevice.load() == dev) {
+            // The receiver is gone (pulled out): the handle is dead, mark it closed,
+            // logged first so the line is written once the handle shows closed.
             // A read cut short by close() finds the handle already cleared.
+            qCWarning(lcDevice) << "HidManager: read failed, device closed";
             hid_device *expected = dev;
-            if (mHidDevice.compare_exchange_strong(expected, nullptr)) {
-                qCWarning(lcDevice) << "HidManager: read failed, device closed";
+            if (mHidDevice.compare_exchange_strong(expected, nullptr))
                 closeHandle(dev);
-            }
         }
     }
     {

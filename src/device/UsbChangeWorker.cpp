@@ -12,6 +12,17 @@
 UsbChangeWorker::UsbChangeWorker(QObject *parent)
     : QObject(parent)
 {
+    // The monitor is made, and the way of watching logged, on the thread that
+    // makes the watcher: the watcher's own thread starts whenever the system
+    // runs it, possibly after its maker is done (a test that has ended and
+    // closed its log), so it logs nothing by itself, only before a report.
+    auto monitor = std::make_unique<HidrawMonitor>();
+    if (monitor->isValid()) {
+        mMonitor = std::move(monitor);
+        qCInfo(lcDevice) << "hot-plug: watching the kernel's hidraw events";
+    } else {
+        qCInfo(lcDevice) << "hot-plug: no udev monitor, listing the receivers once a second";
+    }
 }
 
 UsbChangeWorker::~UsbChangeWorker() = default;
@@ -28,19 +39,15 @@ bool UsbChangeWorker::devExist(const QList<HidDevice> &list, const HidDevice &de
 void UsbChangeWorker::startWatching()
 {
     onCheck();
-    auto monitor = std::make_unique<HidrawMonitor>();
-    if (monitor->isValid()) {
-        mMonitor = std::move(monitor);
+    if (mMonitor) {
         auto *notifier = new QSocketNotifier(mMonitor->fd(), QSocketNotifier::Read, this);
         // A receiver comes as several nodes in a burst: one check for them all.
         connect(notifier, &QSocketNotifier::activated, this, [this] {
             if (mMonitor->takeEvents())
                 onCheck();
         });
-        qCInfo(lcDevice) << "hot-plug: watching the kernel's hidraw events";
         return;
     }
-    qCInfo(lcDevice) << "hot-plug: no udev monitor, listing the receivers once a second";
     QTimer *timer = makeNamedTimer(this, "mWatcherTimer", kWatcherIntervalMs, false);
     connect(timer, &QTimer::timeout, this, &UsbChangeWorker::onCheck);
     timer->start();
@@ -58,16 +65,17 @@ void UsbChangeWorker::onCheck()
         mChecked = true;
         return;
     }
+    // Logged before it is reported: whoever waits for the report finds the line written.
     for (const HidDevice &old : qAsConst(mDevices)) {
         if (!devExist(devices, old)) {
-            emit signalChange(old.vid, old.pid, false);
             qCInfo(lcDevice).noquote() << QStringLiteral("设备拔出") + QString(" vid:%1, pid:%2").arg(old.vid, 0, 16).arg(old.pid, 0, 16);
+            emit signalChange(old.vid, old.pid, false);
         }
     }
     for (const HidDevice &now : devices) {
         if (!devExist(mDevices, now)) {
-            emit signalChange(now.vid, now.pid, true);
             qCInfo(lcDevice).noquote() << QStringLiteral("设备插入") + QString(" vid:%1, pid:%2").arg(now.vid, 0, 16).arg(now.pid, 0, 16);
+            emit signalChange(now.vid, now.pid, true);
         }
     }
     mDevices = devices;
