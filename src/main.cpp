@@ -3,6 +3,7 @@
 #include "app/SingleApplication.h"
 #include "app/TerminationSignals.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/ForeignWindowErrorFilter.h"
 #include "platform/WinUtils.h"
 
 int main(int argc, char *argv[])
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     SingleApplication app(argc, argv);
     if (app.isRunning())
         return 0;
+    ForeignWindowErrorFilter::install();
     // Logout and `kill` end the program as its close button does: through the
     // event loop, so the receiver is closed and the exit status is 0.
     TerminationSignals termination;

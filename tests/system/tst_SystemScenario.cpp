@@ -538,18 +538,14 @@ void tst_SystemScenario::step1_start()
     shoot(QStringLiteral("1-start"));
     mStarted = true;
 
-    // A clean start logs nothing that looks like a fault: no warning, and none of
-    // Qt's complaints about the pictures the forms name and the tree lacks. Left
-    // aside: X's report of a request about a window gone meanwhile (X answers
-    // asynchronously), seen now and then as the start-at-login prompt closes
-    // under this test's window manager.
+    // A clean start logs nothing that looks like a fault: no warning (X errors
+    // included: the start-at-login prompt closes under the pointer), and none of
+    // Qt's complaints about the pictures the forms name and the tree lacks.
     QStringList complaints;
     const QByteArray log = keepLogs();
     for (const QByteArray &line : log.mid(log.lastIndexOf("==== run 1 ====")).split('\n')) {
-        if (line.contains("QXcbConnection: XCB error: 3 (BadWindow)"))
-            continue;
-        if (line.contains(" warning: ") || line.contains(" critical: ") || line.contains("Could not create pixmap")
-            || line.contains("qt.svg"))
+        if (line.contains(" warning: ") || line.contains(" critical: ") || line.contains("XCB error")
+            || line.contains("Could not create pixmap") || line.contains("qt.svg"))
             complaints << QString::fromUtf8(line);
     }
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
