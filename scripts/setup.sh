@@ -36,20 +36,6 @@ velmora_install_missing() {
 export CCACHE_BASEDIR="$VELMORA_ROOT"
 export CCACHE_NOHASHDIR=1
 
-# moc's step in an existing Ninja build does not always pick up files that appeared
-# since the last build (a pull or a rebase): drop its generated output whenever the
-# set of source files changes.
-velmora_refresh_moc() {
-  local list
-  list=$(cd "$VELMORA_ROOT" && find src tests bench -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.ui' \) | LC_ALL=C sort | md5sum)
-  if [ "$(cat "$VELMORA_BUILD/.velmora_sources" 2>/dev/null)" != "$list" ]; then
-    find "$VELMORA_BUILD" -maxdepth 3 -type d -name '*_autogen' -prune -exec rm -rf {} + 2>/dev/null || true
-    echo "$list" > "$VELMORA_BUILD/.velmora_sources"
-  fi
-}
-
-# Builds the given targets (all of them when none is given). Compiler warnings
-# are errors: the tree builds without any on Debian 12's g++.
 velmora_build() {
   velmora_install_missing "${velmora_packages[@]}"
   if [ ! -f "$VELMORA_BUILD/build.ninja" ] \
@@ -57,7 +43,6 @@ velmora_build() {
     cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=ON >/dev/null
   fi
-  velmora_refresh_moc
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build "$VELMORA_BUILD" "${targets[@]}" -- -j"${VELMORA_JOBS:-$(nproc)}" \
