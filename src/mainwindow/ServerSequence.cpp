@@ -148,10 +148,17 @@ void ServerSequence::retryServerLater()
     mHttpControllerTimer->start(mServerRetryMs);
 }
 
+void ServerSequence::onServerAnswered()
+{
+    // A retry put off while the server was missing comes at the usual pace now.
+    if (mServerRetryMs != 0 && mHttpControllerTimer->isActive())
+        mHttpControllerTimer->start(mIntervals.serverSequenceMs);
+    mServerRetryMs = 0;
+}
+
 bool ServerSequence::recordStepAnswer(Step step, bool ok)
 {
-    // The server answered: retries go back to the usual cadence.
-    mServerRetryMs = 0;
+    onServerAnswered();
     RequestState &state = mHttpStatus.*step;
     if (ok)
         state.answered = true;
@@ -176,6 +183,13 @@ bool ServerSequence::isNoServer(QNetworkReply::NetworkError error)
         // OperationCanceledError follows a time-out of ours, which counted already.
         return false;
     }
+}
+
+bool ServerSequence::isServerAnswer(QNetworkReply::NetworkError error)
+{
+    // The HTTP status ranges: 4xx are the content errors, 5xx the server errors.
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 void ServerSequence::onStepUnanswered(Step step, bool noServer)
@@ -207,6 +221,8 @@ HttpRequest::ErrorFunc ServerSequence::stepError(Step step)
 {
     return whileAlive(this, [this, step](QString url, QNetworkReply::NetworkError error) {
         qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
+        if (isServerAnswer(error))
+            onServerAnswered();
         onStepUnanswered(step, isNoServer(error));
     });
 }
@@ -220,6 +236,8 @@ void ServerSequence::onHttpTimeout(QString url)
 void ServerSequence::onHttpError(QString url, QNetworkReply::NetworkError error)
 {
     qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
+    if (isServerAnswer(error))
+        onServerAnswered();
     rearmFirstStartStep(isNoServer(error));
 }
 
@@ -298,6 +316,8 @@ bool ServerSequence::onVersionAnswer(VersionCheck check, bool ok, const VersionI
 {
     // The periodic check stands outside the sequence and tells only of a newer version.
     const bool periodic = check == VersionCheck::Periodic;
+    if (periodic)
+        onServerAnswered();
     if (periodic ? !ok : !recordStepAnswer(&HttpStatus::appVersion, ok))
         return false;
     qCDebug(lcMainWindow) << "newest version:" << TextUtils::logExcerpt(info.version);

@@ -109,6 +109,9 @@ private:
     void continueServerSequence();
     // The next tick after a failure for want of a server: later each time.
     void retryServerLater();
+    // Any answer of the server, also a failed one or an HTTP error: retries are
+    // no longer put off.
+    void onServerAnswered();
     // A step's answer; false (and the step sent again) when it failed.
     bool recordStepAnswer(Step step, bool ok);
     // A step's request failed or timed out.
@@ -116,6 +119,8 @@ private:
     void rearmFirstStartStep(bool noServer);
     // Connection refused, host not found, time-out and the like.
     static bool isNoServer(QNetworkReply::NetworkError error);
+    // An HTTP error status: the server is there and said no.
+    static bool isServerAnswer(QNetworkReply::NetworkError error);
     // The time-out and error callbacks of a step: logged as the shared ones,
     // and that step is sent again.
     HttpRequest::TimeoutFunc stepTimeout(Step step);

@@ -175,6 +175,50 @@ private slots:
         QCOMPARE(server.count("deviceInfo/query"), 1);
     }
 
+    // A retry put off while the server was down is not waited for once the server
+    // answers again, also with an HTTP error; the next outage starts from the
+    // usual interval again.
+    void answerEndsTheLongerWait_data()
+    {
+        QTest::addColumn<bool>("httpError");
+        QTest::newRow("version answered") << false;
+        QTest::newRow("HTTP error") << true;
+    }
+
+    void answerEndsTheLongerWait()
+    {
+        QFETCH(bool, httpError);
+        MakerServer server;
+        const quint16 port = server.http.port();
+        server.http.close();
+        const auto iv = PresenterFixture::testIntervals();
+        const int longWait = 32 * iv.serverSequenceMs;
+        Presenter p(iv);
+        QTimer *sequence = p.timer("mHttpControllerTimer");
+        QTRY_VERIFY_WITH_TIMEOUT(sequence->isActive() && sequence->interval() >= longWait, 20000);
+
+        QVERIFY(server.http.listen(port));
+        if (httpError)
+            server.http.setRoute(MakerServer::path("version/appVersion"), 500, QByteArray("down for maintenance"));
+        QSignalSpy answered(p.presenter.get(), &MainWindowPresenter::signalAppVersion);
+        QSignalSpy failed(p.presenter.get(), &MainWindowPresenter::signalAppVersionFailed);
+        p->checkNewestAppVersion();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count() + failed.count(), 1, 10000);
+        QCOMPARE(failed.count(), httpError ? 1 : 0);
+        // The sequence goes on at its usual pace (or has sent its next step already).
+        QVERIFY2(!sequence->isActive() || sequence->interval() == iv.serverSequenceMs,
+                 qPrintable(QString::number(sequence->interval())));
+        if (!httpError) {
+            QTRY_COMPARE_WITH_TIMEOUT(server.count("deviceInfo/query"), 1, 10000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(server.count("version/appVersion") >= 3, 10000);
+
+        server.http.close();
+        QTRY_VERIFY_WITH_TIMEOUT(sequence->isActive() && sequence->interval() > iv.serverSequenceMs, 20000);
+        QVERIFY2(sequence->interval() < 2 * longWait, qPrintable(QString::number(sequence->interval())));
+    }
+
     // Without an address of the maker's server nothing is sent, and that is said once.
     void unconfiguredServerIsNotAsked()
     {
