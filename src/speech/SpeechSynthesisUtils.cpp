@@ -16,10 +16,29 @@
 #include <QStandardPaths>
 #include <atomic>
 
+namespace {
+std::atomic<SpeechSynthesisUtils *> sInstance{nullptr};
+} // namespace
+
 SpeechSynthesisUtils *SpeechSynthesisUtils::getInstance()
 {
-    static std::atomic<SpeechSynthesisUtils *> instance{nullptr};
-    return lazySingleton(instance, [] { return new SpeechSynthesisUtils(); });
+    return lazySingleton(sInstance, [] {
+        auto *created = new SpeechSynthesisUtils();
+        qAddPostRoutine(&SpeechSynthesisUtils::stopWorker);
+        return created;
+    });
+}
+
+// Runs when the application object goes: the fetching thread reads the
+// service configuration and Qt's network objects, which the process destroys
+// after main() returns, so it must have ended by then. A fetch under way
+// ends at once: quitting the thread ends its waits as well.
+void SpeechSynthesisUtils::stopWorker()
+{
+    if (SpeechSynthesisUtils *self = sInstance.load()) {
+        self->mWorkerThread.quit();
+        self->mWorkerThread.wait();
+    }
 }
 
 QString SpeechSynthesisUtils::programFilePath(const QString &fileName)
@@ -38,6 +57,8 @@ SpeechSynthesisUtils::SpeechSynthesisUtils(ClipPlayer *player, QObject *parent)
     , mClipFile(programFilePath(QStringLiteral("tts.mp3")))
 {
     mPlayer->setParent(this);
+    // Named for the system's thread lists (top, /proc/<pid>/task).
+    mWorkerThread.setObjectName(QStringLiteral("text-to-speech"));
     mWorker = new SpeechSynthesisWorker();
     mWorker->moveToThread(&mWorkerThread);
     connect(this, &SpeechSynthesisUtils::speechSynthesis, mWorker, &SpeechSynthesisWorker::onSpeechSynthesis);

@@ -46,6 +46,7 @@ public slots:
     void onSpeechSynthesisResult(QByteArray data);
 
 private:
+    static void stopWorker();
     void onNoClip();
     void onPlayerState(QMediaPlayer::State state);
     bool startClip(const QByteArray &clip);

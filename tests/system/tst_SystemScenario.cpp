@@ -775,7 +775,15 @@ void tst_SystemScenario::step8_terminationSignalEndsCleanly()
     QCOMPARE(QSettings(preferences, QSettings::IniFormat).value(targetKey).toInt(), kEnglishRow - 1);
     // The program's shutdown ran: the receiver was closed before the end.
     QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("exit")) >= 0, kWait);
-    QCOMPARE(mouseEvents().find(QStringLiteral("exit")).value("openHandles").toInt(), 0);
+    const QJsonObject exit = mouseEvents().find(QStringLiteral("exit"));
+    QCOMPARE(exit.value("openHandles").toInt(), 0);
+    // ...and every thread of the program's own ended with the application
+    // object, before the process destroys the static objects they use. An
+    // unnamed QThread shows as "QThread"; the X11 typing thread is not
+    // started in this run.
+    const QStringList ownThreads{"QThread", "hid-read", "hot-plug", "text-to-speech", "mDeviceControll"};
+    for (const QJsonValue &thread : exit.value("threads").toArray())
+        QVERIFY2(!ownThreads.contains(thread.toString()), qPrintable(thread.toString() + " still runs"));
     QVERIFY(keepLogs().contains("quitting on signal 15"));
 }
 

@@ -10,17 +10,52 @@
 #include "hidapi/FakeUdev.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QMap>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
+// Threads of the process other than the calling one: task id -> name.
+QMap<QString, QString> otherThreads()
+{
+    QMap<QString, QString> threads;
+    const QString self = QString::number(gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (task != self && comm.open(QIODevice::ReadOnly))
+            threads.insert(task, QString::fromUtf8(comm.readAll().trimmed()));
+    }
+    return threads;
+}
+
+// The names of the threads still running. A thread whose work has just ended
+// (a QThread waited for) may still be on its way out: only those still there
+// a moment later count.
+QJsonArray threadsStillRunning()
+{
+    const QMap<QString, QString> first = otherThreads();
+    usleep(300 * 1000);
+    const QMap<QString, QString> later = otherThreads();
+    QJsonArray names;
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        if (later.value(it.key()) == it.value())
+            names.append(it.value());
+    }
+    return names;
+}
+
 // Added before the program's own post routines, so it runs after them, when the
-// application object goes: what the program left open at its end.
+// application object goes: what the program left open or running at its end.
 void onApplicationGone()
 {
-    MouseEvents::emitEvent(QStringLiteral("exit"), {{"openHandles", FakeHid::openHandlesOnAllPaths()}});
+    MouseEvents::emitEvent(QStringLiteral("exit"),
+                           {{"openHandles", FakeHid::openHandlesOnAllPaths()}, {"threads", threadsStillRunning()}});
 }
 
 // Runs on the GUI thread while the application object is built, so the window
