@@ -14,9 +14,11 @@
 namespace {
 
 // The address being opened on this thread, and what Qt's messages say instead.
+// A URL handler may open another address meanwhile: the inner one links to it.
 struct OpeningAddress {
     QStringList fullForms;
     QString loggable;
+    const OpeningAddress *outer = nullptr;
 };
 thread_local const OpeningAddress *tOpening = nullptr;
 // The handler to pass messages on to. Another thread may log in the instant
@@ -29,7 +31,7 @@ std::atomic<QtMessageHandler> gOuterHandler{nullptr};
 void withoutFullAddress(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QString text = message;
-    if (const OpeningAddress *opening = tOpening) {
+    for (const OpeningAddress *opening = tOpening; opening; opening = opening->outer) {
         for (const QString &form : opening->fullForms)
             text.replace(form, opening->loggable);
     }
@@ -69,12 +71,18 @@ bool openAddress(const QUrl &url)
     std::sort(opening.fullForms.begin(), opening.fullForms.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
 
+    opening.outer = tOpening;
     tOpening = &opening;
-    const QtMessageHandler outer = qInstallMessageHandler(withoutFullAddress);
-    gOuterHandler.store(outer);
+    // Within an open ours is in place already: taking it as the handler to pass
+    // on to would loop, and putting it back at the end would leave it installed.
+    const QtMessageHandler previous = qInstallMessageHandler(withoutFullAddress);
+    const bool installedHere = previous != withoutFullAddress;
+    if (installedHere)
+        gOuterHandler.store(previous);
     const bool opened = QDesktopServices::openUrl(url);
-    qInstallMessageHandler(outer);
-    tOpening = nullptr;
+    if (installedHere)
+        qInstallMessageHandler(previous);
+    tOpening = opening.outer;
 
     if (!opened)
         qCWarning(lcApp).noquote() << "could not open" << opening.loggable;

@@ -4,7 +4,31 @@
 #include "app/WebAddress.h"
 #include "desktop/UrlCatcher.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+// Takes https addresses and opens another address from within.
+class InnerOpener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit InnerOpener(const QUrl &url)
+        : mUrl(url)
+    {
+        QDesktopServices::setUrlHandler("https", this, "open");
+    }
+    ~InnerOpener() override { QDesktopServices::unsetUrlHandler("https"); }
+    QList<bool> opened;
+
+public slots:
+    void open(const QUrl &) { opened << openAddress(mUrl); }
+
+private:
+    QUrl mUrl;
+};
 
 // Opening addresses: what the log may show of an address the desktop does not
 // open. Under offscreen nothing opens an address unless a catcher takes it,
@@ -56,6 +80,57 @@ private slots:
         QVERIFY(openAddress(url));
         QCOMPARE(catcher.urls, QList<QUrl>{url});
         QCOMPARE(log.lines(), QStringList());
+    }
+
+    // A URL handler that opens another address while the first is being
+    // opened: both addresses stay out of the log, and afterwards messages
+    // reach the handler that was in place before, once each.
+    void openWithinAnOpen()
+    {
+        InnerOpener inner(QUrl("nope://inner.test/x?inner=secret2"));
+        LogCapture log;
+        QVERIFY(openAddress(QUrl("https://outer.test/s?wd=secret1")));
+        QCOMPARE(inner.opened, QList<bool>{false});
+        QCOMPARE(log.count("could not open nope://inner.test/x"), 1);
+        QVERIFY2(log.lines(QtWarningMsg).size() >= 2, qPrintable(log.all()));
+        QVERIFY2(!log.all().contains("secret"), qPrintable(log.all()));
+
+        log.clear();
+        qWarning("after the open");
+        QCOMPARE(log.lines(), QStringList{"after the open"});
+    }
+
+    // The handler is swapped for the whole process while an address opens:
+    // another thread's messages meanwhile pass through it unchanged, once each,
+    // also when they name the same address.
+    void otherThreadsLogThroughAnOpen()
+    {
+        // Thousands of lines: kept from the test's output.
+        const QtMessageHandler testOutput =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        const auto restore = qScopeGuard([testOutput] { qInstallMessageHandler(testOutput); });
+        LogCapture log;
+        std::atomic<bool> stop{false};
+        std::atomic<int> logged{0};
+        std::unique_ptr<QThread> logger(QThread::create([&stop, &logged] {
+            while (!stop.load()) {
+                qWarning("thread line %d nope://words.test/s?q=mine", logged.load());
+                ++logged;
+            }
+        }));
+        logger->start();
+        int opens = 0;
+        // Opens go on while the thread logs thousands of lines.
+        for (; opens < 2000 || logged.load() < 5000; ++opens)
+            QVERIFY(!openAddress(QUrl("nope://words.test/s?q=mine")));
+        stop = true;
+        QVERIFY(logger->wait(60000));
+
+        const QStringList threadLines = log.lines().filter("thread line");
+        QCOMPARE(threadLines.size(), logged.load());
+        for (int i = 0; i < threadLines.size(); ++i)
+            QCOMPARE(threadLines.at(i), QStringLiteral("thread line %1 nope://words.test/s?q=mine").arg(i));
+        QCOMPARE(log.count("could not open nope://words.test/s"), opens);
     }
 };
 
