@@ -6,11 +6,10 @@
 #include "PresenterFixture.h"
 #include "http/RequestCounter.h"
 
-#include "LogCapture.h"
-
 #include "app/TextUtils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -162,10 +161,16 @@ private slots:
         RequestCounter counter;
         auto iv = PresenterFixture::testIntervals();
         iv.serverSequenceMs = MainWindowPresenter::Intervals().serverSequenceMs;
+        QElapsedTimer down;
+        down.start();
         Presenter p(iv);
-        QTest::qWait(10000);
-        const int sent = counter.count(MakerServer::path(QString()));
-        QVERIFY2(sent >= 3 && sent < 10, qPrintable(counter.paths().join(' ')));
+        // Retries are counted at all (the counter sees them)...
+        QTRY_VERIFY_WITH_TIMEOUT(counter.count(MakerServer::path(QString())) >= 3, 10000);
+        // ...and stay few over the whole time the server is down.
+        const qint64 window = 10000;
+        if (down.elapsed() < window)
+            QTest::qWait(int(window - down.elapsed()));
+        QVERIFY2(counter.count(MakerServer::path(QString())) < 10, qPrintable(counter.paths().join(' ')));
 
         QVERIFY(server.http.listen(port));
         QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 1, 20000);
