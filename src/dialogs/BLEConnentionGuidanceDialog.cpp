@@ -154,7 +154,7 @@ void BLEConnentionGuidanceDialog::startScan()
 
 bool BLEConnentionGuidanceDialog::isRegistering() const
 {
-    return mDelayScanTimer->isActive() || mIsScanning;
+    return mDelayScanTimer->isActive() || mIsScanning || mConnectTimeoutTimer->isActive();
 }
 
 void BLEConnentionGuidanceDialog::closeUnlessRegistering()

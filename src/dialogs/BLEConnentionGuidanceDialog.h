@@ -41,7 +41,8 @@ public:
 
     // Sizes and places the window for the page and makes it current.
     void changePage(Page page);
-    // A registration is under way: its scan is due or running.
+    // A registration is under way: its scan is due or running, or the mouse it
+    // found still has time to connect.
     bool isRegistering() const;
 
 public slots:

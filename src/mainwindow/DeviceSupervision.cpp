@@ -354,7 +354,8 @@ void DeviceSupervision::openDevice()
         emit signalStartCheckDeviceConnectionTimer();
     if (mUserPreferences->saveDeviceUuid.isEmpty()) {
         mIsBLETried = true;
-    } else if (!mIsBLEAttemptPending) {
+    } else if (!mIsBLEAttemptPending && !mView->isBLEGuidanceRegistering()) {
+        // Opening the saved mouse would end the guide's scan for another one.
         qCDebug(lcMainWindow) << "mUserPreferences->saveDeviceUuid:" << mUserPreferences->saveDeviceUuid;
         mIsBLEAttemptPending = true;
         mDeviceManager->openBLEDevice(mUserPreferences->saveDeviceUuid);

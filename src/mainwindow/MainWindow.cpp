@@ -1179,3 +1179,9 @@ void MainWindow::closeBLEGuidanceUnlessRegistering()
     if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
         guide->closeUnlessRegistering();
 }
+
+bool MainWindow::isBLEGuidanceRegistering()
+{
+    const BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance();
+    return guide && guide->isRegistering();
+}

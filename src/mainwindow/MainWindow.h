@@ -125,6 +125,7 @@ public:
     void showBLEGuidance() override;
     void closeBLEGuidance() override;
     void closeBLEGuidanceUnlessRegistering() override;
+    bool isBLEGuidanceRegistering() override;
 
     // The style sheet of the fourth (CPI) resolution radio for a CPI value.
     static QString cpiRadioStyle(int value);

@@ -109,4 +109,6 @@ public:
     virtual void closeBLEGuidance() = 0;
     // Closes it unless the user is registering a mouse with it.
     virtual void closeBLEGuidanceUnlessRegistering() = 0;
+    // The user is registering a mouse with the guide (false when it was never shown).
+    virtual bool isBLEGuidanceRegistering() = 0;
 };

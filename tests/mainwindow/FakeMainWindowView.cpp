@@ -471,3 +471,10 @@ void FakeMainWindowView::closeBLEGuidanceUnlessRegistering()
     if (BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance())
         guide->closeUnlessRegistering();
 }
+
+bool FakeMainWindowView::isBLEGuidanceRegistering()
+{
+    record(__func__);
+    const BLEConnentionGuidanceDialog *guide = BLEConnentionGuidanceDialog::existingInstance();
+    return guide && guide->isRegistering();
+}

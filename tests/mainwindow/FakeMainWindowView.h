@@ -124,4 +124,5 @@ public:
     void showBLEGuidance() override;
     void closeBLEGuidance() override;
     void closeBLEGuidanceUnlessRegistering() override;
+    bool isBLEGuidanceRegistering() override;
 };

@@ -539,6 +539,47 @@ private slots:
         QVERIFY(p.view.callsOffThread(QThread::currentThread()).isEmpty());
     }
 
+    // Without the server the saved mouse is tried again and again; while the user
+    // registers another one with the guide, those tries wait, so the mouse the
+    // guide's scan finds is the one that connects.
+    void registrationWithoutTheServer()
+    {
+        setPlugged(false);
+        PresenterFixture::setPreferences([](UserPreferences &p) { p.saveDeviceUuid = kMouseId; });
+        FakeBleBackend *bluetooth = PresenterFixture::fakeBluetooth();
+        bluetooth->connected.clear();
+        guideTimer("mDelayScanTimer")->setInterval(10);
+        QSignalSpy attempts(DeviceManager::getInstance(), &DeviceManager::signalOpenBLEDevice);
+        Presenter p;
+        p.view.answers.isShow = true;
+        QTRY_VERIFY_WITH_TIMEOUT(guide()->isVisible(), 20000);
+        QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::RouseDevice));
+
+        clickGuide("mButtonRouseDeviceRegister");
+        clickGuide("mButtonMouseRQ17");
+        const int scans = bluetooth->discoveryStarts;
+        clickGuide("mButtonStartRegister");
+        QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
+        // Several supervision steps pass (each lists the receivers) without a try of the saved mouse.
+        const int tries = attempts.count();
+        const int listed = FakeHid::enumerateCount();
+        QTRY_VERIFY_WITH_TIMEOUT(FakeHid::enumerateCount() >= listed + 3, 20000);
+        QCOMPARE(attempts.count(), tries);
+
+        const QString newMouse = QStringLiteral("C8:47:8C:0A:0B:0C");
+        bluetooth->discover(FakeBleBackend::leDevice(newMouse, "Sorvane"));
+        FakeBleController *controller = bluetooth->lastController();
+        QVERIFY(controller);
+        controller->finishConnect();
+        controller->announceServices();
+        QVERIFY(controller->service);
+        controller->service->finishDetails();
+        QTRY_VERIFY_WITH_TIMEOUT(guide()->isHidden(), 20000);
+        QCOMPARE(stored().saveDeviceUuid, QStringLiteral("{%1}").arg(newMouse));
+        QCOMPARE(p.view.values("setDeviceTypeIcon"), QVariantList{1});
+        BLEConnectedDialog::getInstance(nullptr)->hide();
+    }
+
     // A registration ends when the guide is left: by Escape (like any close), or
     // by a new showing (the main window hidden and shown), which starts over on
     // the first page with no timer of the earlier showing left. No scan starts
