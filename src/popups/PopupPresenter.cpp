@@ -266,7 +266,9 @@ void PopupPresenter::hideView()
     if (state.playing)
         return; // the reading's end runs the waiting hide
     const bool resultPage = state.page == kResultPage;
-    if (resultPage && !mIsTranslateFinish) {
+    // A press elsewhere types only with auto-send: otherwise no answer is waited for.
+    const bool dismissedUnsent = state.dismissing && !state.sendPressed && !isAutoSendMode();
+    if (resultPage && !mIsTranslateFinish && !dismissedUnsent) {
         // The translation's arrival runs the waiting hide; the texts stay for it.
         mIsWaitingToHide = true;
         if (state.sendPressed) {

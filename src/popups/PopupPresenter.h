@@ -54,7 +54,8 @@ public:
     // (PopupHideState). hideView: the popup is asked to hide (the session's
     // end, a send, a menu's exit, a dismissal). It stays while the translation
     // is read aloud. On the result page it waits for a translation still out,
-    // going at once when a send was asked for; in click mode, where the twin
+    // going at once when a send was asked for (a dismissal without auto-send
+    // does not wait: it types nothing); in click mode, where the twin
     // holds for a send, the waiting hide decides. Otherwise it hides, types the
     // session's translation when a send was asked for or auto-send is on and
     // nothing is being edited, and the session's texts and result go.

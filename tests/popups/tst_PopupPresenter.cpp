@@ -409,6 +409,10 @@ private slots:
         both("pending, send", "page=1 pending send", "hidden", "hidden typed");
         both("pending, send, edited", "page=1 pending send edit", "hidden", "hidden typed");
         both("pending on the start page", "page=2 auto pending", "hidden", "hidden");
+        // A press elsewhere without auto-send types nothing: the answer is not waited for.
+        both("pending, dismissed", "page=1 pending dismiss", "hidden", "hidden");
+        both("pending, click mode, dismissed", "page=1 pending click dismiss", "hidden", "hidden");
+        both("pending, dismissed, auto-send", "page=1 pending dismiss auto", "shown", "hidden typed");
         both("click mode, send", "page=1 click send", "hidden typed", "hidden typed");
         both("click mode, dismissed, auto-send", "page=1 click dismiss auto", "hidden typed", "hidden typed");
         both("click mode, dismissed", "page=1 click dismiss", "hidden", "hidden");

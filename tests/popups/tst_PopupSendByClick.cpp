@@ -94,6 +94,10 @@ private slots:
             << false << true << "end" << "force-finish" << false << "" << "";
         QTest::newRow("force-finish while the newest text is out: its answer, on arrival")
             << false << false << "slow text:AB" << "double click" << false << "" << "T(AB)";
+        QTest::newRow("force-finish while the newest text is out, no auto-send: hides without typing")
+            << false << false << "slow text:AB" << "force-finish" << false << "" << "";
+        QTest::newRow("click mode: force-finish while the newest text is out hides without typing")
+            << false << true << "slow text:AB" << "force-finish" << false << "" << "";
         QTest::newRow("a send while the newest text is out: its answer, on arrival")
             << false << false << "slow text:AB" << "click send" << false << "" << "T(AB)";
         QTest::newRow("a send does not wait out the newest text's quiet second")
