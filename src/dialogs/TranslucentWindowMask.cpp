@@ -84,7 +84,11 @@ bool TranslucentWindowMask::eventFilter(QObject *watched, QEvent *event)
         // Before the window is mapped: it never shows without its mask.
         if (type == QEvent::Show)
             update();
-        else if ((type == QEvent::Resize || type == QEvent::ChildAdded) && mWindow->isVisible())
+        // A repaint may change what is painted without moving anything (a
+        // text drawn straight on the transparent window).
+        else if ((type == QEvent::Resize || type == QEvent::ChildAdded
+                  || (type == QEvent::UpdateRequest && !isCompositing()))
+                 && mWindow->isVisible())
             schedule();
     } else if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide
                 || type == QEvent::ChildAdded)

@@ -13,11 +13,11 @@ class QWidget;
 // Without a compositing manager (openbox, i3, Xfce with compositing off, a
 // plain X server) the X server draws a translucent window's transparent
 // pixels black. There the window gets a mask of the pixels it paints, worked
-// out again shortly after its size or a widget in it changes, so the desktop
-// shows through; with a compositor the window is left as it is. A window may
-// also name the part of it that takes the pointer (an input shape): that part
-// is its mask with or without a compositor, so clicks elsewhere reach the
-// window below.
+// out again shortly after its size or a widget in it changes or it repaints,
+// so the desktop shows through; with a compositor the window is left as it
+// is. A window may also name the part of it that takes the pointer (an input
+// shape): that part is its mask with or without a compositor, so clicks
+// elsewhere reach the window below.
 class TranslucentWindowMask : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "dialogs/TranslucentWindowMask.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QWidget>
 #include <QtTest>
 
@@ -107,6 +108,28 @@ private slots:
         QCOMPARE(w.window.mask(), QRegion(250, 120, 10, 10));
         w.window.show();
         QCOMPARE(w.window.mask(), QRegion(10, 10, 10, 10));
+    }
+
+    // What a widget paints may change in place: a text drawn straight on the
+    // transparent window (a header's title) that changes keeps no black
+    // shape of the old text and is not cut to it.
+    void theMaskFollowsWhatIsPaintedInPlace()
+    {
+        TranslucentWindowMask::setCompositingForTest(0);
+        Window w;
+        auto *title = new QLabel(&w.window);
+        title->setStyleSheet("QLabel{background:transparent;color:black;font:bold 40px;}");
+        title->setGeometry(60, 75, 120, 25);
+        title->setText("|");
+        w.window.show();
+        const QRegion before = w.window.mask() & QRegion(title->geometry());
+        QVERIFY(!before.isEmpty());
+        title->setText("-");
+        QTRY_VERIFY((w.window.mask() & QRegion(title->geometry())) != before);
+        const QRegion painted = w.window.mask() & QRegion(title->geometry());
+        QVERIFY(!painted.isEmpty());
+        QVERIFY(!(painted - before).isEmpty()); // the new text shows
+        QVERIFY(!(before - painted).isEmpty()); // the old text's place is the desktop's again
     }
 
     void withACompositorOnlyAnInputShapeIsKept()
