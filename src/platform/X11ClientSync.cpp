@@ -204,10 +204,12 @@ void X11ClientSync::readEvents()
             auto found = mClients.find(Window(event.xclient.data.l[2]));
             if (found == mClients.end())
                 continue;
-            // Any answer shows the window alive again; one to the latest ping
-            // also shows it has read every key sent before that ping.
+            // Any answer shows the window alive again; one to our latest ping
+            // also shows it has read every key sent before that ping. The
+            // window manager pings too, with its own stamps: its answer may
+            // come before the client has read our keys.
             found->silent = false;
-            if (found->awaiting && event.xclient.data.l[1] >= found->awaiting) {
+            if (found->awaiting && event.xclient.data.l[1] == found->awaiting) {
                 found->borrowed = false;
                 found->characters = 0;
                 ++mAnswered;

@@ -147,6 +147,43 @@ InputKeyEvent down(const QString &unit)
     return e;
 }
 
+// Answers a ping of the window manager's (its own stamp) for the focused
+// window and its ancestors, as a client does that read the window manager's
+// ping before keys typed into it.
+void answerWindowManagerPing(const QByteArray &display)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return;
+    const Window root = DefaultRootWindow(dpy);
+    const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &window, &revert);
+    while (window && window != root && window != PointerRoot) {
+        XEvent answer{};
+        answer.xclient.type = ClientMessage;
+        answer.xclient.window = root;
+        answer.xclient.message_type = protocols;
+        answer.xclient.format = 32;
+        answer.xclient.data.l[0] = long(ping);
+        answer.xclient.data.l[1] = 0x7ffffff0; // a server time, far ahead of any stamp of ours
+        answer.xclient.data.l[2] = long(window);
+        XSendEvent(dpy, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &answer);
+        Window rootReturn = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, window, &rootReturn, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
 QString showDifference(const QString &actual, const QString &expected)
 {
     int same = 0;
@@ -466,14 +503,29 @@ private slots:
     }
 
     // A client stopped for two seconds in the middle of a text, as a busy
-    // application stops reading its events, gets the whole text once it goes on.
+    // application stops reading its events, gets the whole text once it goes
+    // on; also when answers to the window manager's pings arrive meanwhile
+    // (they say nothing about our keys).
+    void clientStoppedForAWhileGetsTheWholeText_data()
+    {
+        QTest::addColumn<bool>("windowManagerPings");
+        QTest::newRow("nothing else arrives") << false;
+        QTest::newRow("answers to the window manager's pings arrive") << true;
+    }
+
     void clientStoppedForAWhileGetsTheWholeText()
     {
+        QFETCH(bool, windowManagerPings);
         REQUIRE_CLIENT("gtk");
         const X11InputBackend::Counters before = mBackend->counters();
         const QString text = velmora_x11::wideText(1500, 400);
         QVERIFY(stopClientMidText(text));
-        QThread::msleep(2000);
+        const QDeadlineTimer stopped(2000);
+        while (!stopped.hasExpired()) {
+            if (windowManagerPings)
+                answerWindowManagerPing(mXvfb.display());
+            QThread::msleep(50);
+        }
         mTarget.resume();
         QString received;
         QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
