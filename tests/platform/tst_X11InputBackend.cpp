@@ -310,6 +310,22 @@ private:
         return mTarget.text();
     }
 
+    // Where a typed text parts from the expected one and what the backend
+    // did meanwhile: a failure under load tells which way it went.
+    QString typingReport(const QString &received, const QString &expected) const
+    {
+        const X11InputBackend::Counters c = mBackend->counters();
+        return showDifference(received, expected)
+            + QStringLiteral("; keymap changes %1, pings answered %2, missed %3, guard waits %4, "
+                             "characters dropped %5, ms waiting for clients %6")
+                  .arg(c.keymapChanges)
+                  .arg(c.pingsAnswered)
+                  .arg(c.pingsMissed)
+                  .arg(c.guardWaits)
+                  .arg(c.charactersDropped)
+                  .arg(c.msWaitingForClients);
+    }
+
     // Starts typing text and stops the client once a few keymap changes have
     // gone out, as a busy application stops reading its events: part of the
     // text has reached it, the rest is still to come.
@@ -423,7 +439,7 @@ private slots:
 
         WinUtils::getInstance()->sendInput(text);
         QString received;
-        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
                                   60000);
 
         QVERIFY(mBackend->waitUntilIdle(30000));
@@ -479,7 +495,7 @@ private slots:
             WinUtils::getInstance()->sendInput(text);
         }
         QString received;
-        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
                                   60000);
         QVERIFY(mBackend->waitUntilIdle(30000));
         const int shift = keycodeOf(display, XK_Shift_L);
@@ -528,7 +544,7 @@ private slots:
         }
         mTarget.resume();
         QString received;
-        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
                                   60000);
         QVERIFY(mBackend->waitUntilIdle(30000));
         QCOMPARE(mBackend->counters().pingsMissed, before.pingsMissed);
@@ -558,7 +574,7 @@ private slots:
 
         mTarget.resume();
         const QString received = targetText();
-        QVERIFY2(received.size() < text.size(), qPrintable(showDifference(received, text)));
+        QVERIFY2(received.size() < text.size(), qPrintable(typingReport(received, text)));
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
 
@@ -612,7 +628,7 @@ private slots:
         const QString text = velmora_x11::wideText(600, 300);
         WinUtils::getInstance()->sendInput(text);
         QString received;
-        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
                                   60000);
         QVERIFY(mBackend->waitUntilIdle(30000));
         const X11InputBackend::Counters after = mBackend->counters();
@@ -625,7 +641,7 @@ private slots:
         QVERIFY(stopClientMidText(text));
         QThread::msleep(1500);
         mTarget.resume();
-        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(showDifference(received, text)),
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
                                   60000);
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
@@ -680,7 +696,9 @@ private slots:
         QVERIFY(!mBackend->waitUntilIdle(0));
         QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 60000);
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
-        QTRY_COMPARE_WITH_TIMEOUT(targetText(), text, 60000);
+        QString received;
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
+                                  60000);
     }
 
     void userShortcutPassesThrough()
