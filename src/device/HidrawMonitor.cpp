@@ -7,10 +7,24 @@
 
 #include <cstring>
 
+namespace {
+// Without the udev daemon (a container, a minimal system) a monitor can still
+// be made, but it never hears of a device.
+bool udevRunning(udev *context)
+{
+    udev_queue *queue = udev_queue_new(context);
+    if (!queue)
+        return false;
+    const bool running = udev_queue_get_udev_is_active(queue) != 0;
+    udev_queue_unref(queue);
+    return running;
+}
+} // namespace
+
 HidrawMonitor::HidrawMonitor()
 {
     mUdev = udev_new();
-    if (!mUdev)
+    if (!mUdev || !udevRunning(mUdev))
         return;
     // Events from udev, once it has made the node and set its permissions, so a
     // receiver can be opened as soon as it is reported.

@@ -243,15 +243,22 @@ void tst_HidManager::idleReadWaitsUntilCloseCutsItShort()
 
 void tst_HidManager::watcherFollowsDeviceEventsOrTheClock_data()
 {
+    QTest::addColumn<bool>("monitor");
+    QTest::addColumn<bool>("daemon");
     QTest::addColumn<bool>("udev");
-    QTest::newRow("udev monitor: kernel events, no clock") << true;
-    QTest::newRow("no udev monitor: a listing once a second") << false;
+    QTest::newRow("udev monitor: kernel events, no clock") << true << true << true;
+    QTest::newRow("no udev monitor: a listing once a second") << false << true << false;
+    // The monitor could be made but would never hear of a device.
+    QTest::newRow("no udev daemon: a listing once a second") << true << false << false;
 }
 
 void tst_HidManager::watcherFollowsDeviceEventsOrTheClock()
 {
+    QFETCH(bool, monitor);
+    QFETCH(bool, daemon);
     QFETCH(bool, udev);
-    FakeUdev::setAvailable(udev);
+    FakeUdev::setAvailable(monitor);
+    FakeUdev::setRunning(daemon);
     const int monitors = FakeUdev::monitors();
     SimulatedMouse mouse;
     UsbChangeWorker worker;

@@ -20,6 +20,10 @@ struct udev_device {
     QByteArray subsystem;
 };
 
+struct udev_queue {
+    int unused = 0;
+};
+
 struct udev_monitor {
     int readFd = -1;
     int writeFd = -1;
@@ -33,8 +37,10 @@ namespace {
 struct State {
     std::mutex mutex;
     bool available = true;
+    bool running = true;
     std::vector<udev_monitor *> monitors;
     std::set<udev_device *> devices;
+    std::set<udev_queue *> queues;
     int announced = 0;
     int taken = 0;
     FakeUdev::TakenHook hook;
@@ -81,6 +87,7 @@ void reset()
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.available = true;
+    s.running = true;
     s.announced = 0;
     s.taken = 0;
     s.hook = nullptr;
@@ -91,6 +98,13 @@ void setAvailable(bool available)
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.available = available;
+}
+
+void setRunning(bool running)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.running = running;
 }
 
 void announce(const QString &action, const QString &devnode, const QString &subsystem)
@@ -141,6 +155,33 @@ void setTakenHook(TakenHook hook)
 } // namespace FakeUdev
 
 extern "C" {
+
+struct udev_queue *udev_queue_new(struct udev *)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto *queue = new udev_queue;
+    s.queues.insert(queue);
+    return queue;
+}
+
+int udev_queue_get_udev_is_active(struct udev_queue *queue)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.queues.count(queue))
+        return 0;
+    return s.running ? 1 : 0;
+}
+
+struct udev_queue *udev_queue_unref(struct udev_queue *queue)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.queues.erase(queue))
+        delete queue;
+    return nullptr;
+}
 
 struct udev_monitor *udev_monitor_new_from_netlink(struct udev *, const char *name)
 {

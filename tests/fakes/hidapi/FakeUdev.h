@@ -12,11 +12,15 @@
 
 namespace FakeUdev {
 
-// Back to a monitor being available and nothing announced, taken or hooked.
+// Back to a monitor being available, udev running, and nothing announced, taken or hooked.
 void reset();
 
 // While false, no monitor can be had (udev_monitor_new_from_netlink answers null).
 void setAvailable(bool available);
+
+// While false, the udev daemon is not running: a monitor can still be had,
+// but udev_queue_get_udev_is_active answers 0.
+void setRunning(bool running);
 
 // Hands an event to every monitor that receives and watches the subsystem.
 void announce(const QString &action, const QString &devnode, const QString &subsystem = QStringLiteral("hidraw"));
