@@ -145,6 +145,8 @@ int X11Keymap::adoptLeftovers()
     refresh();
     int first = 256;
     int last = -1;
+    // A record written during a change lists a key twice (before and after).
+    QVector<int> restored;
     for (int i = 0; i + kRecordWidth <= values.size(); i += kRecordWidth) {
         const int code = int(values.at(i));
         // A key changed since (another keymap loaded, the user's own mapping) is not ours any more.
@@ -160,6 +162,7 @@ int X11Keymap::adoptLeftovers()
         map.width = 0;
         first = qMin(first, code);
         last = qMax(last, code);
+        restored.append(code);
     }
     XDeleteProperty(d->display, root, d->record);
     if (last < 0)
@@ -168,8 +171,8 @@ int X11Keymap::adoptLeftovers()
     XSync(d->display, False);
     refresh();
     int given = 0;
-    for (int i = 0; i + kRecordWidth <= values.size(); i += kRecordWidth)
-        given += d->hasSymbols(int(values.at(i))) ? 0 : 1;
+    for (const int code : qAsConst(restored))
+        given += d->hasSymbols(code) ? 0 : 1;
     return given;
 }
 

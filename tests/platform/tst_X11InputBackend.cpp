@@ -853,13 +853,17 @@ private slots:
     void leftoversOfADeadRunAreGivenBack_data()
     {
         QTest::addColumn<bool>("oneChangedSince");
-        QTest::newRow("as the run left them") << false;
-        QTest::newRow("one changed since") << true;
+        QTest::addColumn<bool>("midChange");
+        QTest::newRow("as the run left them") << false << false;
+        QTest::newRow("one changed since") << true << false;
+        // The record then lists each key under its state before the change too.
+        QTest::newRow("the run died during a keymap change") << false << true;
     }
 
     void leftoversOfADeadRunAreGivenBack()
     {
         QFETCH(bool, oneChangedSince);
+        QFETCH(bool, midChange);
         REQUIRE_CLIENT("qt");
         closeBackend();
         const QByteArray display = mXvfb.display();
@@ -881,6 +885,32 @@ private slots:
         QCOMPARE(run.readAllStandardOutput().trimmed(), QByteArray("borrowed ") + QByteArray::number(leftovers.size()));
         QVERIFY(leftovers.size() >= 2);
 
+        if (midChange) {
+            Display *dpy = XOpenDisplay(display.constData());
+            QVERIFY(dpy);
+            const Window root = DefaultRootWindow(dpy);
+            const Atom record = XInternAtom(dpy, "_VELMORA_BORROWED_KEYS", False);
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char *data = nullptr;
+            QVector<long> entries;
+            if (XGetWindowProperty(dpy, root, record, 0, 3 * 256, False, XA_INTEGER, &type, &format, &count, &after,
+                                   &data)
+                    == Success
+                && data) {
+                const auto *longs = reinterpret_cast<const long *>(data);
+                entries = QVector<long>(longs, longs + count);
+                XFree(data);
+            }
+            QCOMPARE(entries.size(), 3 * leftovers.size());
+            for (int i = 0; i < leftovers.size(); ++i)
+                entries << entries.at(3 * i) << long(0x1004e00 + i) << long(0x1004f00 + i);
+            XChangeProperty(dpy, root, record, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(entries.constData()), entries.size());
+            XSync(dpy, False);
+            XCloseDisplay(dpy);
+        }
         if (oneChangedSince) {
             Display *dpy = XOpenDisplay(display.constData());
             QVERIFY(dpy);
