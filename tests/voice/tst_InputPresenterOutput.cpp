@@ -64,6 +64,7 @@ private slots:
     void endOfSession();
     void recognisingAnimationCyclesUntilAResult();
     void conversionAnswersLater();
+    void endWaitsForTheConversion();
 };
 
 void tst_InputPresenterOutput::initTestCase()
@@ -358,6 +359,21 @@ void tst_InputPresenterOutput::conversionAnswersLater()
     QTRY_COMPARE_WITH_TIMEOUT(mRig->server.requests(VoiceRig::TranslatePath).size(), 2, kWait);
     QTest::qWait(100);
     QCOMPARE(VoiceRig::typed(*mBackend), QString("AB"));
+}
+
+// The end of a dictation comes after the sentence converted before it: its
+// delayed hide starts, and its record is sent, once the sentence is typed.
+void tst_InputPresenterOutput::endWaitsForTheConversion()
+{
+    mAnswers.insert("ab", "AB");
+    start("cantonese");
+    mPresenter->onRecResult("ab");
+    mPresenter->onRecFinish();
+    QVERIFY(!VoiceRig::isRunning(mPresenter.get(), "mTimerDelayHide"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(VoiceRig::typed(*mBackend), QString("AB"), kWait);
+    QVERIFY(VoiceRig::isRunning(mPresenter.get(), "mTimerDelayHide"));
+    QTRY_COMPARE_WITH_TIMEOUT(dictationRecords(), QStringList{"ab"}, kWait);
 }
 
 VELMORA_TEST(tst_InputPresenterOutput)
