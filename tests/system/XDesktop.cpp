@@ -1,5 +1,6 @@
 #include "XDesktop.h"
 
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,18 @@ const char kOpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <menu><file>/dev/null</file></menu>
 </openbox_config>
 )";
+
+// A window listed a moment ago (a client list, the active window) may be gone
+// by the time it is looked at; Xlib's own handler would end the process.
+int ignoreVanishedWindow(Display *display, XErrorEvent *error)
+{
+    if (error->error_code != BadWindow) {
+        char text[128] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        qWarning() << "X error of the test's own desktop look-up:" << text << "request" << int(error->request_code);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -49,6 +62,7 @@ bool XDesktop::start(const QString &home, QString *error)
         *error = QStringLiteral("cannot open display ") + QString::fromLatin1(mXvfb.display());
         return false;
     }
+    XSetErrorHandler(ignoreVanishedWindow);
 
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty()) {
