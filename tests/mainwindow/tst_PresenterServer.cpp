@@ -393,6 +393,10 @@ private slots:
         QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().keyType, 1);
         QCOMPARE(PreferencesUtils::getInstance()->getUserPreferences().savePid, 0);
         QCOMPARE(p.view.values("setSignalClickModeEnable"), QVariantList{false});
+        // The same answer again (an unmatched mouse answers on every tick): nothing stored or broadcast.
+        const int broadcasts = broadcast.count();
+        p->onDeviceModule(1, 0, 1, 1, "000000", 0);
+        QCOMPARE(broadcast.count(), broadcasts);
 
         p->onDeviceModule(1, 0, 1, 0, "0A1B2C", 0);
         QCOMPARE(matched.count(), 1);
