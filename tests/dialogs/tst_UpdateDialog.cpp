@@ -1,4 +1,5 @@
 #include "VelmoraTest.h"
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 #include "Screenshots.h"
 #include "desktop/UrlCatcher.h"
@@ -240,6 +241,8 @@ private slots:
         QCOMPARE(this->page(dialog), int(UpdatePresenter::CheckPage));
         QCOMPARE(child<QLabel>(&dialog, "mTextChecking")->text(), QStringLiteral("正在检查更新..."));
         QVERIFY(child<QPushButton>(&dialog, "mButtonRetry")->isHidden());
+        // Checked whatever the logging rules say.
+        DebugLinesOn debugOn;
         LogCapture log;
         dialog.onVersion(version(number, description));
         QCOMPARE(this->page(dialog), page);

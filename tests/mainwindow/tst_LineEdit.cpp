@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 
 #include "app/Constants.h"
@@ -103,6 +104,7 @@ private slots:
     {
         LineEdit field;
         field.setShortcutMode(true);
+        DebugLinesOn debugOn;
         LogCapture log;
         QTest::keyPress(&field, Qt::Key_Control);
         QTest::keyPress(&field, Qt::Key_Shift);

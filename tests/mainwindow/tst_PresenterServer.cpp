@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 #include "MakerServer.h"
 #include "PluggedMouse.h"
@@ -353,6 +354,8 @@ private slots:
         server.http.setRoute(MakerServer::path("ipinfo/upload"), 200, MakerServer::ok(QJsonObject{{"id", 5}, {"ip", huge}}));
         Presenter p;
         QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+        // Checked whatever the logging rules say.
+        DebugLinesOn debugOn;
         LogCapture log;
 
         if (field == "version") {

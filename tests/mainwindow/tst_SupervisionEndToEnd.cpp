@@ -5,10 +5,10 @@
 #include "PresenterFixture.h"
 #include "ToastWatcher.h"
 
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 
 #include "app/CustomTimer.h"
-#include "app/Logging.h"
 #include "app/ServiceConfig.h"
 #include "device/DeviceManager.h"
 #include "device/DeviceProtocol.h"
@@ -70,24 +70,6 @@ QStringList mouseRequests(const SimulatedMouse &mouse)
     }
     return out;
 }
-
-// The presenter's debug lines, for the duration, whatever the logging rules say.
-struct MainWindowDebugOn {
-    static QLoggingCategory::CategoryFilter &previous()
-    {
-        static QLoggingCategory::CategoryFilter filter = nullptr;
-        return filter;
-    }
-    static void filter(QLoggingCategory *category)
-    {
-        if (previous())
-            previous()(category);
-        if (qstrcmp(category->categoryName(), lcMainWindow().categoryName()) == 0)
-            category->setEnabled(QtDebugMsg, true);
-    }
-    MainWindowDebugOn() { previous() = QLoggingCategory::installFilter(&filter); }
-    ~MainWindowDebugOn() { QLoggingCategory::installFilter(previous()); }
-};
 
 } // namespace
 
@@ -341,7 +323,7 @@ private slots:
         auto iv = PresenterFixture::testIntervals();
         iv.serverTimeoutMs = 300;
         // Counted whatever the logging rules say.
-        MainWindowDebugOn debugOn;
+        DebugLinesOn debugOn;
         LogCapture log;
         Presenter p(iv);
 
