@@ -28,9 +28,22 @@ X11ClientSync::X11ClientSync(Display *display, int stallLimitMs)
 {
     mProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     mPing = XInternAtom(display, "_NET_WM_PING", False);
+}
+
+void X11ClientSync::listen(bool on)
+{
+    if (on == mListening)
+        return;
+    mListening = on;
     // Clients send their answer to the root window: Qt with the substructure
     // masks, GTK as its version does; selecting both structure masks sees either.
-    XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
+    XSelectInput(mDisplay, DefaultRootWindow(mDisplay),
+                 on ? StructureNotifyMask | SubstructureNotifyMask : NoEventMask);
+    if (on)
+        return;
+    // An answer to a ping sent before now would go unseen: the next wait pings again.
+    for (Client &c : mClients)
+        c.awaiting = 0;
 }
 
 void X11ClientSync::setEventHandler(std::function<void(void *)> handler)
@@ -167,6 +180,8 @@ X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
             break;
     }
     mWaitedMs += waited.elapsed();
+    if (!pending())
+        listen(false);
     return result;
 }
 
@@ -177,10 +192,13 @@ void X11ClientSync::abandon(unsigned long window)
         found->borrowed = false;
         found->characters = 0;
     }
+    if (!pending())
+        listen(false);
 }
 
 void X11ClientSync::sendPing(unsigned long window, Client &c)
 {
+    listen(true);
     c.awaiting = ++mStamp;
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -27,8 +27,6 @@ public:
         Interrupted, // the interruption check asked to stop waiting
     };
 
-    // Selects on the root window what the clients' answers need (both structure
-    // masks: Qt and GTK send them with different masks).
     X11ClientSync(_XDisplay *display, int stallLimitMs);
 
     // Every event read while waiting that is not ours goes here.
@@ -79,6 +77,10 @@ private:
     Client &client(unsigned long window);
     void sendPing(unsigned long window, Client &client);
     bool gone(unsigned long window) const { return !mClients.contains(window); }
+    // Selects on the root window what the clients' answers need, only while an
+    // answer is awaited: the selection brings every window's comings and goings
+    // too, which nobody would read while the backend sleeps.
+    void listen(bool on);
     Result wait(unsigned long window, unsigned long typingInto);
 
     _XDisplay *mDisplay;
@@ -88,6 +90,7 @@ private:
     std::function<bool()> mInterrupted;
     unsigned long mProtocols = 0;
     unsigned long mPing = 0;
+    bool mListening = false;
     long mStamp = 0;
     unsigned long mFocus = 0;
     unsigned long mFocusTarget = 0;

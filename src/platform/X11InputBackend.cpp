@@ -146,6 +146,7 @@ struct X11InputBackend::Private
     bool idleGiveBack = false;
     // Modifiers pressed again for a user who held them; see releaseStaleModifiers().
     QVector<int> restoredModifiers;
+    int otherEvents = 0;
 
     ~Private()
     {
@@ -281,6 +282,8 @@ struct X11InputBackend::Private
     {
         if (event->type == MappingNotify)
             XRefreshKeyboardMapping(&event->xmapping);
+        else
+            ++otherEvents;
     }
 
     void finishOperation()
@@ -293,6 +296,7 @@ struct X11InputBackend::Private
         counters.pingsMissed = clientSync->missed();
         counters.guardWaits = clientSync->guarded();
         counters.msWaitingForClients = clientSync->waitedMs();
+        counters.otherEvents = otherEvents;
     }
 
     // Every window that got borrowed keys must have read them before the map

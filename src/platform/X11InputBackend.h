@@ -43,6 +43,8 @@ public:
         int leftoversGivenBack = 0;
         // Time spent waiting for clients to read their keys.
         qint64 msWaitingForClients = 0;
+        // Events the display sent that the backend had no use for.
+        int otherEvents = 0;
     };
 
     // The backend's intervals, in one place; tests shorten them.

@@ -184,6 +184,26 @@ void answerWindowManagerPing(const QByteArray &display)
     XCloseDisplay(dpy);
 }
 
+// Windows coming and going on the desktop, as menus and tooltips do: each is
+// made, shown, hidden and destroyed, without the window manager or the focus.
+void windowsComeAndGo(const QByteArray &display, int count)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    for (int i = 0; i < count; ++i) {
+        const Window window = XCreateWindow(dpy, DefaultRootWindow(dpy), 10, 10, 50, 20, 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(dpy, window);
+        XUnmapWindow(dpy, window);
+        XDestroyWindow(dpy, window);
+    }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
 QString showDifference(const QString &actual, const QString &expected)
 {
     int same = 0;
@@ -742,6 +762,25 @@ private slots:
         QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
         // The keymap notifications of all that typing did not pile up unread.
         QCOMPARE(mBackend->queuedEvents(), 0);
+    }
+
+    // A backend that waits for no answer is told nothing of the windows that
+    // come and go on the desktop: it would not read it while it sleeps, and the
+    // display would keep all of it for it.
+    void idleBackendHearsNothingOfOtherWindows()
+    {
+        REQUIRE_CLIENT("qt");
+        WinUtils::getInstance()->sendInput(QString::fromUtf8("空闲"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("空闲"), 30000);
+        mBackend->restoreKeymap();
+        const int before = mBackend->counters().otherEvents;
+        windowsComeAndGo(mXvfb.display(), 100);
+        // An operation reads whatever the display sent meanwhile.
+        WinUtils::getInstance()->sendInput(QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("空闲a"), 30000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        const int heard = mBackend->counters().otherEvents - before;
+        QVERIFY2(heard < 20, qPrintable(QString::number(heard)));
     }
 
     // Each operation on "x|y" (caret between the two), then a typed "z": the
