@@ -112,6 +112,16 @@ private:
     static QTimer *guideTimer(const char *name) { return guide()->findChild<QTimer *>(name); }
     static void clickGuide(const char *button) { guide()->findChild<QPushButton *>(button)->click(); }
 
+    // The mouse a controller was made for connects and shows the mouse's service.
+    static void finishConnecting(FakeBleController *controller)
+    {
+        QVERIFY(controller);
+        controller->finishConnect();
+        controller->announceServices();
+        QVERIFY(controller->service);
+        controller->service->finishDetails();
+    }
+
     // From page 4 to page 0: register, choose a model, start.
     static void startRegistration()
     {
@@ -410,12 +420,9 @@ private slots:
         guide->findChild<QPushButton *>("mButtonStartRegister")->click();
         QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
         bluetooth->discover(FakeBleBackend::leDevice(kMouseAddress, "Sorvane"));
-        FakeBleController *controller = bluetooth->lastController();
-        QVERIFY(controller);
-        controller->finishConnect();
-        controller->announceServices();
-        QVERIFY(controller->service);
-        controller->service->finishDetails();
+        finishConnecting(bluetooth->lastController());
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_VERIFY_WITH_TIMEOUT(guide->isHidden(), 20000);
         QVERIFY(BLEConnectedDialog::getInstance(nullptr)->isVisible());
@@ -510,11 +517,9 @@ private slots:
 
         bluetooth->connected = {QBluetoothAddress(kMouseAddress)};
         QTRY_VERIFY_WITH_TIMEOUT(bluetooth->controllers.size() > controllers, 20000);
-        FakeBleController *controller = bluetooth->lastController();
-        controller->finishConnect();
-        controller->announceServices();
-        QVERIFY(controller->service);
-        controller->service->finishDetails();
+        finishConnecting(bluetooth->lastController());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(p.view.values("setDeviceTypeIcon"), QVariantList{1}, 20000);
         QVERIFY(guide()->isHidden());
         QCOMPARE(opens(), 0);
@@ -550,12 +555,9 @@ private slots:
 
         const QString newMouse = QStringLiteral("C8:47:8C:0A:0B:0C");
         bluetooth->discover(FakeBleBackend::leDevice(newMouse, "Sorvane"));
-        FakeBleController *controller = bluetooth->lastController();
-        QVERIFY(controller);
-        controller->finishConnect();
-        controller->announceServices();
-        QVERIFY(controller->service);
-        controller->service->finishDetails();
+        finishConnecting(bluetooth->lastController());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(guide()->isHidden(), 20000);
         QCOMPARE(stored().saveDeviceUuid, QStringLiteral("{%1}").arg(newMouse));
         QCOMPARE(p.view.values("setDeviceTypeIcon"), QVariantList{1});
