@@ -73,8 +73,13 @@ void TranslucentWindowMask::update()
     // that paints nothing gets a mask beside itself, so none of it shows.
     if (region.isEmpty())
         region = QRegion(-1, -1, 1, 1);
-    if (region != mWindow->mask())
-        mWindow->setMask(region);
+    if (region == mWindow->mask())
+        return;
+    const QRegion added = region - mWindow->mask();
+    mWindow->setMask(region);
+    // What was drawn outside the old mask never reached the screen: the part
+    // the new one adds is drawn again.
+    mWindow->update(added);
 }
 
 bool TranslucentWindowMask::eventFilter(QObject *watched, QEvent *event)

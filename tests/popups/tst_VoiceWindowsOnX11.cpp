@@ -166,7 +166,8 @@ private slots:
         QTest::addColumn<bool>("compositing");
         for (bool compositing : {false, true}) {
             for (const char *window : {"InputDialog", "BLEConnectedDialog", "LowbatDialog", "NoFocusFollowDialog",
-                                       "FocusFollowDialog", "TextTranslateDialog", "ChangeTranLanguageDialog"})
+                                       "FocusFollowDialog", "TextTranslateDialog", "TextTranslateDialog-relabelled",
+                                       "ChangeTranLanguageDialog"})
                 QTest::addRow("%s, %s", window, compositing ? "compositor" : "no compositor")
                     << QString(window) << compositing;
         }
@@ -209,13 +210,13 @@ private slots:
                     }
                 }
             }
-        } while ((black > 0 || shown < opaque * 9 / 10) && !deadline.hasExpired());
+        } while ((black > 0 || shown < opaque) && !deadline.hasExpired());
 
         const QString name = window + (compositing ? "-compositor" : "-nocompositor");
         QVERIFY(screen.copy(place.adjusted(-12, -12, 12, 12) & screen.rect())
                     .save(velmora_test::screenshotDir() + "/" + name + ".png"));
         QVERIFY2(opaque > 0, "the window paints nothing");
-        QVERIFY2(shown >= opaque * 9 / 10,
+        QVERIFY2(shown == opaque,
                  qPrintable(QString("%1 of %2 painted pixels on the screen").arg(shown).arg(opaque)));
         QVERIFY2(black == 0, qPrintable(QString("%1 black pixels where the window paints nothing").arg(black)));
     }

@@ -27,6 +27,7 @@
 #include "voice/InputDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMap>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -88,6 +89,8 @@ public:
         mWindows.insert("BLEConnectedDialog", BLEConnectedDialog::getInstance(nullptr));
         mWindows.insert("LowbatDialog", LowbatDialog::getInstance());
         mWindows.insert("TextTranslateDialog", TextTranslateDialog::getInstance());
+        // Its language title, drawn on the transparent header, changed in place.
+        mWindows.insert("TextTranslateDialog-relabelled", TextTranslateDialog::getInstance());
         mWindows.insert("ChangeTranLanguageDialog", ChangeTranLanguageDialog::getInstance());
         qApp->installEventFilter(&mPresses);
     }
@@ -191,11 +194,18 @@ private:
             window->show();
         } else if (name == "LowbatDialog") {
             LowbatDialog::getInstance()->changeView(0);
-        } else if (name == "TextTranslateDialog") {
+        } else if (name.startsWith("TextTranslateDialog")) {
             auto *toolbar = PaddleWordsDialog::getInstance();
             toolbar->startShow(); // the window opens from the toolbar's point
             toolbar->toHide();
-            TextTranslateDialog::getInstance()->setSourceText(kSpoken);
+            auto *dialog = TextTranslateDialog::getInstance();
+            dialog->setSourceText(kSpoken);
+            if (name.endsWith("-relabelled")) {
+                if (!settle(window))
+                    return nullptr;
+                auto *language = child<QComboBox>(dialog, "mComboTextTranslateLanguage");
+                language->setCurrentIndex((language->currentIndex() + 2) % language->count());
+            }
         } else if (name == "ChangeTranLanguageDialog") {
             window->move(200, 200);
             window->show();
