@@ -1,4 +1,5 @@
 #include "VelmoraTest.h"
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 #include "Screenshots.h"
 
@@ -14,11 +15,20 @@ class tst_DeletePopupDialog : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<DebugLinesOn> mDebugOn;
     std::unique_ptr<LogCapture> mLog;
 
 private slots:
-    void init() { mLog = std::make_unique<LogCapture>(); }
-    void cleanup() { mLog.reset(); }
+    void init()
+    {
+        mDebugOn = std::make_unique<DebugLinesOn>();
+        mLog = std::make_unique<LogCapture>();
+    }
+    void cleanup()
+    {
+        mLog.reset();
+        mDebugOn.reset();
+    }
 
     void answers_data()
     {

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "DebugLinesOn.h"
 #include "Screenshots.h"
 #include "app/ServiceConfig.h"
 #include "dialogs/FeedbackDialog.h"
@@ -181,6 +182,7 @@ private slots:
     // 3, 2, 1, then both windows close and the fields are empty.
     void confirmedAnswerCountsDownAndCloses()
     {
+        DebugLinesOn debugOn;
         LogCapture log;
         fill(QStringLiteral("my secret title"), QStringLiteral("my private words"));
         QVERIFY(submitAndWait());

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "DialogTestSupport.h"
+#include "DebugLinesOn.h"
 #include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
 #include "app/TextUtils.h"
@@ -151,6 +152,7 @@ private slots:
         RecordingMenuView view;
         MenuPresenter presenter(&view);
         view.calls.clear();
+        DebugLinesOn debugOn;
         LogCapture log;
         DeviceInfo info;
         info.customerName = name;
