@@ -24,7 +24,7 @@ SessionRecogniser::Recogniser SessionRecogniser::selected() const
 
 SessionRecogniser::Recogniser SessionRecogniser::current() const
 {
-    return mSessionRecogniserKnown ? mSessionRecogniser : selected();
+    return mSessionRecogniser.value_or(selected());
 }
 
 void SessionRecogniser::startIFly(bool translate)
@@ -32,12 +32,6 @@ void SessionRecogniser::startIFly(bool translate)
     const IFlyLanguage &language = iflyLanguageAt(mUserPreferences.voiceTranslateSourceLanguage);
     const int rlang = !translate && mUserPreferences.voiceTranslateTargetLanguage == kTraditionalMandarinRow ? 2 : 0;
     mIFlyWebSpeech->start(language.language, language.accent, rlang);
-}
-
-void SessionRecogniser::started(Recogniser recogniser)
-{
-    mSessionRecogniser = recogniser;
-    mSessionRecogniserKnown = true;
 }
 
 void SessionRecogniser::startForCommand(bool translate)
@@ -48,7 +42,7 @@ void SessionRecogniser::startForCommand(bool translate)
         mBaiduSpeech->stop();
         mBaiduSpeech->start(speechLanguageAt(mUserPreferences.recognitionLanguage).languageId);
     }
-    started(selected());
+    mSessionRecogniser = selected();
 }
 
 void SessionRecogniser::startForInput(bool translate)
@@ -57,13 +51,13 @@ void SessionRecogniser::startForInput(bool translate)
         startIFly(translate);
     else
         mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
-    started(selected());
+    mSessionRecogniser = selected();
 }
 
 void SessionRecogniser::startRelayForInput()
 {
     mBaiduSpeech->start(speechLanguageAt(mUserPreferences.voiceTranslateSourceLanguage).languageId);
-    started(Recogniser::Relay);
+    mSessionRecogniser = Recogniser::Relay;
 }
 
 void SessionRecogniser::stop()

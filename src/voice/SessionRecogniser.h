@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class BaiduSpeech;
 class IFlyWebSpeech;
 struct UserPreferences;
@@ -29,11 +31,10 @@ private:
     Recogniser selected() const;
     Recogniser current() const;
     void startIFly(bool translate);
-    void started(Recogniser recogniser);
 
     BaiduSpeech *mBaiduSpeech = nullptr;
     IFlyWebSpeech *mIFlyWebSpeech = nullptr;
     const UserPreferences &mUserPreferences;
-    Recogniser mSessionRecogniser = Recogniser::Relay;
-    bool mSessionRecogniserKnown = false;
+    // The recogniser the last session started; none before the first.
+    std::optional<Recogniser> mSessionRecogniser;
 };
