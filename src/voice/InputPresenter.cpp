@@ -522,6 +522,11 @@ QString InputPresenter::joinedResults() const
     return mResultList.join(QString());
 }
 
+QString InputPresenter::withMarksAsSet(const QString &text) const
+{
+    return mUserPreferences.isDelAllSign != 0 ? TextUtils::withoutSpokenMarks(text) : text;
+}
+
 bool InputPresenter::isCantoneseTraditionalTarget() const
 {
     return translateLanguageAt(mUserPreferences.voiceTranslateTargetLanguage,
@@ -543,20 +548,17 @@ void InputPresenter::onRecFlushResult(QString result)
     if (!mStatus.active)
         return;
     mStatus.isGetResult = true;
-    const bool delSign = mUserPreferences.isDelAllSign != 0;
     switch (mStatus.mode) {
     case SessionStatus::Dictation: {
         if (isCantoneseTraditionalTarget())
             return; // only whole sentences are converted and typed
-        const QString partial = delSign ? TextUtils::withoutSpokenMarks(result) : result;
+        const QString partial = withMarksAsSet(result);
         mOutput->post([this, partial] { sendOutput(partial); });
         break;
     }
-    case SessionStatus::Translate: {
-        const QString text = joinedResults() + result;
-        setTranslateSourceText(delSign ? TextUtils::withoutSpokenMarks(text) : text);
+    case SessionStatus::Translate:
+        setTranslateSourceText(withMarksAsSet(joinedResults() + result));
         break;
-    }
     case SessionStatus::VoiceCommand:
         showCommandWords(joinedResults() + result);
         break;
@@ -571,14 +573,13 @@ void InputPresenter::onRecResult(QString result)
     mStatus.isGetResult = true;
     qCDebug(lcVoice) << "mStatus.isGetResult == true :" << mStatus.isGetResult;
     mResultList.append(result);
-    const bool delSign = mUserPreferences.isDelAllSign != 0;
     switch (mStatus.mode) {
     case SessionStatus::Dictation:
         typeDictatedSentence(result);
         break;
     case SessionStatus::Translate:
         // Inserted into a popup being edited, the sentence is done with.
-        if (setTranslateSourceText(delSign ? TextUtils::withoutSpokenMarks(joinedResults()) : joinedResults())) {
+        if (setTranslateSourceText(withMarksAsSet(joinedResults()))) {
             mResultList.clear();
             mOutput->post([this] { mTyped.forget(); });
         }
@@ -597,7 +598,7 @@ void InputPresenter::showCommandWords(const QString &words)
 // A failed conversion types the user's words as recognised rather than losing them.
 void InputPresenter::typeDictatedSentence(const QString &result)
 {
-    const QString text = mUserPreferences.isDelAllSign != 0 ? TextUtils::withoutSpokenMarks(result) : result;
+    const QString text = withMarksAsSet(result);
     const auto type = [this](const QString &sentence) {
         sendOutput(sentence);
         mTyped.forget();

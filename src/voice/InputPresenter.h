@@ -176,6 +176,8 @@ private:
     // True when the text goes into a popup being edited.
     bool setTranslateSourceText(const QString &text);
     QString joinedResults() const;
+    // The recognised text without its punctuation when the user has asked so.
+    QString withMarksAsSet(const QString &text) const;
     bool isCantoneseTraditionalTarget() const;
     void runCommandPipeline(QString text);
 
