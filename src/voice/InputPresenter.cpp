@@ -657,7 +657,7 @@ void InputPresenter::onRecFinish()
         const quint64 session = mSessionSerial;
         mOutput->post([this, session, text] {
             if (session == mSessionSerial)
-                runCommandPipeline(text);
+                mCommands->run(text, mIpId);
         });
         break;
     }
@@ -770,11 +770,6 @@ void InputPresenter::onDelayHide()
 }
 
 // ---- voice commands --------------------------------------------------------
-
-void InputPresenter::runCommandPipeline(QString text)
-{
-    mCommands->run(text, mIpId);
-}
 
 bool InputPresenter::handleCommand(QString text)
 {

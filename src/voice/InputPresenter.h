@@ -179,7 +179,6 @@ private:
     // The recognised text without its punctuation when the user has asked so.
     QString withMarksAsSet(const QString &text) const;
     bool isCantoneseTraditionalTarget() const;
-    void runCommandPipeline(QString text);
 
     InputView *mInputView = nullptr;
     HttpManager *mHttpManager = nullptr;
