@@ -134,12 +134,13 @@ void VoiceWindowHider::onCloseViewTimeout()
         return;
     }
     const bool clickMode = mUserPreferences.isClickMode != 0;
-    if (!mInputView->isHiddenFocusView() && !clickMode && !mInputView->isFoMouseEnter()) {
+    // The pointer is over neither popup here: that returned above.
+    if (!mInputView->isHiddenFocusView() && !clickMode) {
         mInputView->toHideFocusView();
         mTimerCloseTranslateView->stop();
         return;
     }
-    if (!mInputView->isHiddenNoFocusView() && !clickMode && !mInputView->isNoFoMouseEnter()) {
+    if (!mInputView->isHiddenNoFocusView() && !clickMode) {
         mInputView->toHideNoFocusView();
         mTimerCloseTranslateView->stop();
         return;
