@@ -83,12 +83,10 @@ void InputPresenter::initDatas()
 
     mTimerStartGuard = makeNamedTimer(this, "mTimerStartGuard", mIntervals.startGuard, true);
     mLevel = new SessionLevel(mInputView, mStatus, this);
-    mLevel->setAnimationInterval(mIntervals.recogningAnimation);
     mOutput = new OrderedOutput(mHttpManager, this);
     mCommands = new VoiceCommandRunner(mInputView, mUserPreferences, mStatus, mSessionSerial, mOutput, this);
     connect(mCommands, &VoiceCommandRunner::commandEnded, this, &InputPresenter::startDelayHide);
     mHider = new VoiceWindowHider(mInputView, mUserPreferences, mStatus, [this] { stopStatus(); }, this);
-    mHider->setIntervals(mIntervals.closeView, mIntervals.delayHideCommand, mIntervals.delayHideInput);
 
     mHookManager = HookManager::getInstance();
     mSelection = new SelectionReader(mInputView, mUserPreferences, mDeviceManager, this);
@@ -97,13 +95,12 @@ void InputPresenter::initDatas()
             [this](int status) { mSelection->onPaddleWords(status); }, Qt::QueuedConnection);
     connect(mHookManager, &HookManager::signalDoubleClickListener, this,
             [this](int key, int status) { mSelection->onDoubleClick(key, status); }, Qt::QueuedConnection);
-    mSelection->setIntervals(mIntervals.clipboardPoll, mIntervals.selectionWait);
     mTranslator = new SelectionTranslator(mInputView, mUserPreferences, mSelection, mOutput, this);
 
     const VoiceKeys::Parts keyParts{mInputView, mUserPreferences, mStatus, mDeviceManager,
                                     mHider, mLevel, mRecogniser.get()};
     mKeys = new VoiceKeys(*this, keyParts, this);
-    mKeys->setIntervals(mIntervals.clickCheck, mIntervals.wrongClick, mIntervals.singleKeyStop);
+    setIntervals(mIntervals);
 }
 
 void InputPresenter::setIntervals(const Intervals &intervals)
