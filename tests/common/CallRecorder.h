@@ -106,12 +106,6 @@ public:
         return operation + QLatin1Char('(') + written.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
-    template <typename... Args>
-    static QString text(const QString &operation, const Args &...args)
-    {
-        return text(operation, QVariantList{variant(args)...});
-    }
-
     // Numbers, flags ("true") and texts as QVariant writes them; other types as QDebug does.
     static QString text(const QVariant &value)
     {
