@@ -29,8 +29,6 @@ extern "C" void onTerminationSignal(int signalNumber)
 
 } // namespace
 
-constexpr int TerminationSignals::kSignals[];
-
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
@@ -46,7 +44,6 @@ TerminationSignals::TerminationSignals(QObject *parent)
         return;
     }
     mReadFd = fds[0];
-    mWriteFd = fds[1];
     mNotifier = new QSocketNotifier(mReadFd, QSocketNotifier::Read, this);
     connect(mNotifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
 
@@ -54,7 +51,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &action, &mPrevious[i]);
 }
 
@@ -62,12 +59,11 @@ TerminationSignals::~TerminationSignals()
 {
     if (!mNotifier)
         return;
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &mPrevious[i], nullptr);
-    sWriteFd.store(-1);
+    ::close(sWriteFd.exchange(-1));
     delete mNotifier;
     ::close(mReadFd);
-    ::close(mWriteFd);
 }
 
 void TerminationSignals::onReadable()

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <csignal>
+#include <iterator>
 
 class QSocketNotifier;
 
@@ -31,7 +32,6 @@ private:
 
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
     int mReadFd = -1;
-    int mWriteFd = -1;
     QSocketNotifier *mNotifier = nullptr;
-    struct sigaction mPrevious[sizeof kSignals / sizeof kSignals[0]] = {};
+    struct sigaction mPrevious[std::size(kSignals)] = {};
 };
