@@ -62,25 +62,19 @@ void X11ClientSync::setInterruption(int wakeFd, std::function<bool()> interrupte
 // window-manager protocol, else the top-level window itself.
 unsigned long X11ClientSync::focusTarget()
 {
-    const Window target = findFocusTarget();
-    // The round trips above brought in every DestroyNotify sent before them:
-    // a window that went away must be forgotten before its number, which the
-    // server may give to a new window, is looked up.
-    readEvents();
-    return target;
-}
-
-unsigned long X11ClientSync::findFocusTarget()
-{
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(mDisplay, &focus, &revert);
+    // The round trips bring in every DestroyNotify sent before them: a window
+    // that went away must be forgotten before its number, which the server may
+    // give to a new window, is looked up.
     readEvents();
     // Asked before every keymap change: the walk below only when the focus moved.
     if (focus == mFocus && focus != None && focus != PointerRoot)
         return mFocusTarget;
     mFocus = focus;
     mFocusTarget = walkToTarget(focus);
+    readEvents(); // the walk's round trips too
     return mFocusTarget;
 }
 
@@ -97,13 +91,8 @@ unsigned long X11ClientSync::walkToTarget(unsigned long focus)
     Window speaking = 0;
     Window top = 0;
     for (Window window = focus; window && window != root;) {
-        Atom *protocols = nullptr;
-        int count = 0;
-        if (XGetWMProtocols(mDisplay, window, &protocols, &count)) {
-            bool pings = false;
-            for (int i = 0; i < count; ++i)
-                pings = pings || protocols[i] == mPing;
-            XFree(protocols);
+        bool pings = false;
+        if (speaks(window, &pings)) {
             if (pings)
                 return window;
             if (!speaking)
@@ -122,17 +111,17 @@ unsigned long X11ClientSync::walkToTarget(unsigned long focus)
     return speaking ? speaking : top;
 }
 
-bool X11ClientSync::takesPings(unsigned long window)
+bool X11ClientSync::speaks(unsigned long window, bool *pings)
 {
+    *pings = false;
     Atom *protocols = nullptr;
     int count = 0;
-    bool pings = false;
-    if (XGetWMProtocols(mDisplay, window, &protocols, &count)) {
-        for (int i = 0; i < count; ++i)
-            pings = pings || protocols[i] == mPing;
-        XFree(protocols);
-    }
-    return pings;
+    if (!XGetWMProtocols(mDisplay, window, &protocols, &count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        *pings = *pings || protocols[i] == mPing;
+    XFree(protocols);
+    return true;
 }
 
 X11ClientSync::Client &X11ClientSync::client(unsigned long window)
@@ -142,7 +131,7 @@ X11ClientSync::Client &X11ClientSync::client(unsigned long window)
         found = mClients.insert(window, Client());
         // Window 0 stands for keys that went to no known window: a guard times them.
         if (window) {
-            found->pings = takesPings(window);
+            speaks(window, &found->pings);
             // Its DestroyNotify tells that nothing more needs confirming there.
             XSelectInput(mDisplay, window, StructureNotifyMask);
         }

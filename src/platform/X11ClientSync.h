@@ -71,9 +71,9 @@ private:
         QElapsedTimer sinceSent;
     };
 
-    unsigned long findFocusTarget();
     unsigned long walkToTarget(unsigned long focus);
-    bool takesPings(unsigned long window);
+    // Whether window lists any window-manager protocol; *pings: whether _NET_WM_PING is one of them.
+    bool speaks(unsigned long window, bool *pings);
     Client &client(unsigned long window);
     void sendPing(unsigned long window, Client &client);
     bool gone(unsigned long window) const { return !mClients.contains(window); }
