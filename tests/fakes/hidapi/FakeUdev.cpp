@@ -41,8 +41,6 @@ struct State {
     std::vector<udev_monitor *> monitors;
     std::set<udev_device *> devices;
     std::set<udev_queue *> queues;
-    int announced = 0;
-    int taken = 0;
     FakeUdev::TakenHook hook;
 };
 
@@ -88,8 +86,6 @@ void reset()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.available = true;
     s.running = true;
-    s.announced = 0;
-    s.taken = 0;
     s.hook = nullptr;
 }
 
@@ -120,7 +116,6 @@ void announce(const QString &action, const QString &devnode, const QString &subs
         if (::write(monitor->writeFd, &byte, 1) < 0) {
             // A full pipe is readable already.
         }
-        ++s.announced;
     }
 }
 
@@ -129,20 +124,6 @@ int monitors()
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return int(s.monitors.size());
-}
-
-int announced()
-{
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.announced;
-}
-
-int taken()
-{
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.taken;
 }
 
 void setTakenHook(TakenHook hook)
@@ -245,7 +226,6 @@ struct udev_device *udev_monitor_receive_device(struct udev_monitor *monitor)
             // Each event wrote one byte; nothing else reads the pipe.
         }
         s.devices.insert(device);
-        ++s.taken;
         hook = s.hook;
     }
     if (hook)

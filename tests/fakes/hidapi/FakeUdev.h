@@ -12,7 +12,7 @@
 
 namespace FakeUdev {
 
-// Back to a monitor being available, udev running, and nothing announced, taken or hooked.
+// Back to a monitor being available, udev running, and no hook.
 void reset();
 
 // While false, no monitor can be had (udev_monitor_new_from_netlink answers null).
@@ -27,9 +27,6 @@ void announce(const QString &action, const QString &devnode, const QString &subs
 
 // Monitors made and not released yet, receiving or not.
 int monitors();
-// Events handed to monitors, and events the program took from them.
-int announced();
-int taken();
 
 // Called on the taker's thread for each event the program takes.
 using TakenHook = std::function<void(const QString &action, const QString &devnode)>;
