@@ -127,8 +127,9 @@ QtBleBackend::QtBleBackend(QObject *parent)
         qCInfo(lcDevice) << "Bluetooth: no BlueZ on the system bus; devices the system connects are not seen";
         return;
     }
-    mLocalDevice = new QBluetoothLocalDevice(this);
-    connect(mLocalDevice, &QBluetoothLocalDevice::deviceConnected, this, &BleBackend::deviceConnected);
+    // Kept as a child: it tells of devices the system connects for as long as the backend lives.
+    auto *localDevice = new QBluetoothLocalDevice(this);
+    connect(localDevice, &QBluetoothLocalDevice::deviceConnected, this, &BleBackend::deviceConnected);
 }
 
 QtBleBackend::~QtBleBackend() = default;

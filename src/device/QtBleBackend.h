@@ -3,7 +3,6 @@
 #include "device/BleBackend.h"
 
 class QBluetoothDeviceDiscoveryAgent;
-class QBluetoothLocalDevice;
 
 // BleBackend on Qt Bluetooth (BlueZ on Linux).
 class QtBleBackend : public BleBackend
@@ -22,6 +21,5 @@ public:
 private:
     QBluetoothDeviceDiscoveryAgent *agent();
 
-    QBluetoothLocalDevice *mLocalDevice = nullptr; // none without BlueZ
     QBluetoothDeviceDiscoveryAgent *mAgent = nullptr;
 };
