@@ -93,11 +93,11 @@ qint64 statusField(const QByteArray &status, const char *name)
     return 0;
 }
 
-Sample sample(qint64 pid)
+Sample sample(const ProgramUnderTest &program)
 {
     Sample s;
-    const QString proc = QStringLiteral("/proc/%1").arg(pid);
-    s.residentKiB = statusField(readFile(proc + QStringLiteral("/status")), "VmRSS:");
+    const QString proc = QStringLiteral("/proc/%1").arg(program.pid());
+    s.residentKiB = program.residentKiB();
     const QStringList tids = QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     s.threads = tids.size();
     for (const QString &tid : tids) {
@@ -352,13 +352,13 @@ int main(int argc, char **argv)
         QThread::sleep(ulong(settle));
         Sample before[kColumns];
         for (int c = 0; c < kColumns; ++c)
-            before[c] = sample(programs[c].pid());
+            before[c] = sample(programs[c]);
         QElapsedTimer watched;
         watched.start();
         QThread::sleep(ulong(seconds));
         Sample after[kColumns];
         for (int c = 0; c < kColumns; ++c)
-            after[c] = sample(programs[c].pid());
+            after[c] = sample(programs[c]);
         const double elapsed = double(watched.nsecsElapsed()) / 1e9;
         for (int c = 0; c < kColumns; ++c) {
             f[c].wakeupsByThread = ratePerThread(before[c].switches, after[c].switches, elapsed);
