@@ -204,6 +204,13 @@ void windowsComeAndGo(const QByteArray &display, int count)
     XCloseDisplay(dpy);
 }
 
+// The Qt typing target, built next to the test.
+QString typingTargetProgram()
+{
+    return qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath())
+        + QStringLiteral("/velmora_typing_target");
+}
+
 QString showDifference(const QString &actual, const QString &expected)
 {
     int same = 0;
@@ -311,8 +318,7 @@ private:
             return mTarget.clear();
         mTarget.stop();
         mClient = kind;
-        const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
-        QString program = binDir + "/velmora_typing_target";
+        QString program = typingTargetProgram();
         QStringList arguments;
         if (kind == "qt no ping") {
             arguments << "--no-ping";
@@ -618,9 +624,7 @@ private slots:
         if (closed) {
             mTarget.stop();
         } else {
-            const QString binDir
-                = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
-            QVERIFY2(other.start(binDir + "/velmora_typing_target", {}, mXvfb.display(), &mError), qPrintable(mError));
+            QVERIFY2(other.start(typingTargetProgram(), {}, mXvfb.display(), &mError), qPrintable(mError));
             mTarget.resume();
         }
         QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
@@ -912,8 +916,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         run.setProcessEnvironment(env);
-        const QString binDir = qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath());
-        run.start(binDir + "/velmora_typing_target", {"--crash-after-typing", QString::fromUtf8("遗留的键")});
+        run.start(typingTargetProgram(), {"--crash-after-typing", QString::fromUtf8("遗留的键")});
         QVERIFY(run.waitForFinished(60000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         QVector<int> leftovers;
