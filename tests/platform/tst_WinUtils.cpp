@@ -182,8 +182,6 @@ private slots:
         QVERIFY(mRecorder->events().isEmpty());
     }
 
-    // Under the offscreen platform there is no display to type into: the default
-    // backend takes every operation without effect and without crashing.
     void waylandLine_data()
     {
         QTest::addColumn<QByteArray>("session"); // XDG_SESSION_TYPE; null: unset
@@ -214,6 +212,8 @@ private slots:
                                     : QStringList());
     }
 
+    // Under the offscreen platform there is no display to type into: the default
+    // backend takes every operation without effect and without crashing.
     void noDisplayIsANoOp()
     {
         WinUtils *w = WinUtils::getInstance();
