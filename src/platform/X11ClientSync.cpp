@@ -169,8 +169,11 @@ X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
             break;
     }
     mWaitedMs += waited.elapsed();
-    if (!pending())
-        listen(false);
+    // Also when a window is still unconfirmed: its answer, read after this
+    // wait with no wait to follow (an idle give-back that gave way to another
+    // operation), would leave the root window listened to while the backend
+    // sleeps. The next wait pings such a window again.
+    listen(false);
     return result;
 }
 
@@ -181,8 +184,6 @@ void X11ClientSync::abandon(unsigned long window)
         found->borrowed = false;
         found->characters = 0;
     }
-    if (!pending())
-        listen(false);
 }
 
 void X11ClientSync::sendPing(unsigned long window, Client &c)

@@ -77,9 +77,9 @@ private:
     Client &client(unsigned long window);
     void sendPing(unsigned long window, Client &client);
     bool gone(unsigned long window) const { return !mClients.contains(window); }
-    // Selects on the root window what the clients' answers need, only while an
-    // answer is awaited: the selection brings every window's comings and goings
-    // too, which nobody would read while the backend sleeps.
+    // Selects on the root window what the clients' answers need, only while
+    // confirm() waits for them: the selection brings every window's comings
+    // and goings too, which nobody would read while the backend sleeps.
     void listen(bool on);
     Result wait(unsigned long window, unsigned long typingInto);
 

@@ -4,6 +4,7 @@
 #include "TypingTexts.h"
 #include "XvfbSession.h"
 #include "platform/WinUtils.h"
+#include "platform/X11ClientSync.h"
 #include "platform/X11InputBackend.h"
 
 #include <QtTest>
@@ -785,6 +786,51 @@ private slots:
         QVERIFY(mBackend->waitUntilIdle(30000));
         const int heard = mBackend->counters().otherEvents - before;
         QVERIFY2(heard < 20, qPrintable(QString::number(heard)));
+    }
+
+    // A wait for answers cut short (an idle give-back giving way to another
+    // operation) stops listening too: the window's answer, read later with no
+    // wait to follow, must not leave the root window listened to.
+    void waitCutShortLeavesNothingListenedTo()
+    {
+        REQUIRE_DISPLAY();
+        Display *client = XOpenDisplay(mXvfb.display().constData());
+        Display *ours = XOpenDisplay(mXvfb.display().constData());
+        QVERIFY(client && ours);
+        const Window root = DefaultRootWindow(client);
+        // A window that takes part in pings; its client answers when the test says so.
+        const Window window = XCreateSimpleWindow(client, root, 0, 0, 10, 10, 0, 0, 0);
+        Atom ping = XInternAtom(client, "_NET_WM_PING", False);
+        XSetWMProtocols(client, window, &ping, 1);
+        XSync(client, False);
+
+        {
+            X11ClientSync sync(ours, 30000);
+            int heard = 0;
+            sync.setEventHandler([&heard](void *) { ++heard; });
+            sync.setInterruption(-1, [] { return true; });
+            sync.sent(window, 1, true);
+            QCOMPARE(sync.confirm(0), X11ClientSync::Result::Interrupted);
+            XSync(ours, False);
+
+            // The window reads our ping only now and answers it, as a client does.
+            XEvent event{};
+            bool pinged = false;
+            QTRY_VERIFY_WITH_TIMEOUT(pinged || (pinged = XCheckTypedEvent(client, ClientMessage, &event)), 10000);
+            event.xclient.window = root;
+            XSendEvent(client, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+            XSync(client, False);
+            XSync(ours, False);
+            sync.readEvents();
+
+            windowsComeAndGo(mXvfb.display(), 100);
+            XSync(ours, False);
+            sync.readEvents();
+            QVERIFY2(heard < 20, qPrintable(QString::number(heard)));
+        }
+        XCloseDisplay(ours);
+        XDestroyWindow(client, window);
+        XCloseDisplay(client);
     }
 
     // Each operation on "x|y" (caret between the two), then a typed "z": the
