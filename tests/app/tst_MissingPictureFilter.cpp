@@ -1,55 +1,13 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
+
 #include "app/MissingPictureFilter.h"
 
 #include <QLabel>
-#include <QMutex>
 #include <QtTest>
 
-#include <vector>
-
 namespace {
-
-struct Message {
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-};
-
-// Every message Qt logs while it lives, with its category; passes nothing on.
-class MessageCapture
-{
-public:
-    MessageCapture() { mPrevious = qInstallMessageHandler(&MessageCapture::handle); }
-    ~MessageCapture() { qInstallMessageHandler(mPrevious); }
-
-    static std::vector<Message> take()
-    {
-        QMutexLocker locker(&mutex());
-        std::vector<Message> taken;
-        taken.swap(messages());
-        return taken;
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static std::vector<Message> &messages()
-    {
-        static std::vector<Message> m;
-        return m;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        QMutexLocker locker(&mutex());
-        messages().push_back({type, QByteArray(context.category ? context.category : ""), text});
-    }
-
-    QtMessageHandler mPrevious = nullptr;
-};
 
 // Draws a label with this style sheet, as a window's form does.
 void draw(const QString &styleSheet)
@@ -91,15 +49,15 @@ void tst_MissingPictureFilter::qtWarningsAreRecognised()
     QFETCH(QString, styleSheet);
     QFETCH(bool, dropped);
 
-    std::vector<Message> messages;
+    QList<LogCapture::Message> messages;
     {
-        MessageCapture capture;
+        LogCapture capture;
         draw(styleSheet);
-        messages = MessageCapture::take();
+        messages = capture.messages();
     }
     // The wording checked is Qt's own: a picture that cannot be loaded is reported.
-    QVERIFY(!messages.empty());
-    for (const Message &m : messages) {
+    QVERIFY(!messages.isEmpty());
+    for (const LogCapture::Message &m : messages) {
         const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
         QVERIFY2(isMissingResourcePicture(m.type, context, m.text) == dropped,
                  qPrintable(QString::fromUtf8(m.category) + QStringLiteral(": ") + m.text));
@@ -108,15 +66,15 @@ void tst_MissingPictureFilter::qtWarningsAreRecognised()
 
 void tst_MissingPictureFilter::installedFilterDropsOnlyThose()
 {
-    MessageCapture capture;
+    LogCapture capture;
     installMissingPictureFilter();
     draw(QStringLiteral("QLabel{background-image:url(:/zh_res/res_1080/Nowhere/background.png);}"));
     draw(QStringLiteral("QLabel{image:url(:/res/nowhere/picture.svg);}"));
     draw(QStringLiteral("QLabel{image:url(/nonexistent-velmora/picture.svg);}"));
     qInfo("an information line");
-    const std::vector<Message> passed = MessageCapture::take();
-    QVERIFY(!passed.empty());
-    for (const Message &m : passed) {
+    const QList<LogCapture::Message> passed = capture.messages();
+    QVERIFY(!passed.isEmpty());
+    for (const LogCapture::Message &m : passed) {
         if (m.type == QtWarningMsg)
             QVERIFY2(m.text.contains(QLatin1String("/nonexistent-velmora/")), qPrintable(m.text));
     }

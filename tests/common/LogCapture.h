@@ -4,6 +4,8 @@
 // still matches ignoreMessage). The destructor puts that handler back, also
 // when a failed check leaves the test function early.
 
+#include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -12,6 +14,12 @@
 class LogCapture
 {
 public:
+    struct Message {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+
     LogCapture()
     {
         QMutexLocker locker(&lock());
@@ -28,18 +36,24 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    QStringList lines() const
+    QList<Message> messages() const
     {
         QMutexLocker locker(&lock());
-        return mLines;
+        return mMessages;
+    }
+    QStringList lines() const
+    {
+        QStringList texts;
+        for (const Message &message : messages())
+            texts << message.text;
+        return texts;
     }
     QStringList lines(QtMsgType type) const
     {
-        QMutexLocker locker(&lock());
         QStringList of;
-        for (int i = 0; i < mLines.size(); ++i) {
-            if (mTypes.at(i) == type)
-                of << mLines.at(i);
+        for (const Message &message : messages()) {
+            if (message.type == type)
+                of << message.text;
         }
         return of;
     }
@@ -56,8 +70,7 @@ public:
     void clear()
     {
         QMutexLocker locker(&lock());
-        mLines.clear();
-        mTypes.clear();
+        mMessages.clear();
     }
 
 private:
@@ -77,9 +90,9 @@ private:
         {
             QMutexLocker locker(&lock());
             // Nested captures each get the line; then the handler from before them all.
+            const Message message{type, QByteArray(context.category ? context.category : ""), text};
             for (LogCapture *capture = current(); capture; capture = capture->mOuter) {
-                capture->mLines << text;
-                capture->mTypes << type;
+                capture->mMessages << message;
                 if (capture->mPrevious != &LogCapture::handle) {
                     next = capture->mPrevious;
                     break;
@@ -92,6 +105,5 @@ private:
 
     LogCapture *mOuter = nullptr;
     QtMessageHandler mPrevious = nullptr;
-    QStringList mLines;
-    QList<QtMsgType> mTypes;
+    QList<Message> mMessages;
 };
