@@ -24,8 +24,9 @@ public:
     void setActivationWindow(QWidget *window);
 
     // The instance socket: "Velmora" in XDG_RUNTIME_DIR when set to a folder of
-    // the user that others cannot write to, else in a private folder of the user (in the temporary folder, or in the home when
-    // that one is taken); empty when no such folder can be had.
+    // the user that others cannot write to, else in a private folder of the user
+    // (in the temporary folder, or in the home when that one is taken); empty
+    // when no such folder can be had.
     static QString serverName();
 
 private slots:

@@ -64,10 +64,12 @@ const int kEnglishRow = 4; // "英语" in the translation languages
 } // namespace
 
 // The whole program as a user meets it: the real velmora binary, installed
-// with `cmake --install` into a folder of its own, on its own X display with a window manager, a simulated mouse behind the real hidapi
-// calls, the relay and the maker's server as loopback programs, and a text box
-// of another application receiving the typed text. The steps run in order and
-// share one program run (step 7 ends it and starts it again).
+// with `cmake --install` into a folder of its own, on its own X display with a
+// window manager, a simulated mouse behind the real hidapi calls, the relay and
+// the maker's server as loopback programs, and a text box of another
+// application receiving the typed text. The steps run in order and share one
+// program run; step 7 ends it and runs the program a second time, step 8 a
+// third.
 class tst_SystemScenario : public QObject
 {
     Q_OBJECT
