@@ -108,8 +108,6 @@ void MainWindowPresenter::connectParts()
             &MainWindowPresenter::signalShowBLEGuidanceDialog);
     connect(mSupervision, &DeviceSupervision::signalHideBLEGuidanceDialog, this,
             &MainWindowPresenter::signalHideBLEGuidanceDialog);
-    connect(mSupervision, &DeviceSupervision::signalDeviceAuthenticated, this,
-            &MainWindowPresenter::signalDeviceAuthenticated);
 
     // The server's models and device-open delay go to the supervision; the
     // registration waits for the device, and the model in use brings its pictures.
@@ -122,10 +120,11 @@ void MainWindowPresenter::connectParts()
     connect(mSupervision, &DeviceSupervision::signalGetDeviceInfo, mServer, &ServerSequence::showDevicePictures);
 
     // The pairing guide belongs to the window: it is made when first shown, and
-    // until then there is no guide to close.
+    // until then there is no guide to close. A device that authenticates closes
+    // it unless the user is registering a mouse.
     connect(this, &MainWindowPresenter::signalShowBLEGuidanceDialog, this, [this] { mView->showBLEGuidance(); });
     connect(this, &MainWindowPresenter::signalHideBLEGuidanceDialog, this, [this] { mView->closeBLEGuidance(); });
-    connect(this, &MainWindowPresenter::signalDeviceAuthenticated, this,
+    connect(mSupervision, &DeviceSupervision::signalDeviceAuthenticated, this,
             [this] { mView->closeBLEGuidanceUnlessRegistering(); });
 }
 

@@ -57,9 +57,6 @@ signals:
     void signalShowBLEGuidanceDialog();
     void signalHideBLEGuidanceDialog();
     void signalStartCheckDeviceConnectionTimer();
-    // A device opened and passed authentication: the pairing guide closes
-    // unless the user is registering a mouse.
-    void signalDeviceAuthenticated();
 
 public slots:
     void onInternetStateChange(bool state);
