@@ -51,8 +51,8 @@ ServerSequence::ServerSequence(MainWindowView *view, UserPreferences *preference
     mDeviceRecord.appVersion = APP_VERSION;
     mIpInfo.id = 8;
 
-    mHttpTimeoutFunc = whileAlive(this, [this](QString url) { onHttpTimeout(url); });
-    mHttpErrorFunc = whileAlive(this, [this](QString url, QNetworkReply::NetworkError error) { onHttpError(url, error); });
+    mHttpTimeoutFunc = stepTimeout(nullptr);
+    mHttpErrorFunc = stepError(nullptr);
 
     mHttpManager = HttpManager::getInstance();
     mHttpManager->setTimeout(intervals.serverTimeoutMs);
@@ -194,6 +194,12 @@ bool ServerSequence::isServerAnswer(QNetworkReply::NetworkError error)
 
 void ServerSequence::onStepUnanswered(Step step, bool noServer)
 {
+    // A call outside the sequence (version checks, pictures) failed: the first
+    // unanswered start-up step is sent again.
+    if (!step)
+        step = firstUnansweredStartStep();
+    if (!step)
+        return;
     RequestState &state = mHttpStatus.*step;
     if (state.answered)
         return;
@@ -207,6 +213,15 @@ void ServerSequence::onStepUnanswered(Step step, bool noServer)
         retryServerLater();
     else
         continueServerSequence();
+}
+
+ServerSequence::Step ServerSequence::firstUnansweredStartStep() const
+{
+    for (Step step : {&HttpStatus::appVersion, &HttpStatus::deviceList, &HttpStatus::deviceOpenTime}) {
+        if (!(mHttpStatus.*step).answered)
+            return step;
+    }
+    return nullptr;
 }
 
 HttpRequest::TimeoutFunc ServerSequence::stepTimeout(Step step)
@@ -229,28 +244,12 @@ HttpRequest::ErrorFunc ServerSequence::stepError(Step step)
 
 void ServerSequence::onHttpTimeout(QString url)
 {
-    qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
-    rearmFirstStartStep(true);
+    mHttpTimeoutFunc(url);
 }
 
 void ServerSequence::onHttpError(QString url, QNetworkReply::NetworkError error)
 {
-    qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
-    if (isServerAnswer(error))
-        onServerAnswered();
-    rearmFirstStartStep(isNoServer(error));
-}
-
-void ServerSequence::rearmFirstStartStep(bool noServer)
-{
-    // A call outside the sequence (version checks, pictures) failed: the first
-    // unanswered start-up step is sent again.
-    for (Step step : {&HttpStatus::appVersion, &HttpStatus::deviceList, &HttpStatus::deviceOpenTime}) {
-        if (!(mHttpStatus.*step).answered) {
-            onStepUnanswered(step, noServer);
-            return;
-        }
-    }
+    mHttpErrorFunc(url, error);
 }
 
 // ---------------------------------------------------------------------------

@@ -114,15 +114,16 @@ private:
     void onServerAnswered();
     // A step's answer; false (and the step sent again) when it failed.
     bool recordStepAnswer(Step step, bool ok);
-    // A step's request failed or timed out.
+    // A step's request failed or timed out; no step: a call outside the sequence did.
     void onStepUnanswered(Step step, bool noServer);
-    void rearmFirstStartStep(bool noServer);
+    // appVersion, deviceList or deviceOpenTime; nullptr once all three are answered.
+    Step firstUnansweredStartStep() const;
     // Connection refused, host not found, time-out and the like.
     static bool isNoServer(QNetworkReply::NetworkError error);
     // An HTTP error status: the server is there and said no.
     static bool isServerAnswer(QNetworkReply::NetworkError error);
-    // The time-out and error callbacks of a step: logged as the shared ones,
-    // and that step is sent again.
+    // The time-out and error callbacks of a step, or (nullptr) the shared ones
+    // of the calls outside the sequence: logged, and the step is sent again.
     HttpRequest::TimeoutFunc stepTimeout(Step step);
     HttpRequest::ErrorFunc stepError(Step step);
     void requestVersion(VersionCheck check);
