@@ -11,8 +11,7 @@ void DeviceStatusList::add(int status)
 {
     if (!mCodes.contains(status))
         mCodes.append(status);
-    if (!mCodes.isEmpty())
-        mView->updateSystemTray(mCodes.last());
+    mView->updateSystemTray(mCodes.last());
 }
 
 void DeviceStatusList::remove(int status)
