@@ -326,6 +326,9 @@ bool ServerSequence::onVersionAnswer(VersionCheck check, bool ok, const VersionI
             return true;
     } else if (TextUtils::isEmpty(info.version)) {
         return true;
+    } else if (!TextUtils::equals(info.version, APP_VERSION)) {
+        // The update dialog downloads the version it holds: it must be the one shown.
+        emit signalAppVersion(info);
     }
     if (!TextUtils::equals(info.version, APP_VERSION))
         showVersionAnswer(info);

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -390,6 +391,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pages->currentIndex(), 0, 20000);
         QVERIFY(server.count("version/appVersion") > versionCalls);
         update->hide();
+    }
+
+    // A newer version found by the periodic check is the one the update dialog
+    // shows and the one "立即更新" fetches.
+    void periodicCheckHandsItsVersionToTheDialog()
+    {
+        MakerServer &server = MainWindowFixture::server();
+        QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 1, 20000);
+        UpdateDialog *update = UpdateDialog::getInstance();
+        FakeHttpServer::Route silent;
+        silent.mode = FakeHttpServer::Mode::Silent;
+        server.http.setRoute(MakerServer::path("version/appDownload"), silent);
+        server.answerVersion("2.9.0.0", "新的说明");
+
+        mWindow->presenter()->onCheckVersion();
+        auto *notes = update->findChild<QTextEdit *>("mUpdateTextDescription");
+        QTRY_COMPARE_WITH_TIMEOUT(notes->toPlainText().split('\n').first(), QStringLiteral("发现新版本:2.9.0.0"), 20000);
+        update->findChild<QPushButton *>("mButtonUpdate")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(server.count("version/appDownload"), 1, 20000);
+        QCOMPARE(server.http.requests(MakerServer::path("version/appDownload")).first().queryValue("version"),
+                 QStringLiteral("2.9.0.0"));
+
+        update->findChild<QPushButton *>("mButtonCancel")->click();
+        update->hide();
+        server.answerVersion("2.8.1.0");
     }
 
     void menuWebsite_data()

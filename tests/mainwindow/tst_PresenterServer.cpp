@@ -67,7 +67,8 @@ private slots:
         QTest::newRow("manual: newer") << "manual" << "2.9.0.0" << true << true << newer;
         QTest::newRow("manual: same shows page 0") << "manual" << "2.8.1.0" << true << true << QVariantList{0};
         QTest::newRow("manual: hints off") << "manual" << "2.9.0.0" << false << true << none;
-        QTest::newRow("periodic: newer") << "periodic" << "2.9.0.0" << true << false << newer;
+        // A newer version reaches the update dialog's record too, so "update now" fetches it.
+        QTest::newRow("periodic: newer") << "periodic" << "2.9.0.0" << true << true << newer;
         QTest::newRow("periodic: empty is ignored") << "periodic" << "" << true << false << none;
         QTest::newRow("periodic: same") << "periodic" << "2.8.1.0" << true << false << none;
     }
@@ -95,8 +96,8 @@ private slots:
             else
                 p->onCheckVersion();
             QTRY_COMPARE_WITH_TIMEOUT(server.count("version/appVersion"), 2, 10000);
-            // The periodic check's answer emits nothing: wait for what it shows, or for the
-            // manual check's signal, then for the event loop to pass once more.
+            // The periodic check's answer emits only for a newer version: wait for what it
+            // shows, or for the manual check's signal, then for the event loop to pass once more.
             if (check == "manual")
                 QTRY_COMPARE_WITH_TIMEOUT(versions.count(), 1, 10000);
             else if (!pages.isEmpty())
