@@ -43,6 +43,8 @@ struct CommandExample
 
 constexpr int kSpeechLanguageCount = 6;
 constexpr int kTranslateLanguageCount = 29;
+// The row of translate_languages for traditional script ("cht"), the target of the conversions.
+constexpr int kTraditionalMandarinRow = 1;
 constexpr int kKeyNameCount = 81;
 constexpr int kCommandExampleCount = 6;
 

@@ -172,7 +172,7 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
             if (runsTraditionalPass()) {
                 BaiduTranslateMessage traditional;
                 HttpManager::getInstance()->syncBaiduTranslate(mIpId, translateSourceCode(speechRow(mUserPreferences)),
-                                                               translate_languages[1].code, mTranslateResult,
+                                                               translate_languages[kTraditionalMandarinRow].code, mTranslateResult,
                                                                &traditional);
                 // The blocking pass ran a nested event loop: a newer text or the
                 // end of the session may have come in meanwhile.

@@ -10,10 +10,6 @@
 #include <memory>
 #include <utility>
 
-namespace {
-constexpr int kTraditionalMandarinRow = 1; // translate_languages "cht"
-} // namespace
-
 OrderedOutput::OrderedOutput(HttpManager *httpManager, QObject *parent)
     : QObject(parent)
     , mHttpManager(httpManager)

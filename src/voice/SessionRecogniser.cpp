@@ -5,10 +5,6 @@
 #include "speech/BaiduSpeech.h"
 #include "speech/IFlyWebSpeech.h"
 
-namespace {
-constexpr int kTraditionalMandarinRow = 1;
-} // namespace
-
 SessionRecogniser::SessionRecogniser(BaiduSpeech *relay, IFlyWebSpeech *ifly, const UserPreferences &preferences)
     : mBaiduSpeech(relay)
     , mIFlyWebSpeech(ifly)
