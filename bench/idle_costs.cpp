@@ -23,6 +23,7 @@
 #include "PeerProcess.h"
 #include "ProgramUnderTest.h"
 #include "XDesktop.h"
+#include "mouse/TestAuthentication.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,9 +47,6 @@
 namespace {
 
 constexpr int kWaitMs = 60000;
-const char kAuthTable[] = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x165667B1,0xD3A2646C,"
-                          "0xFD7046C5,0xB55A4F09,0x3C6EF372,0xA54FF53A,0x510E527F,0x9B05688C,0x1F83D9AB,"
-                          "0x5BE0CD19,0x6A09E667";
 
 int bareWindow(int argc, char **argv, bool raster)
 {
@@ -187,10 +185,10 @@ bool Bench::setUp(QString *error)
     mServiceIni = QStringLiteral("server_url=http://127.0.0.1:%1\n"
                                  "relay_control_port=%2\n"
                                  "device_auth_table=\"%3\"\n"
-                                 "device_auth_modulus=97\n")
+                                 "device_auth_modulus=%4\n")
                       .arg(mServer.port())
                       .arg(mRelay.port())
-                      .arg(QString::fromLatin1(kAuthTable))
+                      .arg(QString::fromLatin1(TestAuthentication::kTable), QString::fromLatin1(TestAuthentication::kModulus))
                       .toUtf8();
     return true;
 }

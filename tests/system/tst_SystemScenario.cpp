@@ -6,6 +6,7 @@
 #include "ProgramUnderTest.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
+#include "mouse/TestAuthentication.h"
 #include "platform/AppAutoRunUtils.h"
 
 #include <QDir>
@@ -35,11 +36,6 @@ const QString kMouseIds = QStringLiteral("248a:8266");
 const QString kPlug = QStringLiteral("plug ") + kMouseIds + QStringLiteral(" keytype=0");
 const QString kTranslateAppId = QStringLiteral("system-test-app");
 const QString kTranslateSecret = QStringLiteral("system-test-secret");
-// The authentication table the simulated mouse answers from (the program reads
-// the same service.ini).
-const char kAuthTable[] = "0x9E3779B9,0x7F4A7C15,0x85EBCA6B,0xC2B2AE35,0x27D4EB2F,0x165667B1,0xD3A2646C,"
-                          "0xFD7046C5,0xB55A4F09,0x3C6EF372,0xA54FF53A,0x510E527F,0x9B05688C,0x1F83D9AB,"
-                          "0x5BE0CD19,0x6A09E667";
 
 // What the recogniser hears in the sessions, in order: dictation (with a
 // correction between the last partial and the final), voice translation, and
@@ -238,10 +234,11 @@ void tst_SystemScenario::initTestCase()
                                                  "translate_app_id=%3\n"
                                                  "translate_secret=%4\n"
                                                  "device_auth_table=\"%5\"\n"
-                                                 "device_auth_modulus=97\n")
+                                                 "device_auth_modulus=%6\n")
                                       .arg(serverUrl)
                                       .arg(mRelay.port())
-                                      .arg(kTranslateAppId, kTranslateSecret, QString::fromLatin1(kAuthTable))
+                                      .arg(kTranslateAppId, kTranslateSecret, QString::fromLatin1(TestAuthentication::kTable),
+                                           QString::fromLatin1(TestAuthentication::kModulus))
                                       .toUtf8();
     QVERIFY(writeFile(ProgramUnderTest::dataFolder(mHome) + QStringLiteral("/service.ini"), serviceIni,
                       QFile::ReadOwner | QFile::WriteOwner));
