@@ -72,6 +72,7 @@ set(VELMORA_CORE_SOURCES
   dialogs/MenuPresenter.h dialogs/MenuPresenter.cpp
   dialogs/MenuView.h
   dialogs/MessageDialog.h dialogs/MessageDialog.cpp dialogs/MessageDialog.ui
+  dialogs/ModalWindowWait.h dialogs/ModalWindowWait.cpp
   dialogs/NotificationDialog.h dialogs/NotificationDialog.cpp dialogs/NotificationDialog.ui
   dialogs/PointerWatch.h dialogs/PointerWatch.cpp
   dialogs/PreferenceSettingDialog.h dialogs/PreferenceSettingDialog.cpp dialogs/PreferenceSettingDialog.ui

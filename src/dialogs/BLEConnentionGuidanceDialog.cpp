@@ -6,6 +6,7 @@
 #include "app/PreferencesUtils.h"
 #include "app/Singleton.h"
 #include "device/DeviceManager.h"
+#include "dialogs/ModalWindowWait.h"
 #include "platform/WinUtils.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Velmora"));
     mDeviceManager = DeviceManager::getInstance();
+    mModalWait = new ModalWindowWait(this);
 
     const QRect screen = WinUtils::getInstance()->getScreen();
     move((screen.width() - width()) / 2, screen.height() - height() - 30);
@@ -80,7 +82,7 @@ void BLEConnentionGuidanceDialog::showGuidance()
     stopRegistration();
     const UserPreferences preferences = PreferencesUtils::getInstance()->getUserPreferences();
     changePage(preferences.saveDeviceUuid.isEmpty() ? RegisterNewDevice : RouseDevice);
-    show();
+    mModalWait->show();
 }
 
 void BLEConnentionGuidanceDialog::changePage(Page page)
@@ -206,14 +208,16 @@ void BLEConnentionGuidanceDialog::stopRegistration()
 
 void BLEConnentionGuidanceDialog::closeEvent(QCloseEvent *event)
 {
+    mModalWait->cancel();
     stopRegistration();
     QDialog::closeEvent(event);
 }
 
 void BLEConnentionGuidanceDialog::hideEvent(QHideEvent *event)
 {
-    // Every hide the program makes (close, Escape, the cancel buttons, the presenter).
-    if (!event->spontaneous())
+    // Every hide the program makes (close, Escape, the cancel buttons, the
+    // presenter), but not the wait for a modal window to close.
+    if (!event->spontaneous() && !mModalWait->isSteppingAside())
         stopRegistration();
     QDialog::hideEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class DeviceManager;
+class ModalWindowWait;
 class QTimer;
 
 namespace Ui {
@@ -46,7 +47,8 @@ public:
     bool isRegistering() const;
 
 public slots:
-    // Opens on page 4 or 5, whichever fits the saved Bluetooth identifier.
+    // Opens on page 4 or 5, whichever fits the saved Bluetooth identifier; an
+    // application-modal window on the screen comes first.
     void showGuidance();
 
     void onClose();
@@ -81,6 +83,7 @@ private:
     Ui::BLEConnentionGuidanceDialog *ui;
     DeviceManager *mDeviceManager = nullptr;
     WindowDragger mDragger;
+    ModalWindowWait *mModalWait = nullptr;
     QTimer *mDelayScanTimer = nullptr;
     QTimer *mConnectTimeoutTimer = nullptr;
     // A scan the guide started has not finished and was not cancelled.

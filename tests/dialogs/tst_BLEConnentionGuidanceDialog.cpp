@@ -5,6 +5,7 @@
 #include "ble/FakeBleBackend.h"
 #include "device/BLEManager.h"
 #include "device/DeviceManager.h"
+#include "dialogs/AppAutoRunDialog.h"
 #include "dialogs/BLEConnentionGuidanceDialog.h"
 #include "platform/WinUtils.h"
 
@@ -12,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -27,8 +29,9 @@ using Guide = BLEConnentionGuidanceDialog;
 } // namespace
 
 // The pairing guide: its pages as a state machine over the buttons, the scan's
-// end and the system's connection notices; the registration timers, which every
-// close stops; sizes and places of both page sizes; a picture of every page.
+// end, the system's connection notices and application-modal windows; the
+// registration timers, which every close stops; sizes and places of both page
+// sizes; a picture of every page.
 class tst_BLEConnentionGuidanceDialog : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ class tst_BLEConnentionGuidanceDialog : public QObject
 private:
     FakeBleBackend *mBackend = nullptr;
     Guide *mGuide = nullptr;
+    QList<QPointer<QDialog>> mModals; // opened by "modal", newest last
 
     template <typename T>
     T *child(const char *name) const
@@ -72,7 +76,8 @@ private:
     // One event of a path through the guide:
     //   show, register, cancel, next, rq14k/rq17/rq19, start, close (its button),
     //   hide (the presenter's close), escape, scanEnd, sys:<address>,
-    //   connected/unconnected (the system holds a mouse or not), saved (an identifier is stored).
+    //   connected/unconnected (the system holds a mouse or not), saved (an identifier is stored),
+    //   modal (an application-modal window opens), answer (the newest one closes).
     void apply(const QString &event)
     {
         if (event == "show")
@@ -108,8 +113,30 @@ private:
             mBackend->connected.clear();
         else if (event == "saved")
             setSavedId(QStringLiteral("{C8:47:8C:01:02:03}"));
+        else if (event == "modal")
+            openModal();
+        else if (event == "answer")
+            closeModal();
         else
             QFAIL(qPrintable("unknown event " + event));
+    }
+
+    void openModal()
+    {
+        auto *modal = new QDialog;
+        modal->setAttribute(Qt::WA_DeleteOnClose);
+        modal->setWindowModality(Qt::ApplicationModal);
+        modal->show();
+        mModals << modal;
+        // The guide makes way from the event loop.
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void closeModal()
+    {
+        if (QDialog *modal = mModals.takeLast())
+            modal->close();
+        QCoreApplication::sendPostedEvents();
     }
 
     static QMouseEvent mouse(QEvent::Type type, QPoint global, Qt::MouseButton button)
@@ -136,6 +163,8 @@ private slots:
     {
         QFile::remove(PreferencesUtils::preferencesFilePath());
         mBackend->connected.clear();
+        while (!mModals.isEmpty())
+            closeModal();
         mGuide->close();
         delayTimer()->setInterval(Guide::kDelayScanMs);
         timeoutTimer()->setInterval(Guide::kConnectTimeoutMs);
@@ -165,6 +194,15 @@ private slots:
         QTest::newRow("close button") << "show register rq17 close" << 2 << false;
         QTest::newRow("closed by the presenter") << "show register hide" << 1 << false;
         QTest::newRow("show again returns to 4") << "show register rq17 show" << 4 << true;
+        // An application-modal window blocks the guide: it never covers one.
+        QTest::newRow("asked while a modal window is up: waits") << "modal show" << 4 << false;
+        QTest::newRow("shown once it closes") << "modal show answer" << 4 << true;
+        QTest::newRow("two modal windows: waits for both") << "modal modal show answer" << 4 << false;
+        QTest::newRow("shown once the last closes") << "modal modal show answer answer" << 4 << true;
+        QTest::newRow("closed while it waits") << "modal show hide answer" << 4 << false;
+        QTest::newRow("a modal window over the guide: it steps aside") << "show register modal" << 1 << false;
+        QTest::newRow("and comes back on its page") << "show register modal answer" << 1 << true;
+        QTest::newRow("closed while it stepped aside") << "show register modal hide answer" << 1 << false;
     }
 
     void pages()
@@ -310,6 +348,51 @@ private slots:
         QVERIFY(!mBackend->isDiscoveryActive());
         QVERIFY(!mGuide->isRegistering());
         QCOMPARE(mBackend->discoveryStarts, starts + 1);
+    }
+
+    // The start-at-login prompt as the main window runs it (exec) and as the
+    // user answers it (a click): the guide is not on the screen with it, and is
+    // there afterwards, where it was; stepping aside does not end a registration.
+    void waitsForTheStartAtLoginPrompt_data()
+    {
+        QTest::addColumn<QString>("before"); // events before the prompt runs
+        QTest::addColumn<QString>("during"); // events while it runs
+        QTest::addColumn<int>("page");
+        QTest::newRow("guide asked while the prompt is up") << "" << "show" << 4;
+        QTest::newRow("prompt over a registration") << "show register rq14k start" << "" << 0;
+    }
+
+    void waitsForTheStartAtLoginPrompt()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        QFETCH(int, page);
+        for (const QString &event : before.split(' ', Qt::SkipEmptyParts))
+            apply(event);
+        const bool registering = mGuide->isRegistering();
+
+        AppAutoRunDialog *prompt = AppAutoRunDialog::getInstance();
+        prompt->setCheckAppAutoRun(false); // no autostart entry from a test
+        bool hiddenDuring = false;
+        bool registeringDuring = false;
+        QTimer::singleShot(0, prompt, [&] {
+            for (const QString &event : during.split(' ', Qt::SkipEmptyParts))
+                apply(event);
+            QCoreApplication::sendPostedEvents();
+            hiddenDuring = mGuide->isHidden();
+            registeringDuring = mGuide->isRegistering();
+            QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("mSetupButtonSubmit")), Qt::LeftButton);
+        });
+        QCOMPARE(prompt->exec(), 0);
+        QVERIFY(hiddenDuring);
+        QCOMPARE(registeringDuring, registering);
+
+        QTRY_VERIFY(mGuide->isVisible());
+        QCOMPARE(this->page(), page);
+        QCOMPARE(mGuide->isRegistering(), registering);
+        // Its buttons answer.
+        apply("close");
+        QVERIFY(mGuide->isHidden());
     }
 
     void cancelOnlyCloses()

@@ -57,6 +57,10 @@ const QString kRelayScript = QStringLiteral("session\n"
 
 const int kEnglishRow = 4; // "英语" in the translation languages
 
+// The last run has a fresh home of its own and no receiver plugged in.
+const int kRunWithoutReceiver = 4;
+const QSize kGuideQuestionSize(300, 168); // the pairing guide's first page
+
 } // namespace
 
 // The whole program as a user meets it: the real velmora binary, installed
@@ -65,7 +69,8 @@ const int kEnglishRow = 4; // "英语" in the translation languages
 // the maker's server as loopback programs, and a text box of another
 // application receiving the typed text. The steps run in order and share one
 // program run; step 7 ends it and runs the program a second time, step 8 a
-// third.
+// third. The last test starts it once more in another fresh home, without a
+// receiver.
 class tst_SystemScenario : public QObject
 {
     Q_OBJECT
@@ -83,6 +88,7 @@ private slots:
     void step6_unplugAndReplug();
     void step7_quitAndStartAgain();
     void step8_terminationSignalEndsCleanly();
+    void firstStartWithoutReceiver();
 
 private:
     bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions = {});
@@ -103,6 +109,13 @@ private:
     // A key's value in a desktop entry, as written.
     static QString entryValue(const QString &path, const QByteArray &key);
     void shoot(const QString &step);
+    // The program's log of the current run.
+    QByteArray runLog();
+    // The viewable window of this size that X has for the running program, or a
+    // default Window.
+    XDesktop::Window windowOnScreen(const QSize &size);
+    // Clicks the middle of a button of a window where X has that window.
+    void clickButton(const QString &windowName, const QString &buttonName);
     // The program's log and what the mouse and the peers saw, kept in
     // build/system-logs/; answers the program's log.
     QByteArray keepLogs();
@@ -124,6 +137,7 @@ private:
     QTemporaryDir mRoot;
     QString mProgramPath; // the installed program
     QString mHome;
+    QString mHomeWithoutReceiver;
     QString mLogPath;
     XDesktop mDesktop;
     PeerProcess mRelay{QStringLiteral("relay")};
@@ -203,7 +217,7 @@ void tst_SystemScenario::initTestCase()
         QSKIP(qPrintable(why));
     QVERIFY(mRoot.isValid());
     mHome = mRoot.filePath(QStringLiteral("home"));
-    QDir().mkpath(mHome);
+    mHomeWithoutReceiver = mRoot.filePath(QStringLiteral("home without receiver"));
     mLogPath = mRoot.filePath(QStringLiteral("velmora.log"));
 
     QString error;
@@ -240,8 +254,9 @@ void tst_SystemScenario::initTestCase()
                                       .arg(kTranslateAppId, kTranslateSecret, QString::fromLatin1(TestAuthentication::kTable),
                                            QString::fromLatin1(TestAuthentication::kModulus))
                                       .toUtf8();
-    QVERIFY(writeFile(ProgramUnderTest::dataFolder(mHome) + QStringLiteral("/service.ini"), serviceIni,
-                      QFile::ReadOwner | QFile::WriteOwner));
+    for (const QString &home : {mHome, mHomeWithoutReceiver})
+        QVERIFY(writeFile(ProgramUnderTest::dataFolder(home) + QStringLiteral("/service.ini"), serviceIni,
+                          QFile::ReadOwner | QFile::WriteOwner));
 }
 
 QString tst_SystemScenario::logDir() const
@@ -311,7 +326,7 @@ ProgramUnderTest::Setup tst_SystemScenario::setupFor(int run)
     ProgramUnderTest::Setup setup;
     setup.program = mProgramPath;
     setup.preload = QStringLiteral(VELMORA_MOUSE_PRELOAD);
-    setup.home = mHome;
+    setup.home = run == kRunWithoutReceiver ? mHomeWithoutReceiver : mHome;
     setup.display = mDesktop.display();
     setup.mouseScript = mRoot.filePath(QStringLiteral("mouse-%1.script").arg(run));
     setup.mouseEvents = mRoot.filePath(QStringLiteral("mouse-%1.events").arg(run));
@@ -324,7 +339,7 @@ bool tst_SystemScenario::startProgram(ProgramUnderTest *program, int run, qint64
     // Each run has its own mouse script: a new process starts it from its top.
     const ProgramUnderTest::Setup setup = setupFor(run);
     mRun = run;
-    writeFile(setup.mouseScript, kPlug.toUtf8() + '\n');
+    writeFile(setup.mouseScript, run == kRunWithoutReceiver ? QByteArray() : kPlug.toUtf8() + '\n');
     mMouseEvents = std::make_unique<JsonEvents>(JsonEvents::followFile(setup.mouseEvents));
     QFile log(mLogPath);
     if (log.open(QIODevice::Append))
@@ -401,6 +416,29 @@ void tst_SystemScenario::shoot(const QString &step)
     const QString path = velmora_test::screenshotDir() + QStringLiteral("/system-") + step + QStringLiteral(".png");
     if (!mDesktop.grabScreen().save(path))
         qWarning().noquote() << "cannot save" << path;
+}
+
+QByteArray tst_SystemScenario::runLog()
+{
+    QFile file(mLogPath);
+    const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return log.mid(log.lastIndexOf(QStringLiteral("==== run %1 ====").arg(mRun).toUtf8()));
+}
+
+XDesktop::Window tst_SystemScenario::windowOnScreen(const QSize &size)
+{
+    const qint64 pid = mProgram->pid();
+    return findClient(
+        [&](const XDesktop::Window &w) { return w.pid == pid && w.viewable && w.frame.size() == size; });
+}
+
+void tst_SystemScenario::clickButton(const QString &windowName, const QString &buttonName)
+{
+    const QJsonObject window = probe(windowName);
+    const QJsonObject button = probe(buttonName);
+    const XDesktop::Window onScreen = windowOnScreen(QSize(window.value("w").toInt(), window.value("h").toInt()));
+    QVERIFY2(onScreen.id != 0, qPrintable(windowName + QStringLiteral(" is not on the screen")));
+    mDesktop.click(onScreen.frame.topLeft() + centre(button) - QPoint(window.value("x").toInt(), window.value("y").toInt()));
 }
 
 XDesktop::Window tst_SystemScenario::findClient(const std::function<bool(const XDesktop::Window &)> &match)
@@ -784,6 +822,46 @@ void tst_SystemScenario::step8_terminationSignalEndsCleanly()
     for (const QJsonValue &thread : exit.value("threads").toArray())
         QVERIFY2(!ownThreads.contains(thread.toString()), qPrintable(thread.toString() + " still runs"));
     QVERIFY(keepLogs().contains("quitting on signal 15"));
+}
+
+void tst_SystemScenario::firstStartWithoutReceiver()
+{
+    mProgram = std::make_unique<ProgramUnderTest>();
+    qint64 startupMs = 0;
+    QString error;
+    QVERIFY2(startProgram(mProgram.get(), kRunWithoutReceiver, &startupMs, &error), qPrintable(error));
+    const auto prompt = JsonMatch::field(QStringLiteral("class"), QStringLiteral("AppAutoRunDialog"));
+    const auto guide = JsonMatch::field(QStringLiteral("class"), QStringLiteral("BLEConnentionGuidanceDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(mouseEvents().indexOf(QStringLiteral("shown"), prompt) >= 0, kWait);
+
+    // No mouse is found while the start-at-login prompt is up: the pairing guide
+    // is asked for (it logs the system's Bluetooth state first), and waits
+    // rather than cover the prompt, which blocks it.
+    QTRY_VERIFY_WITH_TIMEOUT(runLog().contains("DeviceManager->isConnected():"), kWait);
+    QCOMPARE(mouseEvents().indexOf(QStringLiteral("shown"), guide), -1);
+    QCOMPARE(windowOnScreen(kGuideQuestionSize).id, 0ul);
+    shoot(QStringLiteral("first-start-prompt"));
+
+    // The user answers the prompt with a click on its button...
+    clickButton(QStringLiteral("AppAutoRunDialog"), QStringLiteral("mSetupButtonSubmit"));
+    QTRY_VERIFY_WITH_TIMEOUT(runLog().contains("start-at-login prompt answered: 1"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mHomeWithoutReceiver + QStringLiteral("/.config/autostart/VelmoraV2.desktop")),
+                             kWait);
+
+    // ...and then meets the guide's first page, which answers its clicks too.
+    QTRY_VERIFY_WITH_TIMEOUT(windowOnScreen(kGuideQuestionSize).id != 0, kWait);
+    const int shownAt = mouseEvents().indexOf(QStringLiteral("shown"), guide);
+    QVERIFY(shownAt >= 0);
+    QVERIFY(probe(QStringLiteral("RegisterNewDevice")).value("visible").toBool());
+    shoot(QStringLiteral("first-start-guide"));
+    clickButton(QStringLiteral("BLEConnentionGuidanceDialog"), QStringLiteral("mButtonRegisterNewDeviceCancel"));
+    QTRY_COMPARE_WITH_TIMEOUT(windowOnScreen(kGuideQuestionSize).id, 0ul, kWait);
+    QVERIFY(mouseEvents().indexOf(QStringLiteral("hidden"), guide, shownAt) >= 0);
+    shoot(QStringLiteral("first-start-guide-cancelled"));
+
+    QCOMPARE(::kill(pid_t(mProgram->pid()), SIGTERM), 0);
+    QVERIFY2(mProgram->waitForExit(kQuitLimitMs), "velmora still runs 5 s after SIGTERM");
+    QCOMPARE(mProgram->exitCode(), 0);
 }
 
 VELMORA_TEST(tst_SystemScenario)
