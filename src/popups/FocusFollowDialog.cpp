@@ -401,6 +401,7 @@ void FocusFollowDialog::moveWindow()
 
 void FocusFollowDialog::setInitDictationView()
 {
+    mGrowth->stop(); // the page is laid out anew
     // A new session: no answer or result of the last one may act in it.
     mPresenter->clearTranslateResult();
     setMicStatus(true);
@@ -426,6 +427,7 @@ void FocusFollowDialog::startDictationAnimation()
 
 void FocusFollowDialog::setInitTranslateView()
 {
+    mGrowth->stop(); // the page is laid out anew
     mPresenter->clearTranslateResult();
     setMicStatus(true);
     resize(360, 215);

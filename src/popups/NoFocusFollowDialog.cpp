@@ -312,6 +312,7 @@ void NoFocusFollowDialog::onPageChanged(int page)
 
 void NoFocusFollowDialog::setInitDictationView()
 {
+    mGrowth->stop(); // the page is laid out anew
     // A new session: no answer or result of the last one may act in it.
     mPresenter->clearTranslateResult();
     setMicStatus(true);
@@ -337,6 +338,7 @@ void NoFocusFollowDialog::startDictationAnimation()
 
 void NoFocusFollowDialog::setInitTranslateView(bool resultPage)
 {
+    mGrowth->stop(); // the page is laid out anew
     mPresenter->clearTranslateResult();
     setMicStatus(true);
     ui->mTextTranslateSourceOut->clear();
@@ -431,6 +433,7 @@ void NoFocusFollowDialog::startTranslateAnimation()
 
 void NoFocusFollowDialog::showMicView(bool translation)
 {
+    mGrowth->stop(); // the page is laid out anew
     mPresenter->clearTranslateResult();
     if (translation) {
         resize(360, 160);

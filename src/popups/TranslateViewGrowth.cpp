@@ -1,12 +1,13 @@
 #include "TranslateViewGrowth.h"
 
 #include "TextEdit.h"
-#include "WidgetAnimation.h"
 
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWidget>
 #include <QTextDocument>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +15,11 @@
 TranslateViewGrowth::TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement)
     : w(widgets)
     , mPlacement(placement)
+    , mGrowth(new QParallelAnimationGroup)
 {
 }
+
+TranslateViewGrowth::~TranslateViewGrowth() = default;
 
 void TranslateViewGrowth::textChange()
 {
@@ -35,25 +39,48 @@ void TranslateViewGrowth::textChange()
         box->verticalScrollBar()->setSliderPosition(box->verticalScrollBar()->maximum());
 }
 
+bool TranslateViewGrowth::isGrowing() const
+{
+    return mGrowth->state() == QAbstractAnimation::Running;
+}
+
+QRect TranslateViewGrowth::restingGeometry(QWidget *widget) const
+{
+    if (isGrowing()) {
+        for (const WidgetAnimation &target : mTargets) {
+            if (target.widget == widget)
+                return target.geometry;
+        }
+    }
+    return widget->geometry();
+}
+
 void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHeight)
 {
-    const int dS = sourceHeight - w.source->height();
-    const int dT = targetHeight - w.target->height();
-    const auto grown = [](QWidget *widget, int by) {
-        return WidgetAnimation{widget, widget->geometry().adjusted(0, 0, 0, by)};
+    const int dS = sourceHeight - restingGeometry(w.source).height();
+    const int dT = targetHeight - restingGeometry(w.target).height();
+    if (dS == 0 && dT == 0 && isGrowing())
+        return; // the growth under way ends there already
+    const auto grown = [this](QWidget *widget, int by) {
+        return WidgetAnimation{widget, restingGeometry(widget).adjusted(0, 0, 0, by)};
     };
-    const auto moved = [](QWidget *widget, int by) {
-        return WidgetAnimation{widget, widget->geometry().translated(0, by)};
+    const auto moved = [this](QWidget *widget, int by) {
+        return WidgetAnimation{widget, restingGeometry(widget).translated(0, by)};
     };
-    QRect window = w.window->geometry().adjusted(0, 0, 0, dS + dT);
+    QRect window = restingGeometry(w.window).adjusted(0, 0, 0, dS + dT);
     if (mPlacement == KeepOnScreen) {
         const QRect area = w.window->screen()->availableGeometry();
         const int overflow = window.bottom() - area.bottom();
         if (overflow > 0)
             window.moveTop(std::max(area.top(), window.top() - overflow));
     }
+    // The window goes on from where the growth under way has taken it: what
+    // Qt says of a window's geometry lags behind.
+    const QRect windowNow = isGrowing()
+        ? static_cast<QPropertyAnimation *>(mGrowth->animationAt(0))->currentValue().toRect()
+        : QRect();
     const QList<WidgetAnimation> list{
-        WidgetAnimation{w.window, window},
+        WidgetAnimation{w.window, window, windowNow},
         grown(w.stack, dS + dT),
         grown(w.view, dS + dT),
         grown(w.shadow, dS + dT),
@@ -62,12 +89,24 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
         grown(w.source, dS),
         moved(w.sourceLine, dS),
         moved(w.targetLanguage, dS),
-        WidgetAnimation{w.target, w.target->geometry().adjusted(0, dS, 0, dS + dT)},
+        WidgetAnimation{w.target, restingGeometry(w.target).adjusted(0, dS, 0, dS + dT)},
         moved(w.hint, dS + dT),
         moved(w.speak, dS),
         moved(w.send, dS + dT),
         moved(w.sendLine, dS + dT),
         moved(w.sendMode, dS + dT),
     };
-    animation(list, (std::abs(dS) + std::abs(dT)) * kMsPerPixel);
+    // 8 ms for each pixel the boxes still have to go from where they are.
+    const int duration =
+        (std::abs(sourceHeight - w.source->height()) + std::abs(targetHeight - w.target->height())) * kMsPerPixel;
+    stop();
+    mTargets = list;
+    animation(list, duration, mGrowth.get());
+}
+
+void TranslateViewGrowth::stop()
+{
+    mGrowth->stop();
+    mGrowth->clear();
+    mTargets.clear();
 }

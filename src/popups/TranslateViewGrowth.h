@@ -1,5 +1,13 @@
 #pragma once
 
+#include "WidgetAnimation.h"
+
+#include <QList>
+#include <QRect>
+
+#include <memory>
+
+class QParallelAnimationGroup;
 class QWidget;
 class TextEdit;
 
@@ -29,21 +37,35 @@ struct TranslatePageWidgets
 // below a growing box down with it, animated at 8 ms per pixel. A window that
 // keeps on screen moves up by what its grown height would pass the bottom of
 // the screen's available area.
+//
+// A growth is worked out from where the page rests once the growth under way
+// is over, never from the widgets' places halfway: a window moving up while it
+// grows is a pixel taller or shorter halfway than its boxes have grown, and a
+// growth begun then would keep that pixel.
 class TranslateViewGrowth
 {
 public:
     enum Placement { GrowDown, KeepOnScreen };
     explicit TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement = GrowDown);
+    ~TranslateViewGrowth();
 
     // Run after a change of either document.
     void textChange();
     void setChangeTranslateView(int sourceHeight, int targetHeight);
+    // The growth under way stops where it is: the page is laid out anew.
+    void stop();
 
     static constexpr int kTallDocument = 140;
     static constexpr int kTallBoxHeight = 134;
     static constexpr int kMsPerPixel = 8;
 
 private:
+    bool isGrowing() const;
+    // Where the widget rests once the growth under way is over.
+    QRect restingGeometry(QWidget *widget) const;
+
     TranslatePageWidgets w;
     Placement mPlacement;
+    std::unique_ptr<QParallelAnimationGroup> mGrowth; // cleared for each growth
+    QList<WidgetAnimation> mTargets;                  // of the growth under way
 };

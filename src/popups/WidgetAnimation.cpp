@@ -12,7 +12,7 @@ void animation(const QList<WidgetAnimation> &list, int duration, QParallelAnimat
     for (const WidgetAnimation &item : list) {
         auto *move = new QPropertyAnimation(item.widget, "geometry");
         move->setDuration(duration);
-        move->setStartValue(item.widget->geometry());
+        move->setStartValue(item.from.isNull() ? item.widget->geometry() : item.from);
         move->setEndValue(item.geometry);
         group->addAnimation(move);
     }

@@ -13,6 +13,8 @@ struct WidgetAnimation
 {
     QWidget *widget = nullptr; // not owned
     QRect geometry;
+    // Where it starts; null: where the widget is now.
+    QRect from = QRect();
 };
 
 // Moves every widget of the list from where it is now to its target, linearly

@@ -3,6 +3,7 @@
 #include "popups/TextEdit.h"
 #include "popups/TranslateViewGrowth.h"
 
+#include <QAnimationDriver>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -55,6 +56,29 @@ struct Page
             text << QString("line %1").arg(i);
         return text.join('\n');
     }
+};
+
+// Qt's animations stepped by the test, so many milliseconds at a time.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    SteppedAnimationDriver() { install(); }
+    ~SteppedAnimationDriver() override { uninstall(); }
+    qint64 elapsed() const override { return mNow; }
+    void step(int ms)
+    {
+        // Animations just started join the timer (two queued calls), at the
+        // time it has now.
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::processEvents();
+            advance();
+        }
+        mNow += ms;
+        advance();
+    }
+
+private:
+    qint64 mNow = 0;
 };
 
 } // namespace
@@ -172,6 +196,28 @@ private slots:
             QCOMPARE(page.target->height(), TranslateViewGrowth::kTallBoxHeight);
         // Everything inside follows as it does for a popup that grows down.
         QCOMPARE(page.hint->y(), 138 + height - 160);
+    }
+
+    // A growth begun while another is under way ends where the texts want
+    // the page: halfway up, a window that keeps on screen is a pixel taller
+    // than its boxes have grown, and that pixel must not stay.
+    void growthBegunHalfwayEndsAtTheTexts()
+    {
+        SteppedAnimationDriver driver;
+        Page page(TranslateViewGrowth::KeepOnScreen, QPoint(435, 370));
+        page.window.show();
+        page.growth->setChangeTranslateView(134, 28); // the source first
+        driver.step(100);
+        QVERIFY(page.window.height() > 160 && page.window.height() < 266);
+        page.growth->setChangeTranslateView(134, 134); // then its translation
+        driver.step(100);
+        page.growth->setChangeTranslateView(134, 134); // a change that keeps both heights
+        driver.step(5000);
+        QCOMPARE(page.window.geometry(), QRect(435, 600 - 372, 360, 372));
+        QCOMPARE(page.layout->height(), 372);
+        QCOMPARE(page.source->geometry(), QRect(39, 66, 320, 134));
+        QCOMPARE(page.target->geometry(), QRect(39, 108 + 106, 320, 134));
+        QCOMPARE(page.send->y(), 144 + 212);
     }
 
     void emptyBoxesLeaveTheLayout()
