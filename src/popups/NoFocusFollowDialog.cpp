@@ -117,7 +117,7 @@ void NoFocusFollowDialog::initDatas()
                                            ui->mTranslateTextTargetLanguage, ui->mTextTranslateTargetOut,
                                            ui->mLabelShowHint, ui->mButtonFollowSpeak, ui->mButtonSend, ui->mLine1,
                                            ui->mButtonSetSendMode},
-                                          TranslateViewGrowth::KeepOnScreen));
+                                          TranslateViewGrowth::KeepOnScreen, [this] { return placedGeometry(); }));
     connect(ui->mTextTranslateSourceOut->document(), &QTextDocument::contentsChanged, this,
             &NoFocusFollowDialog::textChange, Qt::QueuedConnection);
     connect(ui->mTextTranslateTargetOut->document(), &QTextDocument::contentsChanged, this,
@@ -145,7 +145,18 @@ void NoFocusFollowDialog::initViews()
 void NoFocusFollowDialog::placeAtBottomRight()
 {
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - 365, screen.height() - height() - 50);
+    putAt(QPoint(screen.width() - 365, screen.height() - height() - 50));
+}
+
+void NoFocusFollowDialog::putAt(const QPoint &place)
+{
+    mPlace = place;
+    move(place);
+}
+
+QRect NoFocusFollowDialog::placedGeometry() const
+{
+    return QRect(mPlace, size());
 }
 
 void NoFocusFollowDialog::setListener()
@@ -172,8 +183,8 @@ void NoFocusFollowDialog::setListener()
             mTimerLanguageViewCheck->start();
         if (mChangeTranLanguageDialog->isHidden()) {
             QTimer::singleShot(kShowDelayMs, this, [this] {
-                moveChangeTranLanguageDialog(x() + width() - mChangeTranLanguageDialog->width(),
-                                             y() - mChangeTranLanguageDialog->height() + 15);
+                moveChangeTranLanguageDialog(mPlace.x() + width() - mChangeTranLanguageDialog->width(),
+                                             mPlace.y() - mChangeTranLanguageDialog->height() + 15);
                 mChangeTranLanguageDialog->show();
             });
             InputDialog::getInstance()->stopVoiceStatus();
@@ -208,7 +219,7 @@ void NoFocusFollowDialog::setListener()
 void NoFocusFollowDialog::showLater(bool checkPointer)
 {
     QTimer::singleShot(kShowDelayMs, this, [this, checkPointer] {
-        if (checkPointer && geometry().contains(CursorSource::pos()))
+        if (checkPointer && placedGeometry().contains(CursorSource::pos()))
             mIsMouseEnter = true;
         toShow();
     });
@@ -223,6 +234,13 @@ void NoFocusFollowDialog::toShow()
     setTranslateStatus(0);
     ui->mTextTranslateSourceOut->clear();
     ui->mTextTranslateTargetOut->clear();
+    // A move made while it was hidden is the program's own; otherwise Qt's
+    // record may be a window manager's stale answer, and a resize made since
+    // has taken the window there: it shows where it was put.
+    if (testAttribute(Qt::WA_PendingMoveEvent))
+        mPlace = pos();
+    else
+        move(mPlace);
     show();
     mTimerMouseCheck->start();
     mPresenter->startSession();
@@ -272,7 +290,7 @@ void NoFocusFollowDialog::leaveEditing()
 
 void NoFocusFollowDialog::onPointerPoll()
 {
-    if (geometry().contains(CursorSource::pos()))
+    if (placedGeometry().contains(CursorSource::pos()))
         mIsMouseEnter = true;
     else if (mPresenter->pointerAwayCounts(ui->mStackedWidget->currentIndex(), isEditState))
         mIsMouseEnter = false;
@@ -283,7 +301,7 @@ void NoFocusFollowDialog::onLanguageViewCheck()
     const QPoint pointer = CursorSource::pos();
     if ((mChangeTranLanguageDialog->isVisible() && mChangeTranLanguageDialog->geometry().contains(pointer))
         || (mChangeTranMoreLanguageDialog->isVisible() && mChangeTranMoreLanguageDialog->geometry().contains(pointer))
-        || (isVisible() && geometry().contains(pointer))) {
+        || (isVisible() && placedGeometry().contains(pointer))) {
         mLanguageViewHideCount = 0;
         return;
     }
@@ -301,10 +319,12 @@ void NoFocusFollowDialog::onLanguageViewCheck()
 void NoFocusFollowDialog::onPageChanged(int page)
 {
     // The shift right stops at the right edge of the screen's available area.
-    if (mCurrentPage == 0 && (page == 1 || page == 2))
-        move(x() + std::clamp(screen()->availableGeometry().right() - geometry().right(), 0, kPageShift), y());
-    else if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0)
-        move(x() - kPageShift, y());
+    if (mCurrentPage == 0 && (page == 1 || page == 2)) {
+        const int room = screen()->availableGeometry().right() - placedGeometry().right();
+        putAt(mPlace + QPoint(std::clamp(room, 0, kPageShift), 0));
+    } else if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0) {
+        putAt(mPlace - QPoint(kPageShift, 0));
+    }
     mCurrentPage = page;
 }
 
@@ -619,7 +639,7 @@ bool NoFocusFollowDialog::isOnEditing() const
 
 bool NoFocusFollowDialog::isOnMouseEnter() const
 {
-    return isVisible() && geometry().contains(CursorSource::pos());
+    return isVisible() && placedGeometry().contains(CursorSource::pos());
 }
 
 bool NoFocusFollowDialog::isMouseOnSetSendModeMenuView() const
@@ -750,8 +770,8 @@ void NoFocusFollowDialog::onChangeLanguagePress(bool fromStartPage)
         mTimerLanguageViewCheck->start();
     if (!mChangeTranLanguageDialog->isHidden())
         return;
-    moveChangeTranLanguageDialog(x() + width() - mChangeTranLanguageDialog->width(),
-                                 y() - mChangeTranLanguageDialog->height());
+    moveChangeTranLanguageDialog(mPlace.x() + width() - mChangeTranLanguageDialog->width(),
+                                 mPlace.y() - mChangeTranLanguageDialog->height());
     mChangeTranLanguageDialog->show();
     InputDialog::getInstance()->stopVoiceStatus();
     if (fromStartPage) {
@@ -765,7 +785,7 @@ void NoFocusFollowDialog::moveChangeTranLanguageDialog(int x, int y)
     // Above the screen's top the picker opens just under the popup instead.
     mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(),
                                                                   WinUtils::getInstance()->getScreen(),
-                                                                  this->y() + height()));
+                                                                  mPlace.y() + height()));
 }
 
 void NoFocusFollowDialog::textChange()
@@ -819,8 +839,19 @@ void NoFocusFollowDialog::hideEvent(QHideEvent *event)
     mPresenter->setViewShown(false);
 }
 
+void NoFocusFollowDialog::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    // The program's own moves (a drag, the growth): not what the window system reports.
+    if (!event->spontaneous())
+        mPlace = pos();
+}
+
 void NoFocusFollowDialog::mousePressEvent(QMouseEvent *event)
 {
+    // A drag goes on from where the popup is, whatever Qt's record says.
+    if (pos() != mPlace)
+        move(mPlace);
     mDragger.press(event);
 }
 

@@ -104,6 +104,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -116,6 +117,10 @@ private:
     void initViews();
     void setListener();
     void placeAtBottomRight();
+    // Puts the popup at a place of its own (also while it is hidden).
+    void putAt(const QPoint &place);
+    // The popup where it was put, at its size.
+    QRect placedGeometry() const;
     void showLater(bool checkPointer);
     PopupHideState hideState() override;
     void hideWindow() override;
@@ -154,4 +159,10 @@ private:
     std::unique_ptr<TranslateViewGrowth> mGrowth;
     // Set while dismiss() runs toHide: no click-mode hold for a send.
     bool mDismissing = false;
+    // Where the program put the popup: placed, dragged, shifted with its page,
+    // moved by its growth. Qt's geometry of this frameless window, shown again
+    // under a window manager, may read the screen's corner for a while: the
+    // window manager's answer to a resize made while it was hidden is
+    // measured inside a frame not yet put in place.
+    QPoint mPlace;
 };

@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
-TranslateViewGrowth::TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement)
+TranslateViewGrowth::TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement,
+                                         WindowPlace windowPlace)
     : w(widgets)
     , mPlacement(placement)
+    , mWindowPlace(std::move(windowPlace))
     , mGrowth(new QParallelAnimationGroup)
 {
 }
@@ -52,6 +55,8 @@ QRect TranslateViewGrowth::restingGeometry(QWidget *widget) const
                 return target.geometry;
         }
     }
+    if (widget == w.window && mWindowPlace)
+        return mWindowPlace();
     return widget->geometry();
 }
 
@@ -74,11 +79,11 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
         if (overflow > 0)
             window.moveTop(std::max(area.top(), window.top() - overflow));
     }
-    // The window goes on from where the growth under way has taken it: what
-    // Qt says of a window's geometry lags behind.
+    // The window goes on from where the growth under way has taken it, or
+    // from its place: what Qt says of a window's geometry lags behind.
     const QRect windowNow = isGrowing()
         ? static_cast<QPropertyAnimation *>(mGrowth->animationAt(0))->currentValue().toRect()
-        : QRect();
+        : restingGeometry(w.window);
     const QList<WidgetAnimation> list{
         WidgetAnimation{w.window, window, windowNow},
         grown(w.stack, dS + dT),

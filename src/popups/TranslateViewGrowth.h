@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
 class QParallelAnimationGroup;
@@ -46,7 +47,12 @@ class TranslateViewGrowth
 {
 public:
     enum Placement { GrowDown, KeepOnScreen };
-    explicit TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement = GrowDown);
+    // Where the window rests when no growth runs. By default its geometry; a
+    // window that keeps its own record of its place gives that.
+    using WindowPlace = std::function<QRect()>;
+
+    explicit TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement = GrowDown,
+                                 WindowPlace windowPlace = {});
     ~TranslateViewGrowth();
 
     // Run after a change of either document.
@@ -66,6 +72,7 @@ private:
 
     TranslatePageWidgets w;
     Placement mPlacement;
+    WindowPlace mWindowPlace;
     std::unique_ptr<QParallelAnimationGroup> mGrowth; // cleared for each growth
     QList<WidgetAnimation> mTargets;                  // of the growth under way
 };

@@ -891,12 +891,15 @@ void InputDialog::forceFinish()
     const auto under = [&p](const QWidget *window) { return window->isVisible() && window->geometry().contains(p); };
     if (isVisible() && mShape->contains(p))
         return;
+    // The fixed popup answers from where it was put, not from Qt's record.
     for (const QWidget *window : std::initializer_list<const QWidget *>{
-             mFocusFollowDialog, mNoFocusFollowDialog, mChangeSearchLanguageDialog, mChangeTranLanguageDialog,
+             mFocusFollowDialog, mChangeSearchLanguageDialog, mChangeTranLanguageDialog,
              mChangeTranMoreLanguageDialog}) {
         if (under(window))
             return;
     }
+    if (mNoFocusFollowDialog->isOnMouseEnter())
+        return;
     if (mFocusFollowDialog->isMouseOnSetSendModeMenuView() || mFocusFollowDialog->isMouseOnClickRightMenuView()
         || mFocusFollowDialog->isMouseOnTargetMenuView() || mNoFocusFollowDialog->isMouseOnRightClickMenuView()
         || mNoFocusFollowDialog->isMouseOnSetSendModeMenuView() || mNoFocusFollowDialog->isMouseOnTargetMenuView())

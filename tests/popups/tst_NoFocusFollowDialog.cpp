@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using namespace popup_test;
@@ -269,6 +270,60 @@ private slots:
         QTRY_COMPARE(mPopup->geometry().bottom(), screen().bottom());
         QCOMPARE(mPopup->x(), before.x());
         QVERIFY(velmora_test::saveScreenshot(mPopup, "NoFocusFollowDialog-translation-ten-lines"));
+    }
+
+    // Shown again under a window manager, the popup may find Qt's record of
+    // its place at the screen's corner for a while (the window manager's
+    // stale answer). Whatever follows goes on from where it was put.
+    void placeAfterAStaleRecord_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QPoint>("moved"); // from where it was put
+        QTest::newRow("the growth to its texts") << "grow" << QPoint(0, 0);
+        QTest::newRow("the turn from dictation to the start page") << "shift" << QPoint(7, 0);
+        QTest::newRow("the next session") << "next session" << QPoint(0, 0);
+        QTest::newRow("a drag") << "drag" << QPoint(20, -30);
+        QTest::newRow("the pointer over it") << "pointer" << QPoint();
+    }
+
+    void placeAfterAStaleRecord()
+    {
+        QFETCH(QString, then);
+        QFETCH(QPoint, moved);
+        showPage(then == "shift" ? 0 : 1);
+        mPopup->move(100, 100); // clear of the screen's edges
+        const QPoint place = mPopup->pos();
+        mPopup->windowHandle()->setPosition(0, 0);
+        QTRY_COMPARE(mPopup->pos(), QPoint(0, 0));
+
+        if (then == "grow") {
+            mPopup->setVoiceTranslateSourceText("两行\n文字");
+            QTRY_COMPARE(target()->toPlainText(), QString("T(两行\n文字)"));
+            QTRY_VERIFY(mPopup->height() > 160);
+            QTRY_COMPARE(mPopup->height(), 160 + source()->height() - 28 + target()->height() - 28);
+        } else if (then == "shift") {
+            mPopup->changeView(2);
+        } else if (then == "next session") {
+            mPopup->toHide();
+            QVERIFY(mPopup->isHidden());
+            showPage(1);
+        } else if (then == "drag") {
+            const auto send = [this](QEvent::Type type, QPoint global) {
+                QMouseEvent event(type, QPointF(10, 10), QPointF(global), Qt::LeftButton,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(mPopup, &event);
+            };
+            send(QEvent::MouseButtonPress, QPoint(500, 500));
+            send(QEvent::MouseMove, QPoint(510, 480));
+            send(QEvent::MouseButtonRelease, QPoint(520, 470));
+        } else {
+            mPointer = place + QPoint(20, 20);
+            QVERIFY(mPopup->isOnMouseEnter());
+            mPointer = QPoint(20, 20);
+            QVERIFY(!mPopup->isOnMouseEnter());
+            return;
+        }
+        QCOMPARE(mPopup->pos(), place + moved);
     }
 
     void dragByAnyPointKeepsThroughPageShift()

@@ -133,6 +133,16 @@ private:
         XSync(mDisplay, False);
     }
 
+    // Where X has the window's top left corner on the screen.
+    QPoint placeOnScreen(::Window window)
+    {
+        int x = -1;
+        int y = -1;
+        ::Window child = 0;
+        XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child);
+        return QPoint(x, y);
+    }
+
     QString ask(const QString &command) { return QString::fromUtf8(mHost->ask(command.toUtf8(), kWait)); }
 
     QPoint pointOf(const QString &reply, const char *word)
@@ -270,6 +280,39 @@ private slots:
         QCOMPARE(ask("visible NoFocusFollowDialog"), QString("visible 0"));
         // The popup never took the focus from the application it typed into.
         QCOMPARE(mDesktop->activeWindow().id, focused.id);
+    }
+
+    // Session after session, ended by a press of the mouse's left key or by a
+    // send, the fixed popup shows where it showed first. Shown again under the
+    // window manager, Qt's record of its place reads the screen's corner for a
+    // while (an answer to a resize made while hidden, read late); the popup's
+    // growth to its texts must not take it there.
+    void popupKeepsItsPlaceSessionAfterSession()
+    {
+        const QString error = desktop(false);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(ask("prefs 0 1"), QString("ok")); // auto-send off, click mode on
+        QPoint first;
+        for (int session = 0; session < 10; ++session) {
+            const QStringList reply = ask(QStringLiteral("session 你好%1").arg(session)).split(' ');
+            QVERIFY2(reply.size() == 4 && reply.first() == "session", qPrintable(reply.join(' ')));
+            const ::Window popup = reply.at(1).toULong();
+            const QPoint send(reply.at(2).toInt(), reply.at(3).toInt());
+            if (session == 0) {
+                first = placeOnScreen(popup);
+                const QSize screen(DisplayWidth(mDisplay, 0), DisplayHeight(mDisplay, 0));
+                // Near the bottom right corner, turned right to the screen's edge for the result page.
+                QCOMPARE(first, QPoint(screen.width() - 360, screen.height() - 230));
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(placeOnScreen(popup), first, 5000);
+            }
+            if (session % 2 == 0) {
+                QCOMPARE(ask("force-finish"), QString("ok"));
+            } else {
+                mDesktop->click(placeOnScreen(popup) + send);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(ask("visible NoFocusFollowDialog"), QString("visible 0"), kWait);
+        }
     }
 };
 

@@ -8,6 +8,13 @@
 //   below                a plain window under the voice bar's place, then the bar; -> "below <x> <y> <w> <h>"
 //   presses              -> "presses <on the window below> <on the bar>"
 //   visible <window>     -> "visible 0|1"
+//   session <text>       a voice translation session as the voice input bar
+//                        routes it: the fixed popup prepared, turned to its
+//                        result page, given <text> and its translation; ->
+//                        "session <X window id> <x> <y>" (the send button's
+//                        middle in the popup) once it has grown to its texts
+//   force-finish         a press of the mouse's left key, as the presenter
+//                        hands it to the bar; -> "ok"
 //   hide                 hides every window; -> "ok"
 // It starts with "ready" once the windows are built.
 
@@ -25,6 +32,7 @@
 #include "popups/TextEdit.h"
 #include "popups/TextTranslateDialog.h"
 #include "voice/InputDialog.h"
+#include "voice/InputPresenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +41,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -128,6 +137,11 @@ public:
             showBelowTheBar();
         } else if (command == "presses") {
             reply(QStringLiteral("presses %1 %2").arg(mPresses.presses.value(&mBelow)).arg(mPresses.presses.value(mBar)));
+        } else if (command == "session" && words.size() == 2) {
+            runSession(words.at(1));
+        } else if (command == "force-finish") {
+            mBar->presenter()->onForceFinshView(1, 1);
+            reply("ok");
         } else if (command == "visible" && words.size() == 2 && mWindows.contains(words.at(1))) {
             reply(QStringLiteral("visible %1").arg(mWindows.value(words.at(1))->isVisible() ? 1 : 0));
         } else if (command == "hide") {
@@ -170,6 +184,27 @@ private:
         auto *target = child<QTextEdit>(mFixed, "mTextTranslateTargetOut");
         return waitFor([&] { return target->toPlainText() == "T(" + text + ")"; }, "no translation")
             && settle(mFixed);
+    }
+
+    void runSession(const QString &text)
+    {
+        mBar->initNoFoTranslateView(false);
+        // The program goes on to start the recogniser; on a busy machine the
+        // window manager answers the set-up's resize late, and the popup shows
+        // before Qt has read that answer. Made sure here by keeping busy.
+        QThread::msleep(60);
+        if (!waitFor([this] { return mFixed->isVisible(); }, "the fixed popup did not show"))
+            return;
+        // The voice turns loud at once, and its words come straight after.
+        mBar->startNoFoTranslateAnimation();
+        mBar->setVoiceTranslateSourceText(text);
+        auto *target = child<QTextEdit>(mFixed, "mTextTranslateTargetOut");
+        if (!waitFor([&] { return target->toPlainText() == "T(" + text + ")"; }, "no translation"))
+            return;
+        QTest::qWait(300); // grown to the texts
+        auto *send = child<QPushButton>(mFixed, "mButtonSend");
+        const QPoint middle = send->mapTo(mFixed, send->rect().center());
+        reply(QStringLiteral("session %1 %2 %3").arg(mFixed->winId()).arg(middle.x()).arg(middle.y()));
     }
 
     QWidget *show(const QString &name)
