@@ -147,8 +147,18 @@ void InputDialog::setListener()
             &InputPresenter::onToStartTextReading);
     connect(mTextTranslateDialog, &TextTranslateDialog::signalToTextTranslate, mInputPresenter,
             &InputPresenter::onToTextTranslate);
-    // After control returns to the event loop: the field has its new text by then.
-    connect(ui->mTextInputOut, &QLineEdit::textChanged, this, &InputDialog::onTextWidth, Qt::QueuedConnection);
+    // After control returns to the event loop: the field has its new text by
+    // then. A reset of the field in between (toShow, toHide) drops the change:
+    // it was for a text the field no longer shows.
+    connect(ui->mTextInputOut, &QLineEdit::textChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, layout = mFieldLayout] {
+                if (layout == mFieldLayout)
+                    onTextWidth();
+            },
+            Qt::QueuedConnection);
+    });
     connect(mChangeSearchLanguageDialog, &ChangeSearchLanguageDialog::signalsMouseEnter, this,
             [this] { mTimerHideSearchLanguage->stop(); });
     connect(mChangeSearchLanguageDialog, &ChangeSearchLanguageDialog::signalsMouseLeave, this,
@@ -245,6 +255,7 @@ void InputDialog::onTextChange()
 
 void InputDialog::resetTextField()
 {
+    ++mFieldLayout;
     ui->gridFrame1->move(kFrameX, 0);
     ui->mTextInputOut->resize(kFieldWidth, kFieldHeight);
     ui->mTextInputOut->move(kFieldX, 0);
@@ -333,6 +344,8 @@ void InputDialog::setTRContent(bool on, QString source, QString target)
 
 void InputDialog::clearContent()
 {
+    // What the width handler measures goes with the text.
+    mContent.clear();
     ui->mTextInputOut->clear();
 }
 

@@ -199,4 +199,7 @@ private:
     bool mIsPaddleWords = false;
     Intervals mIntervals;
     TranslucentWindowMask *mShape = nullptr;
+    // Counts the resets of the text field: a width change queued before one
+    // does not apply after it.
+    int mFieldLayout = 0;
 };

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QParallelAnimationGroup>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -210,6 +211,45 @@ private slots:
         QTest::qWait(200); // the widening would go on moving the field
         QCOMPARE(field->geometry(), QRect(560, 0, 280, 56));
         QCOMPARE(w("gridFrame1")->pos(), QPoint(458, 0));
+    }
+
+    // The field's width follows the text the bar shows now: a text cleared,
+    // or one set before the bar is shown again, no longer widens it.
+    void fieldWidthAtTheNextCommand_data()
+    {
+        QTest::addColumn<QString>("steps"); // "long"/"short": setContent, "clear", "show", "settle"
+        QTest::addColumn<bool>("wide");     // the field ends as wide as the long text
+        QTest::newRow("a command after a long answer opens at 280 px")
+            << "long settle clear show settle short settle" << false;
+        QTest::newRow("a long text cleared before the field measured it") << "show long clear settle" << false;
+        QTest::newRow("a long text set just before the bar shows again") << "long show settle" << false;
+        QTest::newRow("a long text after the bar shows widens it") << "show long settle" << true;
+    }
+
+    void fieldWidthAtTheNextCommand()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, wide);
+        showBar();
+        auto *field = w<QLineEdit>("mTextInputOut");
+        auto *widening = mBar->findChild<QParallelAnimationGroup *>();
+        const QString longText = textOfWidth(440);
+        for (const QString &step : steps.split(' ')) {
+            if (step == "long") {
+                mBar->setContent(longText);
+            } else if (step == "short") {
+                mBar->setContent(QStringLiteral("打开"));
+            } else if (step == "clear") {
+                mBar->clearContent();
+            } else if (step == "show") {
+                mBar->toShow();
+            } else {
+                QCoreApplication::processEvents(); // the queued width handler
+                QTRY_COMPARE_WITH_TIMEOUT(widening->state(), QAbstractAnimation::Stopped, kWait);
+            }
+        }
+        const int width = wide ? field->fontMetrics().horizontalAdvance(longText) + 20 : 280;
+        QCOMPARE(field->geometry(), QRect(840 - width, 0, width, 56));
     }
 
     // The bar draws its language frame and text field only: the rest of the
