@@ -307,7 +307,7 @@ void FocusFollowDialog::toWaitingHide()
 PopupHideState FocusFollowDialog::hideState()
 {
     return {ui->mStackedWidget->currentIndex(), mReadAloud->isPlaying(), mIsButtonSendPress, isEditState,
-            mIsMouseEnter, /*dismissing*/ false};
+            mIsMouseEnter};
 }
 
 void FocusFollowDialog::hideWindow()
@@ -709,6 +709,11 @@ void FocusFollowDialog::forceFinishView()
 {
     mIsButtonSendPress = true;
     mPresenter->translateNow();
+}
+
+void FocusFollowDialog::dismiss()
+{
+    mPresenter->dismissView();
 }
 
 void FocusFollowDialog::hoverAnimation(int state)

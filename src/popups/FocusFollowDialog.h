@@ -78,6 +78,8 @@ public:
     void changeVoiceTranslateLang();
     void clearTranslateResult();
     void forceFinishView();
+    // A press of a mouse key away from the voice windows (PopupPresenter::dismissView).
+    void dismiss();
     void setCurrentIndex(int page);
     void hoverAnimation(int state);
     void moveChangeTranLanguageDialog(int x, int y);

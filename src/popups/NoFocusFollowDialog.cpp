@@ -275,7 +275,7 @@ void NoFocusFollowDialog::toWaitingHide()
 PopupHideState NoFocusFollowDialog::hideState()
 {
     return {ui->mStackedWidget->currentIndex(), mReadAloud->isPlaying(), mIsButtonSendPress, isEditState,
-            mIsMouseEnter, mDismissing};
+            mIsMouseEnter};
 }
 
 void NoFocusFollowDialog::hideWindow()
@@ -685,9 +685,7 @@ void NoFocusFollowDialog::forceFinishView()
 
 void NoFocusFollowDialog::dismiss()
 {
-    mDismissing = true;
-    toHide();
-    mDismissing = false;
+    mPresenter->dismissView();
 }
 
 void NoFocusFollowDialog::insertVoiceTranslateOnEditingSourceText(QString text)

@@ -79,8 +79,7 @@ public:
     void changeVoiceTranslateLang();
     void clearTranslateResult();
     void forceFinishView();
-    // A press of a mouse key away from the voice windows: the popup goes as
-    // toHide takes it without click mode (typing only when auto-send asks).
+    // A press of a mouse key away from the voice windows (PopupPresenter::dismissView).
     void dismiss();
     void insertVoiceTranslateOnEditingSourceText(QString text);
     void setCurrentIndex(int page);
@@ -157,8 +156,6 @@ private:
     bool mIsButtonSendPress = false;
     PopupReadAloud *mReadAloud = nullptr;
     std::unique_ptr<TranslateViewGrowth> mGrowth;
-    // Set while dismiss() runs toHide: no click-mode hold for a send.
-    bool mDismissing = false;
     // Where the program put the popup: placed, dragged, shifted with its page,
     // moved by its growth. Qt's geometry of this frameless window, shown again
     // under a window manager, may read the screen's corner for a while: the

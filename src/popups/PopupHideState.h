@@ -10,5 +10,4 @@ struct PopupHideState
     bool sendPressed = false; // the user asked to send (button, key, end of editing, force-finish)
     bool editing = false;     // the source text is being edited
     bool pointerOver = false; // the pointer was over the popup at the last poll that counted
-    bool dismissing = false;  // a press away from the voice windows, not the session's end
 };

@@ -267,7 +267,7 @@ void PopupPresenter::hideView()
         return; // the reading's end runs the waiting hide
     const bool resultPage = state.page == kResultPage;
     // A press elsewhere types only with auto-send: otherwise no answer is waited for.
-    const bool dismissedUnsent = state.dismissing && !state.sendPressed && !isAutoSendMode();
+    const bool dismissedUnsent = mDismissing && !state.sendPressed && !isAutoSendMode();
     if (resultPage && !mIsTranslateFinish && !dismissedUnsent) {
         // The translation's arrival runs the waiting hide; the texts stay for it.
         mIsWaitingToHide = true;
@@ -277,8 +277,7 @@ void PopupPresenter::hideView()
         }
         return;
     }
-    if (resultPage && mTwin.clickModeHoldsForSend && isSupSingleClick() && !state.dismissing
-        && !state.sendPressed) {
+    if (resultPage && mTwin.clickModeHoldsForSend && isSupSingleClick() && !mDismissing && !state.sendPressed) {
         mView->toWaitingHide();
         return;
     }
@@ -290,6 +289,13 @@ void PopupPresenter::hideView()
     if (state.sendPressed || (!state.editing && isAutoSendMode()))
         outputResult();
     endSession();
+}
+
+void PopupPresenter::dismissView()
+{
+    mDismissing = true;
+    mView->toHide();
+    mDismissing = false;
 }
 
 void PopupPresenter::waitingHide()

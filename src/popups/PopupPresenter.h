@@ -60,6 +60,11 @@ public:
     // session's translation when a send was asked for or auto-send is on and
     // nothing is being edited, and the session's texts and result go.
     void hideView();
+    // dismissView: a press of a mouse key away from the voice windows. The
+    // popup hides as it does at the session's end (its toHide), but the rule
+    // takes it as a dismissal: no click-mode hold for a send, and no wait for
+    // a translation it would not type.
+    void dismissView();
     // waitingHide: a translation came after the hide, a reading ended, or click
     // mode holds. A send asked for types at once (the popup hid already);
     // otherwise, a second later, the popup hides and types from the result
@@ -126,6 +131,8 @@ private:
     bool mIsTranslateFinish = true;
     bool mIsWaitingToHide = false;
     int mIpId = 0;
+    // Set while dismissView runs the popup's toHide.
+    bool mDismissing = false;
     // Counts the sessions (startSession), so a waiting hide scheduled in one
     // session does nothing in the next.
     int mSession = 0;

@@ -13,6 +13,7 @@ public:
     virtual ~PopupPresenterView() = default;
     virtual void setTranslateStatus(int status) = 0;
     virtual void setVoiceTranslateTargetText(QString text) = 0;
+    virtual void toHide() = 0;
     virtual void toWaitingHide() = 0;
     virtual bool IsHidden() = 0;
     virtual void clearText() = 0;
@@ -42,6 +43,7 @@ public:
 
     void setTranslateStatus(int status) override { mView->setTranslateStatus(status); }
     void setVoiceTranslateTargetText(QString text) override { mView->setVoiceTranslateTargetText(text); }
+    void toHide() override { mView->toHide(); }
     void toWaitingHide() override { mView->toWaitingHide(); }
     bool IsHidden() override { return mView->IsHidden(); }
     void clearText() override { mView->clearText(); }

@@ -937,7 +937,7 @@ void InputDialog::hideAllShown()
     if (!mFocusFollowDialog->isHidden()) {
         mFocusFollowDialog->stopMoveWindow();
         qCDebug(lcVoice) << "forceFinish::toHide()";
-        mFocusFollowDialog->toHide();
+        mFocusFollowDialog->dismiss();
     }
     if (!mNoFocusFollowDialog->isHidden())
         mNoFocusFollowDialog->dismiss();

@@ -17,7 +17,8 @@ public:
     bool hidden = false;
     // What hideState() answers; hideWindow() and leaveEditing() change it as the popup would.
     PopupHideState state;
-    // A popup's toWaitingHide hands over to its presenter's waitingHide.
+    // A popup's toHide and toWaitingHide hand over to its presenter's hideView and waitingHide.
+    std::function<void()> hide;
     std::function<void()> waitingHide;
 
     QStringList take()
@@ -29,7 +30,12 @@ public:
     int count(const QString &call) const { return calls.count(call); }
 
     // Both interfaces.
-    void toHide() override { calls << "toHide"; }
+    void toHide() override
+    {
+        calls << "toHide";
+        if (hide)
+            hide();
+    }
     void toWaitingHide() override
     {
         calls << "toWaitingHide";

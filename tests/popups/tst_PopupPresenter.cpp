@@ -59,10 +59,11 @@ struct Twin
     bool hidden() const { return caretView ? caretView->hidden : fixedView->hidden; }
     // The popup's state as the hide rule reads it.
     PopupHideState &state() { return caretView ? caretView->state : fixedView->state; }
-    // As the popups do: their toWaitingHide is their presenter's waitingHide.
-    void forwardWaitingHide()
+    // As the popups do: their toHide and toWaitingHide are their presenter's hideView and waitingHide.
+    void forwardToPresenter()
     {
         PopupPresenter *p = presenter.get();
+        (caretView ? caretView->hide : fixedView->hide) = [p] { p->hideView(); };
         (caretView ? caretView->waitingHide : fixedView->waitingHide) = [p] { p->waitingHide(); };
     }
     // Fires every waiting hide now (each is a second) and lets them run.
@@ -441,21 +442,23 @@ private slots:
         // Hidden within the translation's quiet time: the translation is still out.
         const bool pending = flags.contains("pending");
         Twin presenter(twin);
-        presenter.forwardWaitingHide();
+        presenter.forwardToPresenter();
         PopupHideState &state = presenter.state();
         state.page = flags.first().mid(5).toInt();
         state.playing = flags.contains("reading");
         state.sendPressed = flags.contains("send");
         state.editing = flags.contains("edit");
         state.pointerOver = flags.contains("over");
-        state.dismissing = flags.contains("dismiss");
         if (!flags.contains("silent"))
             presenter.presenter->translate("src");
         if (!pending)
             QTRY_VERIFY(presenter.presenter->isTranslateFinish());
         QCOMPARE(presenter.presenter->isTranslateFinish(), !pending);
 
-        presenter.presenter->hideView();
+        if (flags.contains("dismiss"))
+            presenter.presenter->dismissView();
+        else
+            presenter.presenter->hideView();
         QCOMPARE(presenter.hidden(), after.contains("hidden"));
         QCOMPARE(typedText(mTyped), after.contains("typed") ? QString("T(src)") : QString());
 

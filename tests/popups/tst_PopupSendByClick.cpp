@@ -22,7 +22,8 @@ using namespace popup_test;
 
 // Sending a voice translation by clicking: keys never reach the fixed popup,
 // so without automatic sending its send button is the way; what a send or a
-// force-finish types is the translation of the newest text.
+// force-finish types is the translation of the newest text. A force-finish
+// (a mouse key pressed away from the voice windows) dismisses either popup.
 class tst_PopupSendByClick : public QObject
 {
     Q_OBJECT
@@ -39,12 +40,25 @@ private:
         return child<T>(popup, name);
     }
 
-    void showResult(const QString &text)
+    void showResult(QWidget *popup, const QString &text)
     {
-        mFixed->setInitTranslateView(true);
-        QTRY_VERIFY(mFixed->isVisible());
-        mFixed->setVoiceTranslateSourceText(text);
-        QTRY_COMPARE(in<TextEdit>(mFixed, "mTextTranslateTargetOut")->toPlainText(), QString("T(%1)").arg(text));
+        if (popup == mFixed) {
+            mFixed->setInitTranslateView(true);
+        } else {
+            mCaret->setInitTranslateView();
+            mCaret->startTranslateAnimation();
+        }
+        QTRY_VERIFY(popup->isVisible());
+        setSourceText(popup, text);
+        QTRY_COMPARE(in<TextEdit>(popup, "mTextTranslateTargetOut")->toPlainText(), QString("T(%1)").arg(text));
+    }
+
+    void setSourceText(QWidget *popup, const QString &text)
+    {
+        if (popup == mFixed)
+            mFixed->setVoiceTranslateSourceText(text);
+        else
+            mCaret->setVoiceTranslateSourceText(text);
     }
 
 private slots:
@@ -55,7 +69,8 @@ private slots:
         CursorSource::setForTest([] { return QPoint(-500, -500); });
         mFixed = NoFocusFollowDialog::getInstance();
         mCaret = FocusFollowDialog::getInstance();
-        InputDialog::getInstance()->setIntervals({30, 2000, 30});
+        // A force-finish hides on the next pass of the event loop.
+        InputDialog::getInstance()->setIntervals({30, 2000, 0});
     }
 
     void init()
@@ -78,6 +93,7 @@ private slots:
 
     void sendByClick_data()
     {
+        QTest::addColumn<QString>("popup"); // "fixed" or "caret"
         QTest::addColumn<bool>("autoSend");
         QTest::addColumn<bool>("clickMode");
         QTest::addColumn<QString>("before"); // steps after a shown translation of "A"
@@ -87,31 +103,39 @@ private slots:
         QTest::addColumn<QString>("typedLater");
 
         QTest::newRow("auto-send off: the send row's button types the translation")
-            << false << false << "" << "click send" << false << "T(A)" << "T(A)";
+            << "fixed" << false << false << "" << "click send" << false << "T(A)" << "T(A)";
         QTest::newRow("click mode: the session's end keeps the translation for the send button")
-            << false << true << "end" << "click send" << false << "T(A)" << "T(A)";
+            << "fixed" << false << true << "end" << "click send" << false << "T(A)" << "T(A)";
         QTest::newRow("click mode: force-finish hides without typing")
-            << false << true << "end" << "force-finish" << false << "" << "";
+            << "fixed" << false << true << "end" << "force-finish" << false << "" << "";
         QTest::newRow("force-finish while the newest text is out: its answer, on arrival")
-            << false << false << "slow text:AB" << "double click" << false << "" << "T(AB)";
+            << "fixed" << false << false << "slow text:AB" << "double click" << false << "" << "T(AB)";
         QTest::newRow("force-finish while the newest text is out, no auto-send: hides without typing")
-            << false << false << "slow text:AB" << "force-finish" << false << "" << "";
+            << "fixed" << false << false << "slow text:AB" << "force-finish" << false << "" << "";
         QTest::newRow("click mode: force-finish while the newest text is out hides without typing")
-            << false << true << "slow text:AB" << "force-finish" << false << "" << "";
+            << "fixed" << false << true << "slow text:AB" << "force-finish" << false << "" << "";
         QTest::newRow("a send while the newest text is out: its answer, on arrival")
-            << false << false << "slow text:AB" << "click send" << false << "" << "T(AB)";
+            << "fixed" << false << false << "slow text:AB" << "click send" << false << "" << "T(AB)";
         QTest::newRow("a send does not wait out the newest text's quiet second")
-            << false << false << "quiet text:AB" << "click send" << false << "" << "T(AB)";
+            << "fixed" << false << false << "quiet text:AB" << "click send" << false << "" << "T(AB)";
         QTest::newRow("a new session's set-up drops the last session's translation")
-            << false << true << "end new-session" << "click send" << false << "" << "";
+            << "fixed" << false << true << "end new-session" << "click send" << false << "" << "";
         QTest::newRow("an error answer to the newest text leaves nothing to send")
-            << false << false << "error:AB" << "click send" << false << "" << "";
+            << "fixed" << false << false << "error:AB" << "click send" << false << "" << "";
         QTest::newRow("no answer to the newest text leaves nothing to send")
-            << false << false << "closed:AB" << "click send" << false << "" << "";
+            << "fixed" << false << false << "closed:AB" << "click send" << false << "" << "";
+        // The caret popup goes the same way when the press is elsewhere.
+        QTest::newRow("caret: force-finish while the newest text is out, no auto-send: hides without typing")
+            << "caret" << false << false << "slow text:AB" << "force-finish" << false << "" << "";
+        QTest::newRow("caret, click mode: force-finish while the newest text is out hides without typing")
+            << "caret" << false << true << "slow text:AB" << "force-finish" << false << "" << "";
+        QTest::newRow("caret, auto-send: force-finish while the newest text is out types its answer on arrival")
+            << "caret" << true << false << "slow text:AB" << "force-finish" << true << "" << "T(AB)";
     }
 
     void sendByClick()
     {
+        QFETCH(QString, popup);
         QFETCH(bool, autoSend);
         QFETCH(bool, clickMode);
         QFETCH(QString, before);
@@ -123,17 +147,20 @@ private slots:
             p.isAutoSendMode = autoSend;
             p.isClickMode = clickMode;
         });
-        showResult("A");
-        auto *send = in<QPushButton>(mFixed, "mButtonSend");
-        // Without automatic sending the popup is laid out with its send row.
-        QVERIFY(send->isVisible());
-        QVERIFY(in(mFixed, "mButtonSetSendMode")->isVisible());
-        QVERIFY(in(mFixed, "mLine1")->isVisible());
-        QCOMPARE(send->y(), 144 + mFixed->height() - 180);
-        if (before.isEmpty())
-            QVERIFY(velmora_test::saveScreenshot(mFixed, "NoFocusFollowDialog-translation-send-row"));
+        QWidget *window = popup == "fixed" ? static_cast<QWidget *>(mFixed) : mCaret;
+        showResult(window, "A");
+        auto *send = in<QPushButton>(window, "mButtonSend");
+        if (popup == "fixed" && !autoSend) {
+            // Without automatic sending the popup is laid out with its send row.
+            QVERIFY(send->isVisible());
+            QVERIFY(in(mFixed, "mButtonSetSendMode")->isVisible());
+            QVERIFY(in(mFixed, "mLine1")->isVisible());
+            QCOMPARE(send->y(), 144 + mFixed->height() - 180);
+            if (before.isEmpty())
+                QVERIFY(velmora_test::saveScreenshot(mFixed, "NoFocusFollowDialog-translation-send-row"));
+        }
 
-        auto *target = in<TextEdit>(mFixed, "mTextTranslateTargetOut");
+        auto *target = in<TextEdit>(window, "mTextTranslateTargetOut");
         for (const QString &step : before.split(' ', Qt::SkipEmptyParts)) {
             if (step == "end") {
                 mFixed->toHide(); // the session's end
@@ -147,7 +174,7 @@ private slots:
             } else if (step == "quiet") {
                 PopupPresenter::setTranslateDelayForTest(60000);
             } else if (step.startsWith("text:")) {
-                mFixed->setVoiceTranslateSourceText(step.mid(5));
+                setSourceText(window, step.mid(5));
             } else if (step.startsWith("error:") || step.startsWith("closed:")) {
                 const QString text = step.section(':', 1);
                 if (step.startsWith("error:"))
@@ -166,9 +193,9 @@ private slots:
             mFixed->toHide();
         } else {
             InputDialog::getInstance()->forceFinish();
-            QTRY_VERIFY(mFixed->isHidden());
+            QCoreApplication::processEvents();
         }
-        QCOMPARE(mFixed->isVisible(), shownAfter);
+        QCOMPARE(window->isVisible(), shownAfter);
         QCOMPARE(typedText(mTyped), typedAfter);
         QTRY_COMPARE_WITH_TIMEOUT(typedText(mTyped), typedLater, 5000);
         QTest::qWait(100);
