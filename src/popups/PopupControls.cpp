@@ -7,8 +7,6 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTimer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -198,11 +196,15 @@ void switchPageBehindHiddenStack(QStackedWidget *stack, int page)
 {
     stack->hide();
     stack->setCurrentIndex(page);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kPageSwitchPauseMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPageSwitchPauseMs);
-    stack->show();
+    // One pause per page area: a newer switch starts it again.
+    auto *pause = stack->findChild<QTimer *>(QStringLiteral("pageSwitchPause"), Qt::FindDirectChildrenOnly);
+    if (!pause) {
+        pause = new QTimer(stack);
+        pause->setObjectName(QStringLiteral("pageSwitchPause"));
+        pause->setSingleShot(true);
+        QObject::connect(pause, &QTimer::timeout, stack, &QWidget::show);
+    }
+    pause->start(kPageSwitchPauseMs);
 }
 
 QPoint pickerPosition(int x, int y, const QSize &picker, const QRect &screen, int yWhenAboveScreen)

@@ -78,8 +78,8 @@ QStringList readAloudPieces(const QString &text);
 // One speech request per piece, voice 0, speed, pitch and volume 5.
 void speakPieces(const QStringList &pieces);
 
-// Switches the page while the page area is hidden and lets 20 ms of events
-// run before it shows again.
+// Switches the page while the page area is hidden; the area shows again
+// 20 ms later, from the event loop (the call returns at once).
 void switchPageBehindHiddenStack(QStackedWidget *stack, int page);
 
 // Where the language-pair picker goes for a wanted top-left corner: pulled

@@ -9,6 +9,7 @@
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
 #include "speech/IFlyWebSpeech.h"
+#include "voice/OrderedOutput.h"
 
 #include <QMetaEnum>
 #include <QPointer>
@@ -71,6 +72,8 @@ void PopupPresenter::initDatas()
 
     mTimerTranslate = makeNamedTimer(this, "mTimerTranslate", translateDelayMs, true);
     connect(mTimerTranslate, &QTimer::timeout, this, &PopupPresenter::sendRequest);
+
+    mConversion = new OrderedOutput(HttpManager::getInstance(), this);
 }
 
 void PopupPresenter::onChangePreferences(UserPreferences preferences)
@@ -170,27 +173,34 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
             if (mUserPreferences.isDelAllSign)
                 removeMarks(&mTranslateResult, {"。", ".", "!", "！", "？", "?", ",", "，"});
             if (runsTraditionalPass()) {
-                BaiduTranslateMessage traditional;
-                HttpManager::getInstance()->syncBaiduTranslate(mIpId, translateSourceCode(speechRow(mUserPreferences)),
-                                                               translate_languages[kTraditionalMandarinRow].code, mTranslateResult,
-                                                               &traditional);
-                // The blocking pass ran a nested event loop: a newer text or the
-                // end of the session may have come in meanwhile.
-                if (request != mActingRequest) {
-                    qCDebug(lcPopups) << mTwin.name << "dropped a traditional pass overtaken by" << mActingRequest;
-                    return;
-                }
-                // What is shown is what gets typed; a failed pass keeps the first one.
-                const QString second = joinedDst(traditional);
-                if (!second.isEmpty())
-                    mTranslateResult = second;
-                else
-                    qCDebug(lcPopups) << mTwin.name << "traditional pass gave nothing, first pass kept";
+                // The request stands until the conversion answers.
+                mConversion->postConversion(mIpId, translateSourceCode(speechRow(mUserPreferences)), mTranslateResult,
+                                            [this, request](const QString &converted) {
+                                                onTraditionalPass(request, converted);
+                                            });
+                return;
             }
             if (shown)
                 mView->setVoiceTranslateTargetText(mTranslateResult);
         }
     }
+    finishRequest();
+}
+
+void PopupPresenter::onTraditionalPass(quint64 request, const QString &converted)
+{
+    // A newer text or the end of the session may have come in meanwhile.
+    if (request != mActingRequest) {
+        qCDebug(lcPopups) << mTwin.name << "dropped a traditional pass overtaken by" << mActingRequest;
+        return;
+    }
+    // What is shown is what gets typed; a failed pass keeps the first one.
+    if (!converted.isEmpty())
+        mTranslateResult = converted;
+    else
+        qCDebug(lcPopups) << mTwin.name << "traditional pass gave nothing, first pass kept";
+    if (!mView->IsHidden())
+        mView->setVoiceTranslateTargetText(mTranslateResult);
     finishRequest();
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class OrderedOutput;
 class PopupPresenterView;
 class QTimer;
 
@@ -115,6 +116,8 @@ private:
     void sendRequest();
     void onTranslateResult(quint64 request, bool ok, const BaiduTranslateMessage &message);
     void onTranslateFailed(quint64 request, const QString &what);
+    // The traditional-script conversion of a result answered (empty: it failed).
+    void onTraditionalPass(quint64 request, const QString &converted);
     // The latest request has been answered (or failed): the result stands.
     void finishRequest();
     bool runsTraditionalPass() const;
@@ -141,4 +144,6 @@ private:
     // older text or an earlier session are dropped whole.
     quint64 mRequestCount = 0;
     quint64 mActingRequest = 0;
+    // Converts results into traditional script without waiting for the answer.
+    OrderedOutput *mConversion = nullptr;
 };

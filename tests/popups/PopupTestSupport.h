@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -98,6 +99,10 @@ public:
         return server.requests(QStringLiteral("/api/trans/vip/translate"));
     }
 
+    // Answers given while the requesting thread waited in an event loop of
+    // its own (a test function runs in none): a popup must never wait so.
+    int answersInANestedLoop() const { return mAnswersInANestedLoop; }
+
     QStringList requestedTexts() const
     {
         QStringList texts;
@@ -109,6 +114,8 @@ public:
 private:
     QByteArray answerFor(const FakeHttpServer::Request &request) const
     {
+        if (QThread::currentThread()->loopLevel() > 0)
+            ++mAnswersInANestedLoop;
         const QString q = request.queryValue(QStringLiteral("q"));
         const QString answer = answers.value(q, QStringLiteral("T(%1)").arg(q));
         if (answer == QLatin1String("error"))
@@ -121,6 +128,8 @@ private:
                                {"trans_result", results}};
         return QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
+
+    mutable int mAnswersInANestedLoop = 0;
 };
 
 // Mandarin translated into English, every send mode on, punctuation kept, two

@@ -290,6 +290,28 @@ private slots:
         QCOMPARE(typedText(mTyped), typed);
     }
 
+    // The second pass into traditional script is waited for on the event
+    // loop: the translation stands unfinished until it answers.
+    void traditionalPassRunsNoNestedLoop()
+    {
+        for (const char *which : {"caret", "fixed"}) {
+            changePreferences([](UserPreferences &p) { p.voiceTranslateTargetLanguage = 3; });
+            mService.server.clearRequests();
+            mService.answers.insert("src", "粤");
+            mService.answers.insert("粤", "繁");
+            mService.serve(FakeHttpServer::Mode::Slow, 400);
+            const int nested = mService.answersInANestedLoop();
+            Twin presenter(which);
+            presenter.presenter->translate("src");
+            presenter.take();
+            QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 2, 5000); // the second pass is asked for
+            QVERIFY(!presenter.presenter->isTranslateFinish());
+            QTRY_VERIFY_WITH_TIMEOUT(presenter.presenter->isTranslateFinish(), 5000);
+            QCOMPARE(presenter.viewCalls(), (QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(繁)"}));
+            QCOMPARE(mService.answersInANestedLoop(), nested);
+        }
+    }
+
     void outputKeepsTheFullStop()
     {
         Twin caret("caret");

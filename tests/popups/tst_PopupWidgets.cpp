@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "popups/PopupControls.h"
 #include "popups/ProgressBar.h"
 #include "popups/TextEdit.h"
 #include "popups/WidgetAnimation.h"
@@ -8,11 +9,13 @@
 #include <QLabel>
 #include <QParallelAnimationGroup>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
 
 // The text box and label widgets of the voice windows, the stepped level
-// meter and the geometry animation that every voice window shares.
+// meter, the geometry animation that every voice window shares and the
+// popups' page switch behind a hidden page area.
 class tst_PopupWidgets : public QObject
 {
     Q_OBJECT
@@ -257,6 +260,30 @@ private slots:
         QTRY_COMPARE(group->state(), QAbstractAnimation::Stopped);
         QVERIFY(group);
         QCOMPARE(group->animationCount(), 1);
+    }
+
+    // The page area is hidden for its pause while the event loop goes on:
+    // nothing runs inside the switch, and a switch within the pause of
+    // another keeps the area hidden for a whole pause of its own.
+    void pageSwitchRunsNoEventsInside()
+    {
+        QStackedWidget stack;
+        for (int i = 0; i < 3; ++i)
+            stack.addWidget(new QWidget);
+        stack.show();
+        bool ran = false;
+        QTimer::singleShot(0, &stack, [&ran] { ran = true; });
+        PopupControls::switchPageBehindHiddenStack(&stack, 1);
+        QVERIFY(!ran);
+        QVERIFY(stack.isHidden());
+        QCOMPARE(stack.currentIndex(), 1);
+        QTRY_VERIFY(ran);
+        PopupControls::switchPageBehindHiddenStack(&stack, 2);
+        auto *pause = stack.findChild<QTimer *>("pageSwitchPause");
+        QVERIFY(pause && pause->isActive());
+        QVERIFY(stack.isHidden());
+        QTRY_VERIFY(stack.isVisible());
+        QCOMPARE(stack.currentIndex(), 2);
     }
 };
 
