@@ -1,6 +1,7 @@
 #include "app/WebAddress.h"
 #include "app/Logging.h"
 #include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -43,6 +44,17 @@ void withoutFullAddress(QtMsgType type, const QMessageLogContext &context, const
     outer(type, context, text);
 }
 
+// What the log shows of an address being opened: its scheme and host. A
+// search pattern may put the user's words anywhere else, the path included.
+QString schemeAndHost(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return loggableAddress(url);
+    return TextUtils::logExcerpt(url.toString(QUrl::RemoveUserInfo | QUrl::RemovePort | QUrl::RemovePath
+                                              | QUrl::RemoveQuery | QUrl::RemoveFragment))
+        .text;
+}
+
 } // namespace
 
 bool isWebAddress(const QUrl &url)
@@ -62,7 +74,7 @@ QString loggableAddress(const QUrl &url)
 bool openAddress(const QUrl &url)
 {
     OpeningAddress opening;
-    opening.loggable = loggableAddress(url);
+    opening.loggable = schemeAndHost(url);
     // Longest first, so a shorter form never cuts into a longer one.
     for (const QString &form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()}) {
         if (!form.isEmpty() && !opening.fullForms.contains(form))

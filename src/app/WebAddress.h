@@ -13,8 +13,9 @@ bool isWebAddress(const QUrl &url);
 QString loggableAddress(const QUrl &url);
 
 // Hands an address to the desktop (QDesktopServices); false when nothing took
-// it. A failure is logged with loggableAddress, and Qt's own warning, which
-// names the whole address, carries that form too. GUI thread only.
+// it. A failure logs the address's scheme and host only (a local file by its
+// length), and Qt's own warning, which names the whole address, carries that
+// form too. GUI thread only.
 bool openAddress(const QUrl &url);
 
 // Opens the maker's web site (website_url); without one, the log says so once.

@@ -404,8 +404,10 @@ void ServerSequence::registerDevice()
                                          qCDebug(lcMainWindow) << "登录失败...";
                                          return;
                                      }
-                                     qCDebug(lcMainWindow) << "登录成功..." << TextUtils::logExcerpt(device.dongleFlashID)
-                                                           << TextUtils::logExcerpt(device.remoteFlashID);
+                                     // Two texts of the server: one line's share each.
+                                     constexpr int share = TextUtils::kLogExcerptBytes / 2;
+                                     qCDebug(lcMainWindow) << "登录成功..." << TextUtils::logExcerpt(device.dongleFlashID, share)
+                                                           << TextUtils::logExcerpt(device.remoteFlashID, share);
                                      mDevice->id = device.id;
                                      mDeviceRecord.device = device.id;
                                      mDeviceRecord.dongleFlashID = mDevice->dongleFlashID;

@@ -1,6 +1,7 @@
 #include "HttpManager.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "app/TextUtils.h"
 
 #include "app/ServiceConfig.h"
 #include "speech/BaiduTranslate.h"
@@ -218,7 +219,7 @@ void HttpManager::baiduTranslate(int ipId, QString from, QString to, QString tex
         BaiduTranslateMessage message;
         const bool ok = JsonUtils::getBaiduTranslateResult(body, &message) && !message.isError;
         if (!ok)
-            qCDebug(lcServer) << "baiduTranslate: refused answer, error code" << message.error_code;
+            qCDebug(lcServer) << "baiduTranslate: refused answer, error code" << TextUtils::logExcerpt(message.error_code);
         if (callback)
             callback(ok, message);
         if (ok)
@@ -236,7 +237,8 @@ bool HttpManager::syncBaiduTranslate(int ipId, QString from, QString to, QString
     if (!mHttpRequest->syncGet(address, &body))
         return false;
     if (!JsonUtils::getBaiduTranslateResult(body, message) || message->isError) {
-        qCDebug(lcServer) << "syncBaiduTranslate: refused answer, error code" << message->error_code;
+        qCDebug(lcServer) << "syncBaiduTranslate: refused answer, error code"
+                          << TextUtils::logExcerpt(message->error_code);
         return false;
     }
     uploadTranslation(ipId, text, *message);

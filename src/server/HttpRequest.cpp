@@ -1,6 +1,7 @@
 #include "HttpRequest.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "app/TextUtils.h"
 #include "app/WebAddress.h"
 
 #include <QDebug>
@@ -49,7 +50,7 @@ bool HttpRequest::parseUrl(const QString &text, QUrl *url)
 
 void HttpRequest::rejectLater(const QString &url, const ErrorFunc &onError)
 {
-    qCWarning(lcServer).noquote() << "HttpRequest: not an http address:" << loggable(url);
+    qCWarning(lcServer) << "HttpRequest: not an http address:" << TextUtils::logExcerpt(loggable(url));
     if (!onError)
         return;
     QTimer::singleShot(0, [url, onError]() { onError(url, QNetworkReply::ProtocolUnknownError); });
@@ -148,7 +149,8 @@ QNetworkReply *HttpRequest::downloadFile(const QString &urlText, const QString &
     // under the name that is later opened.
     auto *file = new QSaveFile(filePath);
     if (!file->open(QIODevice::WriteOnly)) {
-        qCWarning(lcServer).noquote() << "downloadFile: cannot write" << filePath << file->errorString();
+        qCWarning(lcServer).noquote() << "downloadFile: cannot write" << TextUtils::logExcerpt(filePath)
+                                      << file->errorString();
         delete file;
         if (onError) {
             const QString address = url.toString();
@@ -231,7 +233,8 @@ QNetworkReply *HttpRequest::downloadFile(const QString &urlText, const QString &
         QNetworkReply::NetworkError error = progress->stalled ? QNetworkReply::TimeoutError : reply->error();
         if (error == QNetworkReply::NoError && take()) {
             if (!file->commit()) {
-                qCWarning(lcServer).noquote() << "downloadFile: cannot store" << filePath << file->errorString();
+                qCWarning(lcServer).noquote() << "downloadFile: cannot store" << TextUtils::logExcerpt(filePath)
+                                              << file->errorString();
                 error = QNetworkReply::UnknownContentError;
             }
         } else {

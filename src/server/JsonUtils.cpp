@@ -253,7 +253,7 @@ bool JsonUtils::getDevice(const QByteArray &body, Device *device)
     QString msg;
     const Envelope envelope = parseObject(body, device, &msg);
     if (envelope == Envelope::NoData)
-        qCDebug(lcServer).noquote() << "error:" << TextUtils::logExcerpt(msg.toUtf8()) << "\n";
+        qCDebug(lcServer).noquote() << "error:" << TextUtils::logExcerpt(msg) << "\n";
     return envelope == Envelope::Data;
 }
 

@@ -696,7 +696,7 @@ void InputPresenter::uploadDictation(const QString &text)
 
 void InputPresenter::onRecError(int code, QString msg)
 {
-    qCWarning(lcVoice) << "onRecError:" << code << ", msg:" << msg;
+    qCWarning(lcVoice) << "onRecError:" << code << ", msg:" << TextUtils::logExcerpt(msg);
     mInputView->setMicStatus(false);
     switch (mStatus.mode) {
     case SessionStatus::VoiceCommand:

@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/Logging.h"
+#include "app/TextUtils.h"
 #include "app/UserPreferences.h"
 #include "server/BaiduTranslateMessage.h"
 #include "server/HttpManager.h"
@@ -74,9 +75,9 @@ void SelectionTranslator::onTranslateFinished(QNetworkReply *reply)
     }
     const BaiduTranslateMessage message = JsonUtils::jsonParse(QString::fromUtf8(reply->readAll()));
     if (message.isError) {
-        qCWarning(lcVoice).noquote() << "翻译错误:"
-                                     << QStringLiteral("error_code:%1, error_msg:%2")
-                                            .arg(message.error_code, message.error_msg);
+        constexpr int share = TextUtils::kLogExcerptBytes / 2;
+        qCWarning(lcVoice).nospace() << "翻译错误: error_code:" << TextUtils::logExcerpt(message.error_code, share)
+                                     << ", error_msg:" << TextUtils::logExcerpt(message.error_msg, share);
         return;
     }
     QString target;

@@ -46,7 +46,8 @@ bool openWebAddress(const QString &address)
 {
     const QUrl url(address, QUrl::TolerantMode);
     if (address.isEmpty() || !isWebAddress(url)) {
-        qCWarning(lcVoice) << "address refused, scheme" << url.scheme() << "length" << address.size();
+        qCWarning(lcVoice) << "address refused, scheme" << TextUtils::logExcerpt(url.scheme()) << "length"
+                           << address.size();
         return false;
     }
     return openAddress(url);
@@ -321,14 +322,16 @@ void VoiceCommandRunner::pressCommandKeys(const QString &pro)
 
 void VoiceCommandRunner::handleIntent(SemanticParsingResult result)
 {
-    // The words are the user's: their lengths only; addresses without their query.
+    // The words are the user's: their lengths only. The addresses without
+    // their query, on a line of their own that they share.
     qCDebug(lcVoice) << "handleIntent structure length:" << result.structure.size()
                      << "serviceCategory:" << result.serviceCategory << "serviceModel:" << result.serviceModel
                      << "saveService:" << result.saveService << "isSearch:" << result.isSearch
-                     << "enableUrl:" << result.enableUrl << "website:" << HttpRequest::loggable(result.website)
-                     << "searchUrl:" << HttpRequest::loggable(result.searchUrl)
-                     << "searchWord length:" << result.searchWord.size()
+                     << "enableUrl:" << result.enableUrl << "searchWord length:" << result.searchWord.size()
                      << "hintContent length:" << result.hintContent.size();
+    constexpr int share = TextUtils::kLogExcerptBytes / 2;
+    qCDebug(lcVoice) << "handleIntent website:" << TextUtils::logExcerpt(HttpRequest::loggable(result.website), share)
+                     << "searchUrl:" << TextUtils::logExcerpt(HttpRequest::loggable(result.searchUrl), share);
 
     if (result.saveService != 0 && !result.searchUrl.isEmpty())
         mUserHabits = PreferencesUtils::getInstance()->updateUserHabit(result.serviceCategory, result.website,
@@ -414,7 +417,7 @@ void VoiceCommandRunner::handleIntentByModel(const SemanticParsingResult &result
         return;
     }
     // The pattern, not the filled address: the words are the user's.
-    qCDebug(lcVoice) << label << HttpRequest::loggable(pattern);
+    qCDebug(lcVoice) << label << TextUtils::logExcerpt(HttpRequest::loggable(pattern));
     const QString address =
         fill ? QString(pattern).replace(QLatin1Char('*'), encodedWords(result.searchWord)) : pattern;
     showOpened(openWebAddress(address), search ? QStringLiteral("正在搜索:") + result.searchWord

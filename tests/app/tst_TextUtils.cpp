@@ -3,6 +3,7 @@
 #include "app/InternetUtils.h"
 #include "app/TextUtils.h"
 
+#include <QDebug>
 #include <QtTest>
 
 class tst_TextUtils : public QObject
@@ -55,6 +56,71 @@ private slots:
         QFETCH(QString, encoded);
         QFETCH(QString, text);
         QCOMPARE(TextUtils::base64Decode(encoded), text);
+    }
+
+    // A peer's text in a log line: escaped, cut within its budget counted after
+    // escaping, with the whole length.
+    void logExcerpt_data()
+    {
+        QTest::addColumn<QByteArray>("body"); // UTF-8
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QString>("shown");
+
+        const QString controls = QString(170, QLatin1Char('-')).replace("-", "\\u0001");
+        QTest::newRow("short") << QByteArray("version 2.9") << 1024 << "\"version 2.9\" (11 bytes)";
+        QTest::newRow("a line of its own and a terminal sequence")
+            << QByteArray("x\r\nvelmora.app: FORGED \x1b[2J") << 1024
+            << "\"x\\r\\nvelmora.app: FORGED \\u001b[2J\" (27 bytes)";
+        QTest::newRow("quotes, backslashes, tab") << QByteArray("a\"b\\c\td") << 1024 << "\"a\\\"b\\\\c\\td\" (7 bytes)";
+        QTest::newRow("control bytes count as escaped") << QByteArray(1000, '\x01') << 1024
+                                                        << "\"" + controls + "\"... (1000 bytes)";
+        QTest::newRow("Chinese counted in bytes") << QStringLiteral("打开浏览器").toUtf8() << 7
+                                                  << QStringLiteral("\"打开\"... (15 bytes)");
+        QTest::newRow("a pair is not split") << QStringLiteral("😀😀").toUtf8() << 6
+                                             << QStringLiteral("\"😀\"... (8 bytes)");
+        QTest::newRow("bidirectional override, line separator")
+            << QStringLiteral("a\u202Eb\u2028c").toUtf8() << 1024 << "\"a\\u202eb\\u2028c\" (9 bytes)";
+        QTest::newRow("escape beyond the first plane") << QByteArray("\xf3\xa0\x80\x81") << 1024
+                                                       << "\"\\U000e0001\" (4 bytes)";
+        QTest::newRow("broken UTF-8") << QByteArray("a\xff") << 1024 << QStringLiteral("\"a\uFFFD\" (2 bytes)");
+        QTest::newRow("nothing fits") << QByteArray("abc") << 0 << "\"\"... (3 bytes)";
+    }
+
+    void logExcerpt()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, budget);
+        QFETCH(QString, shown);
+        QCOMPARE(TextUtils::logExcerpt(body, budget).text, shown);
+        const QString text = QString::fromUtf8(body);
+        if (text.toUtf8() == body)
+            QCOMPARE(TextUtils::logExcerpt(text, budget).text, shown);
+        // Written as it is into a quoted stream: escaped once, not twice.
+        QString written;
+        QDebug(&written) << TextUtils::logExcerpt(body, budget);
+        QCOMPARE(written.trimmed(), shown);
+    }
+
+    // However long or odd the text, what is written stays within the budget.
+    void logExcerptStaysWithinItsBudget_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("digits") << QByteArray(100000, '7');
+        QTest::newRow("control bytes") << QByteArray(100000, '\x1b');
+        QTest::newRow("Chinese") << QStringLiteral("天").repeated(100000).toUtf8();
+        QTest::newRow("broken UTF-8") << QByteArray(100000, '\xff');
+    }
+
+    void logExcerptStaysWithinItsBudget()
+    {
+        QFETCH(QByteArray, body);
+        for (int budget : {TextUtils::kLogExcerptBytes, TextUtils::kLogExcerptBytes / 2}) {
+            const QString text = TextUtils::logExcerpt(body, budget).text;
+            const QString length = QStringLiteral("... (%1 bytes)").arg(body.size());
+            QVERIFY(text.endsWith(length));
+            QVERIFY2(text.toUtf8().size() <= budget + 2 + length.size(), qPrintable(text.left(40)));
+            QVERIFY(text.toUtf8().size() > budget - 6 + 2 + length.size());
+        }
     }
 
     void networkStateIsUnknownAtFirst()

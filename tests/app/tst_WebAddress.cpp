@@ -30,6 +30,14 @@ private:
     QUrl mUrl;
 };
 
+namespace {
+// The log line of an address that did not open, by its scheme and host.
+QString notOpened(const QString &schemeAndHost)
+{
+    return QStringLiteral("could not open \"%1\" (%2 bytes)").arg(schemeAndHost).arg(schemeAndHost.toUtf8().size());
+}
+} // namespace
+
 // Opening addresses: what the log may show of an address the desktop does not
 // open. Under offscreen nothing opens an address unless a catcher takes it,
 // and Qt warns about it in its own words.
@@ -38,26 +46,30 @@ class tst_WebAddress : public QObject
     Q_OBJECT
 
 private slots:
-    void failedOpenLogsNoQuery_data()
+    void failedOpenLogsSchemeAndHost_data()
     {
         QTest::addColumn<QUrl>("url");
-        QTest::addColumn<QString>("logged");  // the address as the log names it
+        QTest::addColumn<QString>("logged");  // the line that names the address
         QTest::addColumn<QStringList>("never"); // nothing of these reaches the log
 
         QUrl search("https://search.test/s");
         search.setQuery("wd=" + QUrl::toPercentEncoding("secret words & more"));
-        QTest::newRow("search words") << search << "https://search.test/s"
+        QTest::newRow("search words") << search << notOpened("https://search.test")
                                       << QStringList{"secret", "wd=", "more"};
         QTest::newRow("user info and fragment") << QUrl("http://anna:pw123@example.com:8080/a/b?key=k1#frag")
-                                                << "http://example.com:8080/a/b"
-                                                << QStringList{"anna", "pw123", "key=", "k1", "frag"};
-        QTest::newRow("unicode query") << QUrl("https://search.test/s?wd=红烧肉") << "https://search.test/s"
+                                                << notOpened("http://example.com")
+                                                << QStringList{"anna", "pw123", "/a/b", "key=", "k1", "frag"};
+        QTest::newRow("unicode query") << QUrl("https://search.test/s?wd=红烧肉") << notOpened("https://search.test")
                                        << QStringList{"红烧肉", "%E7%BA%A2", "wd="};
+        // A search pattern that takes the words into the path.
+        QTest::newRow("words in the path")
+            << QUrl("https://search.test/search/" + QUrl::toPercentEncoding("天气预报 secret"))
+            << notOpened("https://search.test") << QStringList{"天气预报", "%E5%A4%A9", "secret", "search/"};
         QTest::newRow("local file") << QUrl::fromLocalFile("/home/anna/diary 2024.txt")
-                                    << "a local path of 25 characters" << QStringList{"anna", "diary"};
+                                    << "could not open a local path of 25 characters" << QStringList{"anna", "diary"};
     }
 
-    void failedOpenLogsNoQuery()
+    void failedOpenLogsSchemeAndHost()
     {
         QFETCH(QUrl, url);
         QFETCH(QString, logged);
@@ -65,7 +77,7 @@ private slots:
 
         LogCapture log;
         QVERIFY(!openAddress(url));
-        QCOMPARE(log.count("could not open " + logged), 1);
+        QCOMPARE(log.count(logged), 1);
         // Qt's own warning is there, without the whole address.
         QVERIFY2(log.lines(QtWarningMsg).size() >= 2, qPrintable(log.all()));
         for (const QString &word : never)
@@ -91,7 +103,7 @@ private slots:
         LogCapture log;
         QVERIFY(openAddress(QUrl("https://outer.test/s?wd=secret1")));
         QCOMPARE(inner.opened, QList<bool>{false});
-        QCOMPARE(log.count("could not open nope://inner.test/x"), 1);
+        QCOMPARE(log.count(notOpened("nope://inner.test")), 1);
         QVERIFY2(log.lines(QtWarningMsg).size() >= 2, qPrintable(log.all()));
         QVERIFY2(!log.all().contains("secret"), qPrintable(log.all()));
 
@@ -130,7 +142,7 @@ private slots:
         QCOMPARE(threadLines.size(), logged.load());
         for (int i = 0; i < threadLines.size(); ++i)
             QCOMPARE(threadLines.at(i), QStringLiteral("thread line %1 nope://words.test/s?q=mine").arg(i));
-        QCOMPARE(log.count("could not open nope://words.test/s"), opens);
+        QCOMPARE(log.count(notOpened("nope://words.test")), opens);
     }
 };
 

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(catcher.urls.first().toString(), opened);
     }
 
-    // Nothing takes the device page: the log names it without its query.
+    // Nothing takes the device page: the log names its scheme and host only.
     void failedDeviceLinkLogsNoQuery()
     {
         RecordingMenuView view;
@@ -207,7 +207,7 @@ private slots:
         presenter.onGetDeviceInfo(info);
         LogCapture log;
         presenter.toUrl();
-        QCOMPARE(log.count("could not open https://example.com/v2"), 1);
+        QCOMPARE(log.count("could not open \"https://example.com\""), 1);
         QVERIFY2(!log.all().contains("t0ken"), qPrintable(log.all()));
     }
 

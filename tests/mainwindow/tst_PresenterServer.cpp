@@ -327,21 +327,25 @@ private slots:
     }
 
     // Texts of the server's answers, 100,000 characters long: the log holds an
-    // excerpt of each with its length, never the whole text.
+    // excerpt of each with its length, never the whole text, and a line stays
+    // short however many such texts it names and however they are escaped.
     void serverTextsAreLoggedAsExcerpts_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<int>("perLine"); // texts of the answer that one line names
-        for (const char *field : {"version", "vid and pid", "customer code", "home picture", "ip address", "ip upload"})
-            QTest::newRow(field) << field << 1;
-        QTest::newRow("flash ids") << "flash ids" << 2;
+        QTest::addColumn<QChar>("fill");
+        for (const char *field : {"version", "vid and pid", "customer code", "home picture", "ip address", "ip upload",
+                                  "flash ids"})
+            QTest::newRow(field) << field << QChar('7');
+        // Each written as six characters (\u0001).
+        for (const char *field : {"version", "home picture", "flash ids"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, control characters").arg(field))) << field << QChar(1);
     }
 
     void serverTextsAreLoggedAsExcerpts()
     {
         QFETCH(QString, field);
-        QFETCH(int, perLine);
-        const QString huge(100000, QLatin1Char('7'));
+        QFETCH(QChar, fill);
+        const QString huge(100000, fill);
         const QString code = field == "customer code" ? huge : QStringLiteral("0A1B2C");
         QJsonObject model = field == "vid and pid" ? MakerServer::model(huge, huge, code)
                                                    : MakerServer::model("248A", "8266", code);
@@ -376,8 +380,7 @@ private slots:
         }
         const QString excerpt = QStringLiteral("(100000 bytes)");
         QTRY_VERIFY_WITH_TIMEOUT(log.count(excerpt) > 0, 10000);
-        QVERIFY2(log.longestLine() < perLine * TextUtils::kLogExcerptBytes + 100,
-                 qPrintable(QString::number(log.longestLine())));
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
     }
 
     void moduleAnswerMatchesAModel()

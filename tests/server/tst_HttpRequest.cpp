@@ -1,5 +1,6 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
 #include "http/FakeHttpServer.h"
 #include "server/HttpRequest.h"
 
@@ -459,6 +460,42 @@ private slots:
         QTRY_COMPARE(calls.events, QStringList{"error"});
         QTest::qWait(50);
         QVERIFY(mServer->requests().isEmpty());
+    }
+
+    // A file name built from a peer's text that cannot be stored: the one line
+    // that says so holds an excerpt of the path, escaped.
+    void unstorableDownloadGivesOneShortLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folderInTheWay"); // a folder takes the name during the download
+        QTest::addColumn<QString>("line");
+        const QString huge(100000, QLatin1Char('p'));
+        QTest::newRow("name of 100,000 characters") << huge << false << "downloadFile: cannot store";
+        QTest::newRow("in a missing folder of 100,000 characters") << huge + "/picture" << false
+                                                                   << "downloadFile: cannot write";
+        QTest::newRow("a folder in the way, an escape in its name") << "pic\x1b[2Jture" << true
+                                                                    << "downloadFile: cannot store";
+    }
+
+    void unstorableDownloadGivesOneShortLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folderInTheWay);
+        QFETCH(QString, line);
+        mServer->setRoute("/file", 200, "data");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (folderInTheWay)
+            connect(mServer, &FakeHttpServer::requestReceived, this, [path] { QDir().mkdir(path); });
+        LogCapture log;
+        Calls calls;
+        mHttp->downloadFile(url("/file"), path, kCap, calls.progressed(), calls.result(), calls.failed());
+        QTRY_COMPARE(calls.events, QStringList{"error"});
+        disconnect(mServer, &FakeHttpServer::requestReceived, this, nullptr);
+        QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+        QCOMPARE(log.count(line), 1);
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
+        QVERIFY(!log.all().contains(QChar(0x1b)));
     }
 
     void answersAreReadUpToTheLimit_data()

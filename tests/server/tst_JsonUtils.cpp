@@ -1,3 +1,4 @@
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 #include "VelmoraTest.h"
 
@@ -432,6 +433,33 @@ private slots:
         }
         if (length > 0)
             QVERIFY(lines.filter(line).first().contains(QString("(%1 bytes)").arg(length)));
+    }
+
+    // An answer that holds a line break and a terminal escape sequence: the
+    // log shows them escaped, so no line of the answer's choosing begins and
+    // nothing reaches the terminal raw.
+    void peerTextWritesNoLineOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray forged = "\nvelmora.server: FORGED \x1b[2J";
+        QTest::newRow("applications list") << "directUIList" << "{\"code\":1,\"data\":[]}" + forged;
+        QTest::newRow("device-open delay") << "openTime" << "{\"code\":1,\"x\":\"" + forged + "\"}";
+        QTest::newRow("registration refused")
+            << "device" << QByteArray("{\"code\":1,\"msg\":\"\\nvelmora.server: FORGED \\u001b[2J\"}");
+    }
+
+    void peerTextWritesNoLineOfItsOwn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, body);
+        DebugLinesOn debugOn;
+        LogCapture log;
+        QJsonValue record;
+        parseAs(kind, body, &record);
+        QCOMPARE(log.count("velmora.server: FORGED"), 1);
+        QVERIFY2(!log.all().contains("\nvelmora.server: FORGED"), qPrintable(log.all()));
+        QVERIFY2(!log.all().contains(QChar(0x1b)), qPrintable(log.all()));
     }
 
     void requestBodies_data()

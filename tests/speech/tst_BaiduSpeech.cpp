@@ -1,5 +1,7 @@
 #include "VelmoraTest.h"
 
+#include "DebugLinesOn.h"
+#include "LogCapture.h"
 #include "app/ServiceConfig.h"
 #include "audio/FakeAudioSystem.h"
 #include "device/DeviceManager.h"
@@ -126,6 +128,7 @@ private slots:
     void silentControlPortFailsTheSession();
     void droppedConnectionEndsTheSession_data();
     void droppedConnectionEndsTheSession();
+    void controlAnswerWritesNoLineOfItsOwn();
     void floodOfLineFeeds();
     void overlongEventIsDropped();
     void audioGoesOutInWholeFrames();
@@ -470,6 +473,24 @@ void tst_BaiduSpeech::droppedConnectionEndsTheSession()
     QVERIFY(!capturing());
     QVERIFY(!timer("mTimerEnd")->isActive());
     QVERIFY(visibleNotifications().isEmpty());
+}
+
+// The relay's answer to the control connection is logged escaped: a line
+// break in it starts no line of the relay's choosing, and an escape sequence
+// never reaches the terminal raw.
+void tst_BaiduSpeech::controlAnswerWritesNoLineOfItsOwn()
+{
+    FakeRelay relay;
+    relay.setAnswers({"[{\"port\":1,\"x\":\"\nvelmora.speech: FORGED \x1b[2J\"}]"});
+    relay.configure();
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+    DebugLinesOn debugOn;
+    LogCapture log;
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWait);
+    QVERIFY2(log.count("velmora.speech: FORGED") > 0, qPrintable(log.all()));
+    QVERIFY2(!log.all().contains("\nvelmora.speech: FORGED"), qPrintable(log.all()));
+    QVERIFY2(!log.all().contains(QChar(0x1b)), qPrintable(log.all()));
 }
 
 void tst_BaiduSpeech::floodOfLineFeeds()

@@ -1,8 +1,13 @@
 #include "VelmoraTest.h"
 
+#include "LogCapture.h"
+#include "audio/FakeAudioInput.h"
 #include "platform/WinUtils.h"
 #include "voice/PresenterTestCase.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 // Voice keys and clicks as timelines over the recording view (the words are
@@ -18,6 +23,7 @@ private slots:
     void popupChoice_data();
     void popupChoice();
     void forceFinishKeys();
+    void longServiceRefusalGivesAShortLine();
 };
 
 void tst_InputPresenterKeys::timelines_data()
@@ -192,6 +198,26 @@ void tst_InputPresenterKeys::forceFinishKeys()
     QCOMPARE(harness()->actions(), QStringList{});
     QVERIFY(harness()->apply("?poll force2 !poll").isEmpty());
     QCOMPARE(harness()->actions(), QStringList{"forceFinish"});
+}
+
+// The dictation service refuses the session with a message 100,000
+// characters long: the line that reports it holds an excerpt and its length.
+void tst_InputPresenterKeys::longServiceRefusalGivesAShortLine()
+{
+    const QString message(100000, QLatin1Char('m'));
+    rig()->ifly.setResponder([message](int, const QJsonObject &) {
+        const QJsonObject refusal{{"code", 10105}, {"message", message}, {"sid", "iat1"}};
+        return QStringList{QString::fromUtf8(QJsonDocument(refusal).toJson(QJsonDocument::Compact))};
+    });
+    const auto quiet = qScopeGuard([this] { rig()->ifly.setResponder({}); });
+    LogCapture log;
+    QVERIFY(harness()->apply("ifly p6 click").isEmpty());
+    // The service answers the first frame of speech.
+    QTRY_VERIFY_WITH_TIMEOUT(rig()->microphone() && rig()->microphone()->state() == QAudio::ActiveState, 10000);
+    rig()->microphone()->feed(QByteArray(8192, '\x20'));
+    QTRY_COMPARE_WITH_TIMEOUT(log.count("onRecError"), 1, 10000);
+    QCOMPARE(log.count("(100000 bytes)"), 1);
+    QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
 }
 
 VELMORA_TEST(tst_InputPresenterKeys)

@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 
 #include "CommandTestKit.h"
+#include "LogCapture.h"
 #include "voice/VoiceRig.h"
 
 #include <QJsonArray>
@@ -30,6 +31,10 @@ QByteArray translationAnswer(const FakeHttpServer::Request &request)
         return pairs({"妳好", "世界"});
     if (q == "good night" && !toTraditional)
         return pairs({"晚安"});
+    if (q == "long refusal") {
+        const QString huge(100000, QLatin1Char('e'));
+        return QJsonDocument(QJsonObject{{"error_code", huge}, {"error_msg", huge}}).toJson();
+    }
     return QByteArray("{\"error_code\":\"54003\",\"error_msg\":\"Invalid Access Limit\"}");
 }
 } // namespace
@@ -77,6 +82,8 @@ private slots:
         QTest::newRow("failed conversion keeps the translation") << 3 << "good night" << false
                                                                  << QStringLiteral("晚安\n");
         QTest::newRow("error answer") << 2 << "unknown" << false << QString();
+        QTest::newRow("error answer, code and message of 100,000 characters") << 2 << "long refusal" << false
+                                                                             << QString();
         QTest::newRow("network error") << 2 << "hello world" << true << QString();
     }
 
@@ -100,11 +107,14 @@ private slots:
         presenter.onLocalIpId(7);
         view.clear();
 
+        LogCapture log;
         presenter.onToTextTranslate(text);
         if (target.isEmpty()) {
             // Each request has its own manager, released once its answer is handled.
             QTRY_VERIFY(!mRig->server.requests(VoiceRig::TranslatePath).isEmpty());
             QTRY_VERIFY(presenter.findChildren<QNetworkAccessManager *>().isEmpty());
+            // The service's texts as excerpts: one line's room for both.
+            QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
             QCOMPARE(barCalls(view.actions()), QStringList{});
             QVERIFY(mRig->server.requests(VoiceRig::TextRecordPath).isEmpty());
             return;

@@ -285,7 +285,7 @@ private slots:
         LogCapture log;
         speakCommand(*session.presenter, session.view, {"secret plans today"});
         QCOMPARE(barCalls(session.view.actions()), kFailedLook);
-        QCOMPARE(log.count("could not open https://" + kSearchHost + "/s"), 1);
+        QCOMPARE(log.count("could not open \"https://" + kSearchHost + "\""), 1);
         QVERIFY2(!log.all().contains("secret") && !log.all().contains("wd="), qPrintable(log.all()));
         QTRY_COMPARE(session.view.actions().filter("toHide").size(), 1);
     }

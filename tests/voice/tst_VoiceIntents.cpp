@@ -1,10 +1,12 @@
 #include "VelmoraTest.h"
 
 #include "CommandTestKit.h"
+#include "DebugLinesOn.h"
 #include "LogCapture.h"
 #include "app/Constants.h"
 #include "app/PreferencesUtils.h"
 #include "app/ServiceConfig.h"
+#include "app/TextUtils.h"
 #include "server/HttpManager.h"
 #include "voice/VoiceRig.h"
 
@@ -318,11 +320,13 @@ private slots:
     }
 
     // Addresses of the answer that nothing takes: the failed look, and a log
-    // without the search words.
+    // of the scheme and host without the search words.
     void failedOpenLogsNoSearchWords_data()
     {
         QTest::addColumn<QJsonObject>("data");
         QTest::newRow("search") << intent(kHabitCategory, 1, 1, "", "https://answer.example.com/s?k=*", "secret words");
+        QTest::newRow("words in the path")
+            << intent(kHabitCategory, 1, 1, "", "https://answer.example.com/search/*", "secret words");
         QTest::newRow("tickets") << intent(23, 1, 1, "", "https://trains.example.com/q?from=*from*&to=*to*&date=*date*",
                                            "secret#,#words#,#today");
     }
@@ -337,8 +341,32 @@ private slots:
         speakAndWait(session);
         QCOMPARE(barCalls(session.view.actions()), kFailedLook + QStringList{"toHide"});
         const QUrl address(data.value("searchUrl").toString());
-        QCOMPARE(log.count("could not open " + address.toString(QUrl::RemoveQuery)), 1);
+        QCOMPARE(log.count("could not open " + TextUtils::logExcerpt(address.scheme() + "://" + address.host()).text), 1);
         QVERIFY2(!log.all().contains("secret") && !log.all().contains("words"), qPrintable(log.all()));
+    }
+
+    // The answer's addresses, 100,000 characters long: each line that names
+    // them holds excerpts, however many it names.
+    void longAddressesGiveBoundedLines_data()
+    {
+        QTest::addColumn<QJsonObject>("data");
+        const QString path = "https://answer.example.com/" + QString(100000, QLatin1Char('p'));
+        QTest::newRow("web site") << intent(kHabitCategory, 1, 0, path, path + "*", "words");
+        QTest::newRow("search address") << intent(kHabitCategory, 1, 1, path, path + "*", "words");
+    }
+
+    void longAddressesGiveBoundedLines()
+    {
+        QFETCH(QJsonObject, data);
+        answerWith(answer(data));
+        UrlCatcher urls;
+        CommandSession session;
+        DebugLinesOn debugOn;
+        LogCapture log;
+        speakAndWait(session);
+        QCOMPARE(urls.urls.size(), 1);
+        QVERIFY(log.count(QStringLiteral("(%1 bytes)").arg(data.value("website").toString().size())) > 0);
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
     }
 
     void answerOfAnEarlierSessionDropped_data()
