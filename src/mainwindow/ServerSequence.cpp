@@ -19,12 +19,26 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
 const QString kZeroFlashId = QStringLiteral("0000000000000000");
+
+// The longest file name the file system of a folder (or of its nearest
+// existing parent) takes: 255 on most, 143 under eCryptfs.
+long longestFileName(QString folder)
+{
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    const long longest = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? longest : NAME_MAX;
+}
 
 // Wraps a callback that must not run once its owner is gone: server answers
 // and time-outs may arrive after a test has destroyed the presenter.
@@ -435,10 +449,20 @@ void ServerSequence::getDirectUIList()
 
 QString ServerSequence::imageCachePath(const QString &imageName)
 {
+    const QString fileName = QFileInfo(imageName).fileName();
+    const bool plain = !fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String("..")
+                       && std::none_of(fileName.cbegin(), fileName.cend(),
+                                       [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (!plain)
+        return QString();
     // A Base64 "/" would name a subfolder; "_" keeps every picture in the folder.
-    QString name = TextUtils::base64Encode(QFileInfo(imageName).fileName());
+    QString name = TextUtils::base64Encode(fileName);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + name;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // The download is written beside it first, under the name and ".XXXXXX".
+    if (name.size() + 7 > longestFileName(folder))
+        return QString();
+    return folder + QLatin1Char('/') + name;
 }
 
 void ServerSequence::showDevicePictures(const DeviceInfo &model)
@@ -451,10 +475,9 @@ void ServerSequence::showDevicePictures(const DeviceInfo &model)
 void ServerSequence::checkHomeImage(const QString &image)
 {
     qCDebug(lcMainWindow) << "MainWindowPresenter::checkHomeImage():" << TextUtils::logExcerpt(image);
-    if (image.isEmpty())
+    // A name that cannot be stored counts as none.
+    if (image.isEmpty() || !showImage(image, &MainWindowView::setHomeImage, &ServerSequence::downloadHomeImage))
         mView->setDefaultHomeImage();
-    else
-        showImage(image, &MainWindowView::setHomeImage, &ServerSequence::downloadHomeImage);
 }
 
 void ServerSequence::checkExplainImage(const QString &image)
@@ -471,13 +494,18 @@ void ServerSequence::checkNavImage(const QString &image)
         showImage(image, &MainWindowView::setNavImage, &ServerSequence::downloadNavImage);
 }
 
-void ServerSequence::showImage(const QString &image, ImageSetter show, ImageDownload download)
+bool ServerSequence::showImage(const QString &image, ImageSetter show, ImageDownload download)
 {
     const QString path = imageCachePath(image);
+    if (path.isEmpty()) {
+        qCWarning(lcMainWindow) << "picture name refused, it cannot name a file:" << TextUtils::logExcerpt(image);
+        return false;
+    }
     if (QFile::exists(path))
         (mView->*show)(path);
     else
         (this->*download)(image, path);
+    return true;
 }
 
 void ServerSequence::downloadImage(const QString &image, const QString &path, ImageSetter show)

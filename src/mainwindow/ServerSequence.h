@@ -36,7 +36,9 @@ public:
                    const PresenterIntervals &intervals, QObject *parent);
 
     // The cache file of a device picture: the data folder and the Base64 text of
-    // the name's last path component, "/" written as "_".
+    // the name's last path component, "/" written as "_". Empty when that
+    // component is no plain file name (empty, "." or "..", control characters)
+    // or its file name would be too long for the folder's file system.
     static QString imageCachePath(const QString &imageName);
 
 signals:
@@ -132,7 +134,8 @@ private:
     void showVersionAnswer(const VersionInfo &info);
     using ImageSetter = void (MainWindowView::*)(QString);
     using ImageDownload = void (ServerSequence::*)(QString, QString);
-    void showImage(const QString &image, ImageSetter show, ImageDownload download);
+    // False (logged) when the name cannot name a cache file.
+    bool showImage(const QString &image, ImageSetter show, ImageDownload download);
     void downloadImage(const QString &image, const QString &path, ImageSetter show);
 
     MainWindowView *mView = nullptr;

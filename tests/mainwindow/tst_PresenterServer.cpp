@@ -39,6 +39,11 @@ private slots:
         QTest::newRow("last path component") << "pics/home.png" << "aG9tZS5wbmc=";
         QTest::newRow("a slash in the Base64 text") << "???" << "Pz8_";
         QTest::newRow("a plus stays") << "~~~" << "fn5+";
+        // No cache file: ""
+        QTest::newRow("no file name") << "pics/" << "";
+        QTest::newRow("parent folder") << "pics/.." << "";
+        QTest::newRow("a control character") << "home\n.png" << "";
+        QTest::newRow("longer than a file system takes") << QString(200, QLatin1Char('p')) << "";
     }
 
     void cacheNames()
@@ -46,7 +51,8 @@ private slots:
         QFETCH(QString, image);
         QFETCH(QString, file);
         QCOMPARE(MainWindowPresenter::imageCachePath(image),
-                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/" + file);
+                 file.isEmpty() ? QString()
+                                : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/" + file);
     }
 
     // check: "startup", "manual" or "periodic"
@@ -324,6 +330,35 @@ private slots:
             p->onDeviceModule(1, 1, 0, 0, "0A1B2C", 0);
             QCOMPARE(p.view.count("setDefaultHomeImage"), 1);
         }
+    }
+
+    // A home picture name that cannot name a file is refused with one short
+    // line: nothing is fetched or stored, and the built-in picture shows.
+    void pictureNameThatCannotBeAFile_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('p')) + ".png";
+        QTest::newRow("a folder") << "pics/";
+    }
+
+    void pictureNameThatCannotBeAFile()
+    {
+        QFETCH(QString, image);
+        MakerServer server;
+        QJsonObject model = MakerServer::model("248a", "8266", "0A1B2C");
+        model["homeImage"] = image;
+        server.answerDeviceList({model});
+        Presenter p;
+        QTRY_COMPARE_WITH_TIMEOUT(p->getDeviceInfoList().size(), 1, 10000);
+        LogCapture log;
+        p->onDeviceModule(1, 1, 0, 0, "0A1B2C", 0);
+        QCOMPARE(p.view.count("setDefaultHomeImage"), 1);
+        QCOMPARE(p.view.count("setHomeImage"), 0);
+        QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+        QCOMPARE(log.count("picture name refused"), 1);
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
+        QTest::qWait(200);
+        QCOMPARE(server.count("deviceInfo/download"), 0);
     }
 
     // Texts of the server's answers, 100,000 characters long: the log holds an
