@@ -204,7 +204,21 @@ void HttpManager::baiduTranslate(int ipId, QString from, QString to, QString tex
     const QString address = BaiduTranslate::getInstance()->buildUrl(from, to, text);
     if (address.isEmpty())
         return failUnconfigured(BaiduTranslate::Path, onError);
+    getTranslation(address, [this, callback, ipId, text](const QByteArray &body) {
+        BaiduTranslateMessage message;
+        const bool ok = JsonUtils::getBaiduTranslateResult(body, &message) && !message.isError;
+        if (!ok)
+            qCDebug(lcServer) << "baiduTranslate: refused answer, error code" << TextUtils::logExcerpt(message.error_code);
+        if (callback)
+            callback(ok, message);
+        if (ok)
+            uploadTranslation(ipId, text, message);
+    }, std::move(onTimeout), std::move(onError));
+}
 
+void HttpManager::getTranslation(const QString &address, HttpRequest::HandleFunc handle, TimeoutFunc onTimeout,
+                                 ErrorFunc onError)
+{
     // The address carries the text and the signature: callers get it without its query.
     TimeoutFunc timeoutWithoutQuery;
     if (onTimeout)
@@ -215,16 +229,7 @@ void HttpManager::baiduTranslate(int ipId, QString from, QString to, QString tex
             onError(HttpRequest::loggable(url), error);
         };
     }
-    mHttpRequest->get(address, [this, callback, ipId, text](const QByteArray &body) {
-        BaiduTranslateMessage message;
-        const bool ok = JsonUtils::getBaiduTranslateResult(body, &message) && !message.isError;
-        if (!ok)
-            qCDebug(lcServer) << "baiduTranslate: refused answer, error code" << TextUtils::logExcerpt(message.error_code);
-        if (callback)
-            callback(ok, message);
-        if (ok)
-            uploadTranslation(ipId, text, message);
-    }, mTimeout, timeoutWithoutQuery, errorWithoutQuery);
+    mHttpRequest->get(address, std::move(handle), mTimeout, timeoutWithoutQuery, errorWithoutQuery);
 }
 
 bool HttpManager::syncBaiduTranslate(int ipId, QString from, QString to, QString text,

@@ -63,6 +63,11 @@ public:
                         BaiduTranslateCallback callback, TimeoutFunc onTimeout, ErrorFunc onError);
     bool syncBaiduTranslate(int ipId, QString from, QString to, QString text,
                             BaiduTranslateMessage *message);
+    // A GET of a signed translation address (BaiduTranslate::buildUrl) whose
+    // answer the caller reads itself, with the time-out of every call. The
+    // time-out and error callbacks get the address without its query.
+    void getTranslation(const QString &address, HttpRequest::HandleFunc handle, TimeoutFunc onTimeout,
+                        ErrorFunc onError);
     void uploadRecoed(TextRecord record, FeedbackCallback callback, TimeoutFunc onTimeout,
                       ErrorFunc onError);
     void analyzeWord(QString content, int serviceCategory, int ip, QString version,

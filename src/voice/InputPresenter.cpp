@@ -817,9 +817,9 @@ void InputPresenter::baiduTextTranslate(QString url)
     mTranslator->sendRequest(url);
 }
 
-void InputPresenter::onTextBaiduTranslateFinish(QNetworkReply *reply)
+void InputPresenter::onTextBaiduTranslateFinish(QByteArray body)
 {
-    mTranslator->onTranslateFinished(reply);
+    mTranslator->onTranslateAnswer(body);
 }
 
 void InputPresenter::uploadTextRecord(TextRecord record)
@@ -827,9 +827,9 @@ void InputPresenter::uploadTextRecord(TextRecord record)
     mTranslator->uploadTextRecord(record);
 }
 
-void InputPresenter::onUploadTextRecordResult(QNetworkReply *reply)
+void InputPresenter::onUploadTextRecordResult(bool ok)
 {
-    mTranslator->onUploadFinished(reply);
+    SelectionTranslator::onUploadFinished(ok);
 }
 
 void InputPresenter::onToShowReviseSignView(int x, int y)

@@ -25,7 +25,6 @@ class IFlyWebSpeech;
 class InputView;
 class MicrophoneGain;
 class OrderedOutput;
-class QNetworkReply;
 class QTimer;
 class SelectionReader;
 class SelectionTranslator;
@@ -147,8 +146,9 @@ public slots:
     void onToStartTextReading(int pronPerson);
     void onToTextTranslate(QString text);
     void onToShowReviseSignView(int x, int y);
-    void onTextBaiduTranslateFinish(QNetworkReply *reply);
-    void onUploadTextRecordResult(QNetworkReply *reply);
+    // The translation service's answer, and whether the server took the record.
+    void onTextBaiduTranslateFinish(QByteArray body);
+    void onUploadTextRecordResult(bool ok);
     void onTextTranslateViewChangeLanguage();
     void onDelayHide();
     void onRecVolume(int volume);

@@ -12,10 +12,8 @@
 #include "voice/OrderedOutput.h"
 #include "voice/SelectionReader.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 #include <functional>
 #include <utility>
@@ -60,20 +58,25 @@ void SelectionTranslator::sendRequest(const QString &url)
 {
     if (url.isEmpty())
         return; // the translation service is not configured; buildUrl has said so
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &SelectionTranslator::onTranslateFinished);
-    manager->get(QNetworkRequest(QUrl(url)));
+    const QPointer<SelectionTranslator> self(this);
+    HttpManager::getInstance()->getTranslation(
+        url,
+        [self](const QByteArray &body) {
+            if (self)
+                self->onTranslateAnswer(body);
+        },
+        [](QString address) { qCWarning(lcVoice) << "翻译超时:" << address; },
+        // Also after a time-out, which ends the request with OperationCanceledError.
+        [self](QString address, QNetworkReply::NetworkError error) {
+            qCWarning(lcVoice) << "翻译错误:" << error << address;
+            if (self)
+                self->onTranslateFailed();
+        });
 }
 
-void SelectionTranslator::onTranslateFinished(QNetworkReply *reply)
+void SelectionTranslator::onTranslateAnswer(const QByteArray &body)
 {
-    reply->deleteLater();
-    reply->manager()->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcVoice) << "翻译错误:" << reply->error() << HttpRequest::loggable(reply->url());
-        return;
-    }
-    const BaiduTranslateMessage message = JsonUtils::jsonParse(QString::fromUtf8(reply->readAll()));
+    const BaiduTranslateMessage message = JsonUtils::jsonParse(QString::fromUtf8(body));
     if (message.isError) {
         constexpr int share = TextUtils::kLogExcerptBytes / 2;
         qCWarning(lcVoice).nospace() << "翻译错误: error_code:" << TextUtils::logExcerpt(message.error_code, share)
@@ -95,6 +98,13 @@ void SelectionTranslator::onTranslateFinished(QNetworkReply *reply)
                             });
 }
 
+void SelectionTranslator::onTranslateFailed()
+{
+    // As an answer without a translation: the source, an empty target, and the record.
+    mInputView->setTextTranslateSourceText(mSelection->selectedText());
+    showTranslation(QString());
+}
+
 void SelectionTranslator::showTranslation(const QString &target)
 {
     mInputView->setTextTranslateTargetText(target);
@@ -104,22 +114,15 @@ void SelectionTranslator::showTranslation(const QString &target)
 
 void SelectionTranslator::uploadTextRecord(const TextRecord &record)
 {
-    const QString address = HttpManager::serverAddress(QStringLiteral("textrecord/upload"));
-    if (address.isEmpty())
-        return;
-    QNetworkRequest request{QUrl(address)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &SelectionTranslator::onUploadFinished);
-    manager->post(request, JsonUtils::toJson(record));
+    // A failure is reported once: a time-out is followed by its error.
+    HttpManager::getInstance()->uploadRecoed(
+        record, [](bool ok) { onUploadFinished(ok); }, [](QString) {},
+        [](QString, QNetworkReply::NetworkError) { onUploadFinished(false); });
 }
 
-void SelectionTranslator::onUploadFinished(QNetworkReply *reply)
+void SelectionTranslator::onUploadFinished(bool ok)
 {
-    reply->deleteLater();
-    reply->manager()->deleteLater();
-    const HttpResult result = JsonUtils::parseBaseMsg(reply->readAll());
-    if (reply->error() == QNetworkReply::NoError && result.code == 1)
+    if (ok)
         qCDebug(lcVoice) << "上传成功";
     else
         qCWarning(lcVoice) << "上传失败";

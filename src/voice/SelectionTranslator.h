@@ -7,15 +7,15 @@
 
 class InputView;
 class OrderedOutput;
-class QNetworkReply;
 class SelectionReader;
 struct UserPreferences;
 
-// The voice input's own translation of a text: a signed request with a
-// network access manager of its own, the selection and the translation shown
-// in the text translation window, and the pair uploaded as a type-2 text
-// record with an upload of its own. A translation into traditional Cantonese
-// is converted first, in order with the presenter's other outputs.
+// The voice input's own translation of a text: a signed request through the
+// HTTP layer (its size cap and time-out), the selection and the translation
+// shown in the text translation window, and the pair uploaded as a type-2 text
+// record. A request that fails shows the selection with an empty translation.
+// A translation into traditional Cantonese is converted first, in order with
+// the presenter's other outputs.
 class SelectionTranslator : public QObject
 {
     Q_OBJECT
@@ -27,9 +27,10 @@ public:
     // With a wait, the address is built a moment later and sent another moment after that.
     void translate(const QString &text, int ipId, int waitMs);
     void sendRequest(const QString &url);
-    void onTranslateFinished(QNetworkReply *reply);
+    void onTranslateAnswer(const QByteArray &body);
+    void onTranslateFailed();
     void uploadTextRecord(const TextRecord &record);
-    void onUploadFinished(QNetworkReply *reply);
+    static void onUploadFinished(bool ok);
 
 private:
     void showTranslation(const QString &target);

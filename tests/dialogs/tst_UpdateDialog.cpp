@@ -1,6 +1,7 @@
 #include "VelmoraTest.h"
 #include "DebugLinesOn.h"
 #include "LogCapture.h"
+#include "ProcessMemory.h"
 #include "Screenshots.h"
 #include "desktop/UrlCatcher.h"
 #include "http/FakeHttpServer.h"
@@ -127,25 +128,6 @@ private:
         }
         mBusAddress = QString::fromUtf8(mBus.readLine()).trimmed();
         return !mBusAddress.isEmpty();
-    }
-
-    // A field of /proc/self/status in KiB.
-    static qint64 memoryKiB(const char *field)
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith(QByteArray(field) + ':'))
-                return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
-        }
-        return 0;
-    }
-    // Starts VmHWM (the peak) again from the current size; false where the kernel does not allow it.
-    static bool resetPeakMemory()
-    {
-        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-        return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
     }
 
     QDBusConnection fileManagerBus() { return QDBusConnection::connectToBus(mBusAddress, "fileManager"); }
@@ -469,11 +451,10 @@ private slots:
 
         UpdateDialog dialog;
         offerUpdate(dialog);
-        const bool peakReset = resetPeakMemory();
-        const qint64 before = memoryKiB(peakReset ? "VmHWM" : "VmRSS");
+        const ProcessMemory memory;
         child<QPushButton>(&dialog, "mButtonUpdate")->click();
         QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 60000);
-        const qint64 grown = memoryKiB(peakReset ? "VmHWM" : "VmRSS") - before;
+        const qint64 grown = memory.grownKiB();
         HttpManager::getInstance()->setDownloadLimits(HttpManager::kMaxAppDownloadBytes,
                                                       HttpManager::kMaxImageDownloadBytes);
 

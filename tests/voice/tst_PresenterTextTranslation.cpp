@@ -2,12 +2,15 @@
 
 #include "CommandTestKit.h"
 #include "LogCapture.h"
+#include "ProcessMemory.h"
+#include "server/HttpManager.h"
 #include "voice/VoiceRig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -72,32 +75,45 @@ private slots:
     {
         QTest::addColumn<int>("language"); // textTranslateLanguage
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("closeConnection");
-        QTest::addColumn<QString>("target"); // empty: nothing shown, nothing uploaded
+        QTest::addColumn<int>("mode"); // FakeHttpServer::Mode of the translation's answer
+        QTest::addColumn<QString>("target"); // null: nothing shown, nothing uploaded
 
-        QTest::newRow("each segment followed by a line end") << 2 << "hello world" << false
+        const int normal = int(FakeHttpServer::Mode::Normal);
+        QTest::newRow("each segment followed by a line end") << 2 << "hello world" << normal
                                                              << QStringLiteral("你好\n世界\n");
-        QTest::newRow("traditional Cantonese: converted, lines joined") << 3 << "hello world" << false
+        QTest::newRow("traditional Cantonese: converted, lines joined") << 3 << "hello world" << normal
                                                                         << QStringLiteral("妳好\n世界");
-        QTest::newRow("failed conversion keeps the translation") << 3 << "good night" << false
+        QTest::newRow("failed conversion keeps the translation") << 3 << "good night" << normal
                                                                  << QStringLiteral("晚安\n");
-        QTest::newRow("error answer") << 2 << "unknown" << false << QString();
-        QTest::newRow("error answer, code and message of 100,000 characters") << 2 << "long refusal" << false
+        QTest::newRow("error answer") << 2 << "unknown" << normal << QString();
+        QTest::newRow("error answer, code and message of 100,000 characters") << 2 << "long refusal" << normal
                                                                              << QString();
-        QTest::newRow("network error") << 2 << "hello world" << true << QString();
+        // A failed request shows the source with an empty translation.
+        QTest::newRow("network error") << 2 << "hello world" << int(FakeHttpServer::Mode::Close) << QString("");
+        // The answer repeated for ever, as fast as it goes: cut at the size cap.
+        QTest::newRow("endless answer") << 2 << "hello world" << int(FakeHttpServer::Mode::Endless) << QString("");
+        // A few bytes now and then, never the end: cut at the time-out.
+        QTest::newRow("answer that never ends") << 2 << "hello world" << int(FakeHttpServer::Mode::Slow)
+                                                << QString("");
     }
 
     void translate()
     {
         QFETCH(int, language);
         QFETCH(QString, text);
-        QFETCH(bool, closeConnection);
+        QFETCH(int, mode);
         QFETCH(QString, target);
 
         FakeHttpServer::Route route = FakeHttpServer::translateRoute(VoiceRig::TranslateAppId, VoiceRig::TranslateSecret, translationAnswer);
-        if (closeConnection)
-            route.mode = FakeHttpServer::Mode::Close;
+        route.mode = FakeHttpServer::Mode(mode);
+        const bool trickle = route.mode == FakeHttpServer::Mode::Slow;
+        if (trickle) {
+            route.pieces = 1000;
+            route.intervalMs = 200;
+        }
         mRig->server.setRoute(VoiceRig::TranslatePath, route);
+        HttpManager::getInstance()->setTimeout(trickle ? 1000 : 5000);
+        const auto restoreTimeout = qScopeGuard([] { HttpManager::getInstance()->setTimeout(5000); });
         VoiceRig::setPreferences([&](UserPreferences &p) {
             p.textTranslateLanguage = language;
             p.voiceTranslateSourceLanguage = 0;
@@ -108,18 +124,24 @@ private slots:
         view.clear();
 
         LogCapture log;
+        const ProcessMemory memory;
         presenter.onToTextTranslate(text);
-        if (target.isEmpty()) {
-            // Each request has its own manager, released once its answer is handled.
-            QTRY_VERIFY(!mRig->server.requests(VoiceRig::TranslatePath).isEmpty());
-            QTRY_VERIFY(presenter.findChildren<QNetworkAccessManager *>().isEmpty());
+        if (target.isNull()) {
+            QTRY_VERIFY(log.count("翻译错误") > 0);
             // The service's texts as excerpts: one line's room for both.
             QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
             QCOMPARE(barCalls(view.actions()), QStringList{});
             QVERIFY(mRig->server.requests(VoiceRig::TextRecordPath).isEmpty());
             return;
         }
-        QTRY_COMPARE(uploads(2).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(2).size(), 1, 20000);
+#ifndef __SANITIZE_ADDRESS__
+        // The answer is held up to the HTTP layer's cap, not without end.
+        const qint64 grown = memory.grownKiB();
+        QVERIFY2(grown < 4 * HttpRequest::kMaxAnswerBytes / 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+#endif
+        // The requests go through the HTTP layer, not managers of the presenter's own.
+        QVERIFY(presenter.findChildren<QNetworkAccessManager *>().isEmpty());
         // The source shown is the selected text, none here, whatever was translated.
         QCOMPARE(barCalls(view.actions()),
                  (QStringList{"setTextTranslateSourceText()", "setTextTranslateTargetText(" + target + ")"}));
