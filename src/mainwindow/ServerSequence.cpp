@@ -158,13 +158,13 @@ void ServerSequence::retryServerLater()
 {
     mServerRetryMs = mServerRetryMs == 0 ? mIntervals.serverSequenceMs
                                          : qMin(2 * mServerRetryMs, mIntervals.serverRetryMaxMs);
-    qCDebug(lcMainWindow) << "no answer from the server; next request in" << mServerRetryMs << "ms";
+    qCDebug(lcMainWindow) << "no usable answer from the server; next request in" << mServerRetryMs << "ms";
     mHttpControllerTimer->start(mServerRetryMs);
 }
 
 void ServerSequence::onServerAnswered()
 {
-    // A retry put off while the server was missing comes at the usual pace now.
+    // A retry put off while the server was failing comes at the usual pace now.
     if (mServerRetryMs != 0 && mHttpControllerTimer->isActive())
         mHttpControllerTimer->start(mIntervals.serverSequenceMs);
     mServerRetryMs = 0;
@@ -172,41 +172,17 @@ void ServerSequence::onServerAnswered()
 
 bool ServerSequence::recordStepAnswer(Step step, bool ok)
 {
-    onServerAnswered();
-    RequestState &state = mHttpStatus.*step;
-    if (ok)
-        state.answered = true;
-    else
-        state.requested = false;
-    continueServerSequence();
-    return ok;
-}
-
-bool ServerSequence::isNoServer(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-        return true;
-    default:
-        // OperationCanceledError follows a time-out of ours, which counted already.
+    if (!ok) {
+        onStepUnanswered(step);
         return false;
     }
+    onServerAnswered();
+    (mHttpStatus.*step).answered = true;
+    continueServerSequence();
+    return true;
 }
 
-bool ServerSequence::isServerAnswer(QNetworkReply::NetworkError error)
-{
-    // The HTTP status ranges: 4xx are the content errors, 5xx the server errors.
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
-void ServerSequence::onStepUnanswered(Step step, bool noServer)
+void ServerSequence::onStepUnanswered(Step step)
 {
     // A call outside the sequence (version checks, pictures) failed: the first
     // unanswered start-up step is sent again.
@@ -217,16 +193,8 @@ void ServerSequence::onStepUnanswered(Step step, bool noServer)
     RequestState &state = mHttpStatus.*step;
     if (state.answered)
         return;
-    // Other errors of the registration and the application list are not retried.
-    const bool startStep =
-        step == &HttpStatus::appVersion || step == &HttpStatus::deviceList || step == &HttpStatus::deviceOpenTime;
-    if (!noServer && !startStep)
-        return;
     state.requested = false;
-    if (noServer)
-        retryServerLater();
-    else
-        continueServerSequence();
+    retryServerLater();
 }
 
 ServerSequence::Step ServerSequence::firstUnansweredStartStep() const
@@ -242,7 +210,7 @@ HttpRequest::TimeoutFunc ServerSequence::stepTimeout(Step step)
 {
     return whileAlive(this, [this, step](QString url) {
         qCDebug(lcMainWindow) << "MainWindow::onHttpTimeout:" << HttpRequest::loggable(url);
-        onStepUnanswered(step, true);
+        onStepUnanswered(step);
     });
 }
 
@@ -250,9 +218,9 @@ HttpRequest::ErrorFunc ServerSequence::stepError(Step step)
 {
     return whileAlive(this, [this, step](QString url, QNetworkReply::NetworkError error) {
         qCDebug(lcMainWindow) << "MainWindow::onHttpError: url:" << HttpRequest::loggable(url) << ", error:" << error;
-        if (isServerAnswer(error))
-            onServerAnswered();
-        onStepUnanswered(step, isNoServer(error));
+        // It follows a time-out of ours, which counted already.
+        if (error != QNetworkReply::OperationCanceledError)
+            onStepUnanswered(step);
     });
 }
 
@@ -329,7 +297,7 @@ bool ServerSequence::onVersionAnswer(VersionCheck check, bool ok, const VersionI
 {
     // The periodic check stands outside the sequence and tells only of a newer version.
     const bool periodic = check == VersionCheck::Periodic;
-    if (periodic)
+    if (periodic && ok)
         onServerAnswered();
     if (periodic ? !ok : !recordStepAnswer(&HttpStatus::appVersion, ok))
         return false;

@@ -22,9 +22,10 @@ class QTimer;
 // The maker's server as the main presenter uses it: the start-up request
 // sequence (version, device models, device-open delay, then, once the device is
 // ready, its registration and the application list), retried later and later
-// while no server answers; the user's and the periodic version checks; the
-// device model's pictures; and the smaller calls (heartbeat, address, daily
-// phrase). One tick of the sequence timer sends at most one step.
+// while the server fails or gives answers a step cannot use; the user's and
+// the periodic version checks; the device model's pictures; and the smaller
+// calls (heartbeat, address, daily phrase). One tick of the sequence timer
+// sends at most one step.
 class ServerSequence : public QObject
 {
     Q_OBJECT
@@ -109,21 +110,19 @@ private:
     bool serverConfigured() const;
     // The sequence's next tick at its usual interval, unless a later retry is due already.
     void continueServerSequence();
-    // The next tick after a failure for want of a server: later each time.
+    // The next tick after a failure: later each time.
     void retryServerLater();
-    // Any answer of the server, also a failed one or an HTTP error: retries are
-    // no longer put off.
+    // A good answer of the server: retries are no longer put off.
     void onServerAnswered();
-    // A step's answer; false (and the step sent again) when it failed.
+    // A step's answer; false (and the step sent again later) when it failed.
     bool recordStepAnswer(Step step, bool ok);
-    // A step's request failed or timed out; no step: a call outside the sequence did.
-    void onStepUnanswered(Step step, bool noServer);
+    // A step failed: no server, a time-out, an HTTP error status, or an answer
+    // it cannot use (a server in trouble answers at once, again and again).
+    // It is sent again later each time. No step: a call outside the sequence
+    // failed, and the first unanswered start-up step is sent again.
+    void onStepUnanswered(Step step);
     // appVersion, deviceList or deviceOpenTime; nullptr once all three are answered.
     Step firstUnansweredStartStep() const;
-    // Connection refused, host not found, time-out and the like.
-    static bool isNoServer(QNetworkReply::NetworkError error);
-    // An HTTP error status: the server is there and said no.
-    static bool isServerAnswer(QNetworkReply::NetworkError error);
     // The time-out and error callbacks of a step, or (nullptr) the shared ones
     // of the calls outside the sequence: logged, and the step is sent again.
     HttpRequest::TimeoutFunc stepTimeout(Step step);
@@ -156,6 +155,6 @@ private:
     bool mIsDeviceReady = false;
     // A device-open delay request is on its way.
     bool mIsOpenDelayAsked = false;
-    // The delay before the next request while no server answers; 0 while it does.
+    // The delay before the next request while the server fails; 0 while it answers.
     int mServerRetryMs = 0;
 };

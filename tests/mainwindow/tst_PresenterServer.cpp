@@ -8,6 +8,7 @@
 #include "http/RequestCounter.h"
 
 #include "app/TextUtils.h"
+#include "mainwindow/ServerSequence.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,8 +190,7 @@ private slots:
     }
 
     // A retry put off while the server was down is not waited for once the server
-    // answers again, also with an HTTP error; the next outage starts from the
-    // usual interval again.
+    // gives a good answer; an HTTP error puts it off further.
     void answerEndsTheLongerWait_data()
     {
         QTest::addColumn<bool>("httpError");
@@ -218,18 +218,72 @@ private slots:
         p->checkNewestAppVersion();
         QTRY_COMPARE_WITH_TIMEOUT(answered.count() + failed.count(), 1, 10000);
         QCOMPARE(failed.count(), httpError ? 1 : 0);
+        if (httpError) {
+            QVERIFY2(sequence->isActive() && sequence->interval() > longWait,
+                     qPrintable(QString::number(sequence->interval())));
+            return;
+        }
         // The sequence goes on at its usual pace (or has sent its next step already).
         QVERIFY2(!sequence->isActive() || sequence->interval() == iv.serverSequenceMs,
                  qPrintable(QString::number(sequence->interval())));
-        if (!httpError) {
-            QTRY_COMPARE_WITH_TIMEOUT(server.count("deviceInfo/query"), 1, 10000);
-            return;
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(server.count("version/appVersion") >= 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.count("deviceInfo/query"), 1, 10000);
+    }
 
-        server.http.close();
-        QTRY_VERIFY_WITH_TIMEOUT(sequence->isActive() && sequence->interval() > iv.serverSequenceMs, 20000);
-        QVERIFY2(sequence->interval() < 2 * longWait, qPrintable(QString::number(sequence->interval())));
+    // A server in trouble answers at once, again and again: with garbage, a
+    // refusal or an error status (a maintenance page, a proxy's error page).
+    // Such a step is asked later and later, as when no server answers: fewer
+    // than 10 requests in 10 s (in the shortened intervals, the same share of
+    // time). A good answer brings the usual pace back.
+    void unusableAnswersAreAskedLaterAndLater_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("good");
+        QTest::addColumn<QString>("next"); // the call the sequence goes on with; empty: none
+
+        QTest::newRow("device-open delay not JSON")
+            << "deviceOpenTime/query" << 200 << QByteArray("{") << MakerServer::ok(QJsonObject{{"id", 2}, {"time", 0}})
+            << "device/register";
+        QTest::newRow("application list not JSON")
+            << "directui/queryAll" << 200 << QByteArray("<html>maintenance</html>")
+            << MakerServer::ok(QJsonArray{QJsonObject{{"id", 1}, {"softwareName", "Editor"}}}) << "";
+        QTest::newRow("registration refused") << "device/register" << 200 << MakerServer::failed()
+                                              << MakerServer::ok(QJsonObject{{"id", 77}}) << "directui/queryAll";
+        QTest::newRow("version: 503") << "version/appVersion" << 503 << QByteArray("down for maintenance")
+                                      << MakerServer::ok(QJsonObject{{"id", 3}, {"version", "2.8.1.0"}})
+                                      << "deviceInfo/query";
+    }
+
+    void unusableAnswersAreAskedLaterAndLater()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, good);
+        QFETCH(QString, next);
+        MakerServer server;
+        server.http.setRoute(MakerServer::path(call), status, body);
+        const auto iv = PresenterFixture::testIntervals();
+        // 10 s at the usual 100 ms pace.
+        const int window = 10000 * iv.serverSequenceMs / MainWindowPresenter::Intervals().serverSequenceMs;
+        Presenter p(iv);
+        QSignalSpy applications(p.presenter.get(), &MainWindowPresenter::signalDirectUIsToInput);
+        p->findChild<ServerSequence *>()->onDeviceReady();
+
+        QTRY_VERIFY_WITH_TIMEOUT(server.count(call) >= 1, 10000);
+        QTest::qWait(window);
+        QVERIFY2(server.count(call) < 10, qPrintable(QString::number(server.count(call))));
+
+        const int before = server.count(call);
+        server.http.setRoute(MakerServer::path(call), 200, good);
+        QTRY_VERIFY_WITH_TIMEOUT(server.count(call) > before, 20000);
+        if (next.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(applications.count(), 1, 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(server.count(next), 1, 10000);
+        QCOMPARE(server.count(call), before + 1);
+        QCOMPARE(p.timer("mHttpControllerTimer")->interval(), iv.serverSequenceMs);
     }
 
     // Without an address of the maker's server nothing is sent, and that is said once.
