@@ -1,5 +1,7 @@
 // Every parser of the server's JSON answers (and of the translation and
-// geolocation answers) on the same arbitrary body.
+// geolocation answers) on the same arbitrary body, and the excerpt of it that a
+// log line shows.
+#include "app/TextUtils.h"
 #include "server/JsonUtils.h"
 
 #include <QByteArray>
@@ -42,5 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A refused answer adds no entry to a list.
     if (!devicesOk && !devices.isEmpty())
         std::abort();
+
+    // The log shows it escaped, within its budget (the quotes and the length aside).
+    for (const int budget : {TextUtils::kLogExcerptBytes, 7}) {
+        for (const QString &shown : {TextUtils::logExcerpt(body, budget).text,
+                                     TextUtils::logExcerpt(QString::fromUtf8(body), budget).text}) {
+            if (shown.toUtf8().size() > budget + 32)
+                std::abort();
+            for (const uint c : shown.toUcs4()) {
+                const QChar::Category category = QChar::category(c);
+                if (!QChar::isPrint(c) || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+                    std::abort();
+            }
+        }
+    }
     return 0;
 }
