@@ -110,8 +110,8 @@ void FocusFollowDialog::initDatas()
     mIsMouseEnter = false;
     mIsButtonSendPress = false;
     mIsButtonEditPress = false;
-    mDictationProgressBar = {ui->mDictationImageMic, 0};
-    mTranslateProgressBar = {ui->mTranslateImageMic, 0};
+    mDictationProgressBar.view = ui->mDictationImageMic;
+    mTranslateProgressBar.view = ui->mTranslateImageMic;
 
     mTimerHideLanguageView = new QTimer(this);
     mTimerHideLanguageView->setInterval(kHideLanguageViewMs);

@@ -90,9 +90,9 @@ void NoFocusFollowDialog::initDatas()
     mIsButtonSendPress = false;
     isEditState = false;
     mIsMouseEnter = false;
-    mDictationProgressBar = {ui->mDictationImageMic, 0};
-    mTranslateProgressBar = {ui->mTranslateImageMic, 0};
-    mSingleKeyProgressBar = {ui->mSingleKeyImageMic, 0};
+    mDictationProgressBar.view = ui->mDictationImageMic;
+    mTranslateProgressBar.view = ui->mTranslateImageMic;
+    mSingleKeyProgressBar.view = ui->mSingleKeyImageMic;
     mChangeTranLanguageDialog = ChangeTranLanguageDialog::getInstance(nullptr);
     mChangeTranMoreLanguageDialog = ChangeTranMoreLanguageDialog::getInstance(nullptr);
 

@@ -1,10 +1,34 @@
 #include "ProgressBar.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QThread>
+#include <QTimer>
 
 #include <cstdlib>
+
+namespace {
+
+void stepOnce(ProgressBar *bar)
+{
+    bar->level += bar->level > bar->target ? -1 : 1;
+    if (bar->level < 4) {
+        bar->view->hide();
+    } else if (bar->picture(bar->view, bar->level)) {
+        bar->view->show();
+    }
+}
+
+void stopStepping(ProgressBar *bar)
+{
+    if (bar->stepper)
+        bar->stepper->stop();
+}
+
+} // namespace
+
+ProgressBar::~ProgressBar()
+{
+    delete stepper.data();
+}
 
 int meterStepWaitMs(int change)
 {
@@ -18,21 +42,32 @@ int meterStepWaitMs(int change)
 void changeVolume(ProgressBar *bar, int level, const MeterPicture &picture)
 {
     bar->target = level;
-    const int wait = meterStepWaitMs(level - bar->level);
-    while (bar->level != bar->target) {
-        QCoreApplication::processEvents();
-        // An event above may have run a newer stepping to its end.
-        if (bar->level == bar->target)
-            break;
-        bar->level += bar->level > bar->target ? -1 : 1;
-        if (bar->level < 4) {
-            bar->view->hide();
-        } else if (picture(bar->view, bar->level)) {
-            bar->view->show();
-        }
-        if (wait > 0)
-            QThread::msleep(wait);
+    bar->picture = picture;
+    if (bar->level == level) {
+        stopStepping(bar);
+        return;
     }
+    const int wait = meterStepWaitMs(level - bar->level);
+    stepOnce(bar);
+    // A change too large for a wait between its steps is taken whole.
+    while (wait == 0 && bar->level != bar->target)
+        stepOnce(bar);
+    if (bar->level == bar->target) {
+        stopStepping(bar);
+        return;
+    }
+    if (!bar->stepper) {
+        // Owned by the view as well, so it never outlives the window's widgets.
+        bar->stepper = new QTimer(bar->view);
+        bar->stepper->setObjectName(QStringLiteral("meterStep"));
+        QObject::connect(bar->stepper, &QTimer::timeout, bar->stepper, [bar] {
+            if (bar->level != bar->target)
+                stepOnce(bar);
+            if (bar->level == bar->target)
+                stopStepping(bar);
+        });
+    }
+    bar->stepper->start(wait);
 }
 
 QString micLevelStyleSheet(MicColour colour, int level)

@@ -122,7 +122,7 @@ void InputDialog::initDatas()
 {
     mIsMouseOnMainWindow = false;
     mIsPaddleWords = false;
-    mProgressBar = ProgressBar{ui->mInputImageMic, 0, 0};
+    mProgressBar.view = ui->mInputImageMic;
     mFocusFollowDialog = FocusFollowDialog::getInstance();
     mNoFocusFollowDialog = NoFocusFollowDialog::getInstance();
     mTextTranslateDialog = TextTranslateDialog::getInstance();

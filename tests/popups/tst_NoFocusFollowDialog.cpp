@@ -219,6 +219,8 @@ private slots:
         QVERIFY(!view->isHidden());
         mPopup->onRecVolume(0);
         QTRY_VERIFY(view->isHidden());
+        for (QTimer *steps : mPopup->findChildren<QTimer *>("meterStep"))
+            QTRY_VERIFY(!steps->isActive());
     }
 
     void pageShift_data()

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 // The text box and label widgets of the voice windows, the stepped level
 // meter, the geometry animation that every voice window shares and the
 // popups' page switch behind a hidden page area.
@@ -25,6 +27,13 @@ private:
     static QString shown(QLabel *view)
     {
         return view->isHidden() ? QStringLiteral("hidden") : view->property("level").toString();
+    }
+
+    // Whether the meter of this label has steps still to take.
+    static bool stepping(QLabel *view)
+    {
+        const auto *timer = view->findChild<QTimer *>("meterStep");
+        return timer && timer->isActive();
     }
 
     static MeterPicture recordingPicture(QStringList *steps)
@@ -167,9 +176,10 @@ private slots:
         ProgressBar bar{&view, from};
         QStringList steps;
         changeVolume(&bar, to, recordingPicture(&steps));
+        QTRY_COMPARE(bar.level, to);
         QCOMPARE(steps, pictures);
-        QCOMPARE(bar.level, to);
         QCOMPARE(shown(&view), end);
+        QVERIFY(!stepping(&view)); // nothing runs once the level is reached
     }
 
     void meterPictureRuleMayLeaveTheLabel()
@@ -178,7 +188,7 @@ private slots:
         view.hide();
         ProgressBar bar{&view, 0};
         changeVolume(&bar, 9, [](QLabel *, int) { return false; });
-        QCOMPARE(bar.level, 9);
+        QTRY_COMPARE(bar.level, 9);
         QVERIFY(view.isHidden()); // a rule that does not apply shows nothing
     }
 
@@ -199,18 +209,100 @@ private slots:
         QCOMPARE(meterStepWaitMs(change), wait);
     }
 
+    // The call takes one step and leaves the others to the event loop: an
+    // event posted before it is not delivered inside it. A change too large
+    // to wait between its steps is taken whole.
+    void meterRunsNoEventsInside_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("afterCall");
+        QTest::newRow("up, stepped on the event loop") << 0 << 12 << 1;
+        QTest::newRow("down, stepped on the event loop") << 12 << 0 << 11;
+        QTest::newRow("too large to wait between the steps") << 0 << 45 << 45;
+        QTest::newRow("same level") << 5 << 5 << 5;
+    }
+
+    void meterRunsNoEventsInside()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, afterCall);
+        QLabel view;
+        ProgressBar bar{&view, from};
+        QStringList steps;
+        bool ran = false;
+        QTimer::singleShot(0, &view, [&ran] { ran = true; });
+        changeVolume(&bar, to, recordingPicture(&steps));
+        QVERIFY(!ran);
+        QCOMPARE(bar.level, afterCall);
+        QCOMPARE(stepping(&view), afterCall != to);
+        QTRY_VERIFY(ran);
+        QTRY_COMPARE(bar.level, to);
+        QVERIFY(!stepping(&view));
+    }
+
+    // A change asked for while another steps replaces it: it steps from where
+    // the record is, with the wait worked out from there.
+    void meterNewestLevelWins_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("wait"); // between the second change's steps; -1: it ends in the call
+        // 0 -> 1, then 1 -> 6: five levels, 7 ms (six from 0 would wait 5 ms).
+        QTest::newRow("up, then a lower level") << 0 << 12 << 6 << QStringList{"4", "5", "6"} << "6" << 7;
+        // 12 -> 11, then 11 -> 9: two levels, 19 ms (three from 12 would wait 12 ms).
+        QTest::newRow("down, then a higher level") << 12 << 0 << 9 << QStringList{"11", "10", "9"} << "9" << 19;
+        QTest::newRow("down, then up again") << 12 << 0 << 12 << QStringList{"11", "12"} << "12" << -1;
+        QTest::newRow("up, then back") << 0 << 12 << 0 << QStringList{} << "hidden" << -1;
+        QTest::newRow("up, then the level reached") << 0 << 12 << 1 << QStringList{} << "hidden" << -1;
+    }
+
     void meterNewestLevelWins()
     {
-        // A tick that arrives while a stepping runs starts another stepping;
-        // the first must not resume towards its older level afterwards.
+        QFETCH(int, from);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, end);
+        QFETCH(int, wait);
         QLabel view;
-        ProgressBar bar{&view, 0};
+        view.setProperty("level", from);
+        view.setVisible(from >= 4);
+        ProgressBar bar{&view, from};
         QStringList steps;
         const MeterPicture picture = recordingPicture(&steps);
-        QTimer::singleShot(0, [&] { changeVolume(&bar, 6, picture); });
-        changeVolume(&bar, 12, picture);
-        QCOMPARE(bar.level, 6);
-        QCOMPARE(shown(&view), QString("6"));
+        changeVolume(&bar, first, picture);
+        changeVolume(&bar, second, picture);
+        if (wait >= 0) {
+            QVERIFY(stepping(&view));
+            QCOMPARE(view.findChild<QTimer *>("meterStep")->interval(), wait);
+        } else {
+            QVERIFY(!stepping(&view));
+        }
+        QTRY_COMPARE(bar.level, second);
+        QVERIFY(!stepping(&view)); // the first change does not resume
+        QCOMPARE(steps, pictures);
+        QCOMPARE(shown(&view), end);
+    }
+
+    // The window's widgets outlive its meter records: a stepping under way
+    // ends with its record and leaves the label alone.
+    void meterStepsEndWithTheirRecord()
+    {
+        QLabel view;
+        QStringList steps;
+        std::unique_ptr<ProgressBar> bar(new ProgressBar{&view, 0});
+        changeVolume(bar.get(), 12, recordingPicture(&steps));
+        QVERIFY(stepping(&view));
+        bar.reset();
+        QVERIFY(!view.findChild<QTimer *>("meterStep"));
+        QTest::qWait(100);
+        QCOMPARE(steps, QStringList{});
+        QVERIFY(view.isHidden());
     }
 
     void micStyleSheets()

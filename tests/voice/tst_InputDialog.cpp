@@ -326,9 +326,13 @@ private slots:
         QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_translation_to_word_mic1.svg"));
         QVERIFY(w("mInputImageMic_0")->styleSheet().contains("voice_translation_to_word_mic1.svg"));
         mBar->changeVolume(8);
-        QVERIFY(w("mInputImageMic")->styleSheet().contains("voice_search_btn_mic_white8.svg"));
+        QTRY_VERIFY(w("mInputImageMic")->styleSheet().contains("voice_search_btn_mic_white8.svg"));
         mBar->changeVolume(0);
-        QVERIFY(w("mInputImageMic")->isHidden());
+        QTRY_VERIFY(w("mInputImageMic")->isHidden());
+        // The meter's steps rest once it reached its level.
+        auto *steps = w("mInputImageMic")->findChild<QTimer *>("meterStep");
+        QVERIFY(steps);
+        QTRY_VERIFY(!steps->isActive());
     }
 
     void languageLabel_data()
