@@ -130,11 +130,8 @@ X11ClientSync::Client &X11ClientSync::client(unsigned long window)
     if (found == mClients.end()) {
         found = mClients.insert(window, Client());
         // Window 0 stands for keys that went to no known window: a guard times them.
-        if (window) {
+        if (window)
             speaks(window, &found->pings);
-            // Its DestroyNotify tells that nothing more needs confirming there.
-            XSelectInput(mDisplay, window, StructureNotifyMask);
-        }
     }
     return *found;
 }
@@ -174,6 +171,15 @@ X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
     // operation), would leave the root window listened to while the backend
     // sleeps. The next wait pings such a window again.
     listen(false);
+    // Not heard going away while unwatched: a window with nothing left to
+    // confirm is forgotten, so its number, given to a new window, starts afresh.
+    for (auto it = mClients.begin(); it != mClients.end();) {
+        // One timed by the guard keeps its count.
+        if (!it->borrowed && !it->silent && (it->pings || it->characters == 0))
+            it = mClients.erase(it);
+        else
+            ++it;
+    }
     return result;
 }
 
@@ -239,12 +245,24 @@ X11ClientSync::Result X11ClientSync::wait(unsigned long window, unsigned long ty
 {
     if (gone(window) || !mClients.value(window).borrowed)
         return Result::Confirmed;
+    // Selected before the look below: a window that goes away after it sends us its DestroyNotify.
+    if (window)
+        XSelectInput(mDisplay, window, StructureNotifyMask);
     XWindowAttributes attributes;
     if (window && !XGetWindowAttributes(mDisplay, window, &attributes)) {
-        // Gone before its DestroyNotify could be asked for.
+        // Gone already.
         mClients.remove(window);
         return Result::Confirmed;
     }
+    const Result result = waitUntilConfirmed(window, typingInto);
+    // Its moves and changes would otherwise queue up for us while we sleep.
+    if (window && !gone(window))
+        XSelectInput(mDisplay, window, NoEventMask);
+    return result;
+}
+
+X11ClientSync::Result X11ClientSync::waitUntilConfirmed(unsigned long window, unsigned long typingInto)
+{
     if (mClients.value(window).pings && !mClients.value(window).awaiting)
         sendPing(window, mClients[window]);
 

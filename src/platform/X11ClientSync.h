@@ -16,6 +16,7 @@ struct _XDisplay;
 // pass, gets a time guard instead, long enough for the slowest client measured,
 // and is still pinged: its next answer ends the guard and puts it back on the
 // ping pace.
+// A window's own events are listened to only while it is waited for.
 // Not thread-safe: used by the thread that owns the connection.
 class X11ClientSync
 {
@@ -81,7 +82,9 @@ private:
     // confirm() waits for them: the selection brings every window's comings
     // and goings too, which nobody would read while the backend sleeps.
     void listen(bool on);
+    // Selects window's own structure events (its going away) for the wait only.
     Result wait(unsigned long window, unsigned long typingInto);
+    Result waitUntilConfirmed(unsigned long window, unsigned long typingInto);
 
     _XDisplay *mDisplay;
     int mStallLimitMs;

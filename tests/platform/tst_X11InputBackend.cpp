@@ -205,6 +205,25 @@ void windowsComeAndGo(const QByteArray &display, int count)
     XCloseDisplay(dpy);
 }
 
+// Moves the focused window count times, as a user dragging it about: each
+// move goes to the window manager, which tells the window where it is now.
+void moveFocusedWindow(const QByteArray &display, int count)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return;
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &window, &revert);
+    for (int i = 0; i < count; ++i) {
+        XMoveWindow(dpy, window, 100 + (i % 2) * 40, 80);
+        if (i % 100 == 99)
+            XSync(dpy, False);
+    }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
 // The Qt typing target, built next to the test.
 QString typingTargetProgram()
 {
@@ -769,17 +788,31 @@ private slots:
         QCOMPARE(mBackend->queuedEvents(), 0);
     }
 
-    // A backend that waits for no answer is told nothing of the windows that
-    // come and go on the desktop: it would not read it while it sleeps, and the
-    // display would keep all of it for it.
+    // A backend that waits for no answer is told nothing of what happens on
+    // the desktop: it would not read it while it sleeps, and the display would
+    // keep all of it for it. Neither of the windows that come and go, nor of
+    // the moves of a window it typed into.
+    void idleBackendHearsNothingOfOtherWindows_data()
+    {
+        QTest::addColumn<bool>("moveTheWindowTypedInto");
+        QTest::newRow("windows come and go") << false;
+        QTest::newRow("the window typed into moves 2,000 times") << true;
+    }
+
     void idleBackendHearsNothingOfOtherWindows()
     {
+        QFETCH(bool, moveTheWindowTypedInto);
         REQUIRE_CLIENT("qt");
         WinUtils::getInstance()->sendInput(QString::fromUtf8("空闲"));
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("空闲"), 30000);
         mBackend->restoreKeymap();
         const int before = mBackend->counters().otherEvents;
-        windowsComeAndGo(mXvfb.display(), 100);
+        if (moveTheWindowTypedInto) {
+            moveFocusedWindow(mXvfb.display(), 2000);
+            QVERIFY(mXvfb.waitForWindowManager(60000));
+        } else {
+            windowsComeAndGo(mXvfb.display(), 100);
+        }
         // An operation reads whatever the display sent meanwhile.
         WinUtils::getInstance()->sendInput(QStringLiteral("a"));
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), QString::fromUtf8("空闲a"), 30000);
