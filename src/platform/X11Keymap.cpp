@@ -297,6 +297,19 @@ unsigned X11Keymap::modifiersOf(int keycode) const
     return d->xkb->map->modmap[keycode];
 }
 
+QVector<X11TypingPlanner::SpareChange> X11Keymap::carried() const
+{
+    QVector<X11TypingPlanner::SpareChange> carried;
+    for (auto it = d->borrowed.cbegin(); it != d->borrowed.cend(); ++it) {
+        X11TypingPlanner::SpareChange change;
+        change.keycode = it.key();
+        change.symbols[0] = quint32(it->first);
+        change.symbols[1] = quint32(it->second);
+        carried.append(change);
+    }
+    return carried;
+}
+
 bool X11Keymap::apply(const QVector<X11TypingPlanner::SpareChange> &changes)
 {
     if (!d->xkb || changes.isEmpty())

@@ -49,6 +49,9 @@ public:
     // Modifier bits a key sets (the modifier map).
     unsigned modifiersOf(int keycode) const;
 
+    // The spare keycodes that carry borrowed symbols now, with those symbols.
+    QVector<X11TypingPlanner::SpareChange> carried() const;
+
     // Gives the spare keycodes their new symbols in one keymap change; a
     // keycode whose symbols are both 0 gets back what it had at the start.
     bool apply(const QVector<X11TypingPlanner::SpareChange> &changes);

@@ -65,7 +65,7 @@ QVector<X11TypingPlanner::Segment> X11TypingPlanner::plan(const QVector<quint32>
     auto pickCell = [&]() {
         int best = -1;
         for (int c = 0; c < cells; ++c) {
-            if (c % 2 >= levels() || pinned.at(c) || mSpares.at(c / 2).held > 0)
+            if (c % 2 >= levels() || pinned.at(c) || mSpares.at(c / 2).fixed())
                 continue;
             const bool empty = mSpares.at(c / 2).symbols[c % 2] == 0;
             if (empty)
@@ -130,7 +130,7 @@ int X11TypingPlanner::keycodeForKey(quint32 symbol, SpareChange *change)
     for (Spare &spare : mSpares) {
         if (spare.symbols[0] == symbol && spare.symbols[1] == symbol)
             return spare.keycode;
-        if (spare.held > 0)
+        if (spare.fixed())
             continue;
         const bool empty = spare.symbols[0] == 0 && spare.symbols[1] == 0;
         if (!chosen || (empty && !(chosen->symbols[0] == 0 && chosen->symbols[1] == 0)))
@@ -154,11 +154,31 @@ void X11TypingPlanner::press(int keycode, bool down)
     }
 }
 
+void X11TypingPlanner::setKept(const QVector<int> &keycodes)
+{
+    for (Spare &spare : mSpares)
+        spare.kept = keycodes.contains(spare.keycode);
+}
+
+void X11TypingPlanner::setCarried(const QVector<SpareChange> &carried)
+{
+    for (Spare &spare : mSpares) {
+        spare.symbols[0] = 0;
+        spare.symbols[1] = 0;
+        for (const SpareChange &change : carried) {
+            if (change.keycode == spare.keycode) {
+                spare.symbols[0] = change.symbols[0];
+                spare.symbols[1] = change.symbols[1];
+            }
+        }
+    }
+}
+
 QVector<X11TypingPlanner::SpareChange> X11TypingPlanner::giveBack()
 {
     QVector<SpareChange> changes;
     for (Spare &spare : mSpares) {
-        if (spare.held > 0 || (spare.symbols[0] == 0 && spare.symbols[1] == 0))
+        if (spare.fixed() || (spare.symbols[0] == 0 && spare.symbols[1] == 0))
             continue;
         spare.symbols[0] = 0;
         spare.symbols[1] = 0;

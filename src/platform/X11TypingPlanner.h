@@ -49,8 +49,16 @@ public:
     int keycodeForKey(quint32 symbol, SpareChange *change);
     // Presses and releases on spare keycodes: a held one keeps its symbols.
     void press(int keycode, bool down);
+    // Spare keycodes whose symbols must stay as they are (keys on them that a
+    // window has not read yet): what they carry may still be typed, but they
+    // get no other symbol and are not given back.
+    void setKept(const QVector<int> &keycodes);
 
-    // Every spare keycode that carries a symbol and is not held, set to none.
+    // What the spare keycodes carry in fact (those not listed: nothing), after
+    // a plan that did not go out whole.
+    void setCarried(const QVector<SpareChange> &carried);
+
+    // Every spare keycode that carries a symbol and is neither held nor kept, set to none.
     QVector<SpareChange> giveBack();
 
     // Spare keycodes that carry a symbol now.
@@ -62,6 +70,8 @@ private:
         int keycode = 0;
         quint32 symbols[2] = {0, 0};
         int held = 0;
+        bool kept = false;
+        bool fixed() const { return held > 0 || kept; }
     };
 
     int cellOf(quint32 symbol) const;

@@ -165,6 +165,32 @@ private slots:
         QCOMPARE(back.first().keycode, 250);
         QCOMPARE(planner.borrowed(), 0);
     }
+
+    // Keys a window has not read yet keep their keycode's symbols: a text may
+    // type what such a keycode carries but gives it no other symbol, and the
+    // give-back leaves it. After a text that did not go out whole, the
+    // planner is told what the map really holds.
+    void keptKeycodeKeepsItsSymbols()
+    {
+        X11TypingPlanner planner(spareKeycodes(2));
+        planner.plan(symbols("一二三四"));
+        planner.setKept({250});
+        QCOMPARE(describe(planner.plan(symbols("一五六"))), QStringLiteral("{251=五/六} 250 251 251+"));
+        X11TypingPlanner::Segment back;
+        back.changes = planner.giveBack();
+        QCOMPARE(describe({back}), QStringLiteral("{251=-/-}"));
+        QCOMPARE(planner.borrowed(), 1);
+
+        // The map holds less than the plan went for: 250 carries 七 alone.
+        X11TypingPlanner::SpareChange carried;
+        carried.keycode = 250;
+        carried.symbols[0] = U'七';
+        planner.setCarried({carried});
+        QCOMPARE(describe(planner.plan(symbols("七一"))), QStringLiteral("{251=一/-} 250 251"));
+        planner.setKept({});
+        QCOMPARE(planner.giveBack().size(), 2);
+        QCOMPARE(planner.borrowed(), 0);
+    }
 };
 
 VELMORA_TEST(tst_X11TypingPlanner)
