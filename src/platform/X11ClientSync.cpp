@@ -136,11 +136,14 @@ X11ClientSync::Client &X11ClientSync::client(unsigned long window)
     return *found;
 }
 
-void X11ClientSync::sent(unsigned long window, int characters, bool borrowed)
+void X11ClientSync::sent(unsigned long window, int characters, const QVector<int> &spareKeycodes)
 {
     Client &c = client(window);
     c.characters += characters;
-    c.borrowed = c.borrowed || borrowed;
+    for (const int keycode : spareKeycodes) {
+        if (!c.unread.contains(keycode))
+            c.unread.append(keycode);
+    }
     c.awaiting = 0;
     c.sinceSent.start();
 }
@@ -148,18 +151,60 @@ void X11ClientSync::sent(unsigned long window, int characters, bool borrowed)
 bool X11ClientSync::pending() const
 {
     for (const Client &c : mClients) {
-        if (c.borrowed)
+        if (!c.unread.isEmpty() && !c.silent)
             return true;
     }
     return false;
 }
 
-X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
+bool X11ClientSync::silent(unsigned long window) const
+{
+    const auto found = mClients.constFind(window);
+    return found != mClients.constEnd() && found->silent;
+}
+
+QVector<int> X11ClientSync::kept() const
+{
+    QVector<int> keycodes;
+    for (const Client &c : mClients) {
+        if (!c.silent)
+            continue;
+        for (const int keycode : c.unread) {
+            if (!keycodes.contains(keycode))
+                keycodes.append(keycode);
+        }
+    }
+    return keycodes;
+}
+
+X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto, bool silentToo)
+{
+    QList<unsigned long> windows;
+    for (auto it = mClients.cbegin(); it != mClients.cend(); ++it) {
+        if (!it->unread.isEmpty() && (silentToo || !it->silent))
+            windows.append(it.key());
+    }
+    return waitFor(windows, typingInto);
+}
+
+X11ClientSync::Result X11ClientSync::answer(unsigned long window)
+{
+    return waitFor({window}, window);
+}
+
+void X11ClientSync::abandon()
+{
+    for (Client &c : mClients) {
+        c.unread.clear();
+        c.characters = 0;
+    }
+}
+
+X11ClientSync::Result X11ClientSync::waitFor(const QList<unsigned long> &windows, unsigned long typingInto)
 {
     QElapsedTimer waited;
     waited.start();
     Result result = Result::Confirmed;
-    const QList<unsigned long> windows = mClients.keys();
     for (const unsigned long window : windows) {
         result = wait(window, typingInto);
         if (result != Result::Confirmed)
@@ -175,21 +220,12 @@ X11ClientSync::Result X11ClientSync::confirm(unsigned long typingInto)
     // confirm is forgotten, so its number, given to a new window, starts afresh.
     for (auto it = mClients.begin(); it != mClients.end();) {
         // One timed by the guard keeps its count.
-        if (!it->borrowed && !it->silent && (it->pings || it->characters == 0))
+        if (it->settled() && (it->pings || it->characters == 0))
             it = mClients.erase(it);
         else
             ++it;
     }
     return result;
-}
-
-void X11ClientSync::abandon(unsigned long window)
-{
-    auto found = mClients.find(window);
-    if (found != mClients.end()) {
-        found->borrowed = false;
-        found->characters = 0;
-    }
 }
 
 void X11ClientSync::sendPing(unsigned long window, Client &c)
@@ -218,14 +254,12 @@ void X11ClientSync::readEvents()
             auto found = mClients.find(Window(event.xclient.data.l[2]));
             if (found == mClients.end())
                 continue;
-            // Any answer shows the window alive again; one to our latest ping
-            // also shows it has read every key sent before that ping. The
-            // window manager pings too, with its own stamps: its answer may
-            // come before the client has read our keys.
-            found->silent = false;
+            // An answer to our latest ping shows the window has read every
+            // key sent before that ping. The window manager pings too, with
+            // its own stamps: its answer may come before the client has read
+            // our keys, and says nothing about them.
             if (found->awaiting && event.xclient.data.l[1] == found->awaiting) {
-                found->borrowed = false;
-                found->characters = 0;
+                found->confirmed();
                 ++mAnswered;
             }
             continue;
@@ -243,7 +277,7 @@ void X11ClientSync::readEvents()
 
 X11ClientSync::Result X11ClientSync::wait(unsigned long window, unsigned long typingInto)
 {
-    if (gone(window) || !mClients.value(window).borrowed)
+    if (gone(window) || mClients.value(window).settled())
         return Result::Confirmed;
     // Selected before the look below: a window that goes away after it sends us its DestroyNotify.
     if (window)
@@ -270,32 +304,28 @@ X11ClientSync::Result X11ClientSync::waitUntilConfirmed(unsigned long window, un
     QDeadlineTimer focusCheckAt(kFocusCheckMs);
     for (;;) {
         readEvents();
-        if (gone(window) || !mClients.value(window).borrowed)
+        if (gone(window) || mClients.value(window).settled())
             return Result::Confirmed;
         Client &c = mClients[window];
         if (mInterrupted && mInterrupted())
             return Result::Interrupted;
 
         qint64 remaining = 0;
-        if (!c.pings || c.silent) {
+        if (!c.pings) {
             remaining = kGuardBaseMs + qint64(kGuardPerCharacterMs) * c.characters - c.sinceSent.elapsed();
             if (remaining <= 0) {
-                c.borrowed = false;
-                c.characters = 0;
+                c.confirmed();
                 ++mGuarded;
                 return Result::Confirmed;
             }
         } else {
             remaining = stallAt.remainingTime();
             if (remaining <= 0) {
+                // What it has not read stays readable: its keycodes are kept
+                // until it answers or goes away.
                 ++mMissed;
                 c.silent = true;
-                if (window == typingInto)
-                    return Result::Stalled;
-                qCWarning(lcPlatform) << "X11 input: a window that was typed into did not answer; its keys are taken as read";
-                c.borrowed = false;
-                c.characters = 0;
-                return Result::Confirmed;
+                return window == typingInto ? Result::Stalled : Result::Confirmed;
             }
         }
         if (window == typingInto && focusCheckAt.hasExpired()) {

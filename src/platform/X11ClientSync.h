@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
+#include <QVector>
 
 #include <functional>
 
@@ -11,18 +13,19 @@ struct _XDisplay;
 // them, so the keyboard map may change under those keys. A client handles its
 // events in order: once it answers a _NET_WM_PING sent after the keys, it has
 // decoded each of them with the map of its moment. A client that stops
-// answering is waited for up to the stall limit; past it the caller gives up
-// on it. A window that does not take part in pings, or that once let the limit
-// pass, gets a time guard instead, long enough for the slowest client measured,
-// and is still pinged: its next answer ends the guard and puts it back on the
-// ping pace.
+// answering is waited for up to the stall limit. One that lets it pass is
+// silent: the keycodes it has not read keep their symbols (kept()) until it
+// answers again or goes away, so whatever it reads when it goes on is what was
+// sent; a text for it waits for that answer first. A window that does not
+// take part in pings gets a time guard instead, long enough for the slowest
+// client measured.
 // A window's own events are listened to only while it is waited for.
 // Not thread-safe: used by the thread that owns the connection.
 class X11ClientSync
 {
 public:
     enum class Result {
-        Confirmed,   // every window that got borrowed keys has read them (or is gone)
+        Confirmed,   // every window waited for has read its keys, is gone, or keeps its keycodes (silent)
         Stalled,     // the typing window did not answer within the stall limit
         FocusLost,   // the typing window lost the keyboard focus while we waited
         Interrupted, // the interruption check asked to stop waiting
@@ -39,17 +42,25 @@ public:
     // The window the keyboard focus types into: the focused client's top-level
     // window (the one that answers pings when it takes part in them); 0 for none.
     unsigned long focusTarget();
-    // Notes that characters went to window; borrowed: some of them on borrowed keycodes.
-    void sent(unsigned long window, int characters, bool borrowed);
-    // Whether some window still has to confirm keys on borrowed keycodes.
+    // Notes that characters went to window, spareKeycodes being the spare
+    // keycodes among their keys.
+    void sent(unsigned long window, int characters, const QVector<int> &spareKeycodes);
+    // Whether a window that is not silent still has to confirm keys on spare keycodes.
     bool pending() const;
-    // Waits until every window with unconfirmed borrowed keys has read them.
-    // typingInto, when not 0, is the window of the running operation: its
-    // stall and focus loss end the wait. Other windows past the limit count as
-    // confirmed (the caller cannot wait for ever on a window it no longer types into).
-    Result confirm(unsigned long typingInto);
-    // Takes what window has not confirmed as lost: nothing waits for it any more.
-    void abandon(unsigned long window);
+    // Whether window let the limit pass and has not answered since.
+    bool silent(unsigned long window) const;
+    // The spare keycodes that silent windows have not read: they must keep their symbols.
+    QVector<int> kept() const;
+    // Waits until every window with unconfirmed keys on spare keycodes has
+    // read them; silent ones only when silentToo (their answer frees their
+    // kept keycodes). typingInto, when not 0, is the window of the running
+    // operation: its stall and focus loss end the wait. Another window that
+    // lets the limit pass becomes silent, and its keycodes are kept.
+    Result confirm(unsigned long typingInto, bool silentToo = false);
+    // Waits for a silent window to answer again, as confirm() waits for typingInto.
+    Result answer(unsigned long window);
+    // Takes every unconfirmed key as lost (the keycodes go back without waiting).
+    void abandon();
 
     // Reads what the connection has received: answers and windows gone are
     // noted, the rest goes to the event handler.
@@ -58,7 +69,7 @@ public:
     int answered() const { return mAnswered; }
     int missed() const { return mMissed; }
     int guarded() const { return mGuarded; }
-    // Time spent in confirm() so far.
+    // Time spent waiting so far.
     qint64 waitedMs() const { return mWaitedMs; }
 
 private:
@@ -66,10 +77,20 @@ private:
     {
         bool pings = false;
         bool silent = false;
-        bool borrowed = false;
+        // Spare keycodes among the keys sent since the last confirmation.
+        QVector<int> unread;
+        // Keys of any kind sent since then, for the guard.
         int characters = 0;
         long awaiting = 0; // stamp of the ping whose answer would confirm everything sent so far
         QElapsedTimer sinceSent;
+
+        bool settled() const { return unread.isEmpty() && !silent; }
+        void confirmed()
+        {
+            silent = false;
+            unread.clear();
+            characters = 0;
+        }
     };
 
     unsigned long walkToTarget(unsigned long focus);
@@ -79,9 +100,12 @@ private:
     void sendPing(unsigned long window, Client &client);
     bool gone(unsigned long window) const { return !mClients.contains(window); }
     // Selects on the root window what the clients' answers need, only while
-    // confirm() waits for them: the selection brings every window's comings
-    // and goings too, which nobody would read while the backend sleeps.
+    // a wait runs: the selection brings every window's comings and goings
+    // too, which nobody would read while the backend sleeps.
     void listen(bool on);
+    // Waits for the windows in turn; then stops listening and forgets the
+    // windows with nothing left to confirm.
+    Result waitFor(const QList<unsigned long> &windows, unsigned long typingInto);
     // Selects window's own structure events (its going away) for the wait only.
     Result wait(unsigned long window, unsigned long typingInto);
     Result waitUntilConfirmed(unsigned long window, unsigned long typingInto);

@@ -210,7 +210,7 @@ struct X11InputBackend::Private
                     {
                         ErrorHandlerScope errors(display);
                         idleGiveBack = true;
-                        giveBack();
+                        giveBack(true);
                         idleGiveBack = false;
                     }
                     finishOperation();
@@ -265,7 +265,7 @@ struct X11InputBackend::Private
             pressKeysym(XK_Delete, false);
             break;
         case Operation::GiveBack:
-            giveBack();
+            giveBack(true);
             break;
         case Operation::GiveBackNow:
         case Operation::Stop:
@@ -313,36 +313,69 @@ struct X11InputBackend::Private
         // focus meanwhile, and the next keys would go to another one.
         if (typingInto && clientSync->focusTarget() != typingInto)
             return X11ClientSync::Result::FocusLost;
-        if (keymap->apply(changes)) {
-            QMutexLocker lock(&mutex);
-            ++counters.keymapChanges;
-        }
+        applyChanges(changes);
         return X11ClientSync::Result::Confirmed;
     }
 
-    void giveBack()
+    // Gives back every borrowed keycode that no window still has to read.
+    // silentToo: windows that let the limit pass are waited for as well (once
+    // more, up to the limit); what they keep is tried again later.
+    void giveBack(bool silentToo)
     {
         restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
         if (planner.borrowed() == 0)
             return;
         // Given way to a new operation: it may use what is borrowed. Quitting
         // waits for no client.
-        if (clientSync->pending() && clientSync->confirm(0) != X11ClientSync::Result::Confirmed && !urgent) {
-            restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
+        if (clientSync->confirm(0, silentToo) != X11ClientSync::Result::Confirmed) {
+            if (!urgent)
+                restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
+            else
+                forceGiveBack();
             return;
         }
-        forceGiveBack();
+        planner.setKept(clientSync->kept());
+        applyChanges(planner.giveBack());
+        if (planner.borrowed() > 0)
+            restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
     }
 
     // Without waiting for any client: what one has not read is lost to it anyway.
     void forceGiveBack()
     {
-        const QVector<X11TypingPlanner::SpareChange> changes = planner.giveBack();
+        clientSync->abandon();
+        planner.setKept({});
+        applyChanges(planner.giveBack());
+        restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+
+    void applyChanges(const QVector<X11TypingPlanner::SpareChange> &changes)
+    {
         if (!changes.isEmpty() && keymap->apply(changes)) {
             QMutexLocker lock(&mutex);
             ++counters.keymapChanges;
         }
-        restoreAt = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+
+    // Plans (plan() answers whether its plan changes the map) around the
+    // keycodes that silent windows keep. Before such a plan goes ahead, the
+    // windows still reading keys are waited for: one that lets the limit pass
+    // keeps its keycodes too, and the plan is made again without them.
+    template <typename Plan>
+    X11ClientSync::Result planAroundUnread(unsigned long typingInto, Plan plan)
+    {
+        const X11TypingPlanner unplanned = planner;
+        const QVector<int> kept = clientSync->kept();
+        planner.setKept(kept);
+        if (!plan() || !clientSync->pending())
+            return X11ClientSync::Result::Confirmed;
+        const X11ClientSync::Result result = clientSync->confirm(typingInto);
+        if (result == X11ClientSync::Result::Confirmed && clientSync->kept() != kept) {
+            planner = unplanned;
+            planner.setKept(clientSync->kept());
+            plan();
+        }
+        return result;
     }
 
     void giveBackNow()
@@ -366,7 +399,10 @@ struct X11InputBackend::Private
         const unsigned long target = clientSync->focusTarget();
         if (keycode == 0) {
             X11TypingPlanner::SpareChange change;
-            keycode = planner.keycodeForKey(quint32(keysym), &change);
+            planAroundUnread(0, [&] {
+                keycode = planner.keycodeForKey(quint32(keysym), &change);
+                return change.keycode != 0;
+            });
             if (change.keycode != 0)
                 changeKeymap({change});
             if (keycode == 0) {
@@ -376,7 +412,7 @@ struct X11InputBackend::Private
             planner.press(keycode, down);
         }
         fakeKey(keycode, down);
-        clientSync->sent(target, 1, keymap->isSpare(keycode));
+        clientSync->sent(target, 1, keymap->isSpare(keycode) ? QVector<int>{keycode} : QVector<int>());
     }
 
     void postKey(const InputKeyEvent &event)
@@ -506,6 +542,15 @@ struct X11InputBackend::Private
             return;
         keymap->refresh();
         const unsigned long target = clientSync->focusTarget();
+        // A window that let the limit pass gets nothing until it answers
+        // again: typed blind, the text would reach it wrong.
+        if (clientSync->silent(target)) {
+            const X11ClientSync::Result answered = clientSync->answer(target);
+            if (answered != X11ClientSync::Result::Confirmed) {
+                reportCut(answered, points.size());
+                return;
+            }
+        }
 
         XkbStateRec state{};
         XkbGetState(display, XkbUseCoreKbd, &state);
@@ -537,9 +582,15 @@ struct X11InputBackend::Private
         for (const char32_t point : points)
             symbols.append(keysymForCodePoint(point));
         int dropped = 0;
-        const QVector<X11TypingPlanner::Segment> segments = planner.plan(symbols, &dropped);
-
-        X11ClientSync::Result cut = X11ClientSync::Result::Confirmed;
+        QVector<X11TypingPlanner::Segment> segments;
+        X11ClientSync::Result cut = planAroundUnread(target, [&] {
+            segments = planner.plan(symbols, &dropped);
+            for (const X11TypingPlanner::Segment &segment : segments) {
+                if (!segment.changes.isEmpty())
+                    return true;
+            }
+            return false;
+        });
         int left = 0;
         for (const X11TypingPlanner::Segment &segment : segments) {
             if (cut == X11ClientSync::Result::Confirmed && !segment.changes.isEmpty())
@@ -549,7 +600,7 @@ struct X11InputBackend::Private
                 continue;
             }
             bool shifted = false;
-            bool borrowedKeys = false;
+            QVector<int> spares;
             for (const X11TypingPlanner::Stroke &stroke : segment.strokes) {
                 if (stroke.shift != shifted) {
                     fakeKey(shiftKey, stroke.shift);
@@ -557,11 +608,12 @@ struct X11InputBackend::Private
                 }
                 fakeKey(stroke.keycode, true);
                 fakeKey(stroke.keycode, false);
-                borrowedKeys = borrowedKeys || keymap->isSpare(stroke.keycode);
+                if (keymap->isSpare(stroke.keycode) && !spares.contains(stroke.keycode))
+                    spares.append(stroke.keycode);
             }
             if (shifted)
                 fakeKey(shiftKey, false);
-            clientSync->sent(target, segment.strokes.size(), borrowedKeys);
+            clientSync->sent(target, segment.strokes.size(), spares);
             XFlush(display);
         }
 
@@ -580,14 +632,13 @@ struct X11InputBackend::Private
         if (cut == X11ClientSync::Result::Confirmed)
             return;
         reportCut(cut, left);
-        if (cut == X11ClientSync::Result::Stalled)
-            clientSync->abandon(target);
-        // The planner counts the dropped part's keycodes as mapped: they go
-        // back now, so what it counts is again what the map holds.
+        // The planner counts the dropped part's symbols as mapped: it learns
+        // what the map holds, and what the window has not read stays there.
+        planner.setCarried(keymap->carried());
         if (cut == X11ClientSync::Result::Interrupted)
             forceGiveBack();
         else
-            giveBack();
+            giveBack(false);
     }
 
     void showDesktop()

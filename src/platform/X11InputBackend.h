@@ -16,7 +16,10 @@
 // it has answered a ping sent after its use, so each key is decoded with the
 // map of its moment; the queue waits for that (up to the stall limit) rather
 // than change the map under a client that has not read its keys. Past the
-// limit, or when the window loses the focus or goes away, the rest of that
+// limit the rest of that text is dropped; the keycodes that window has not
+// read keep their symbols until it answers or goes away, so it reads what was
+// sent, and a text for it waits for that answer first (past the limit it is
+// dropped too). When the window loses the focus or goes away, the rest of the
 // text is dropped and the keycodes are given back. Caps Lock and held
 // modifiers are released around a text; a modifier is pressed again after it
 // only while the user still holds it on a keyboard. The spare keycodes are
@@ -73,6 +76,8 @@ public:
 
     // Puts every borrowed spare keycode back to no symbol once what is queued
     // has gone out and the clients have read their keys, and waits for that.
+    // Keycodes of a window that does not answer within the limit stay borrowed
+    // until it does or goes away.
     void restoreKeymap();
     // Quitting: typing that would have to wait for a client is dropped, and
     // the keycodes go back without waiting for any client. Waits for that.

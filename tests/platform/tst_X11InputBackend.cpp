@@ -224,6 +224,19 @@ void moveFocusedWindow(const QByteArray &display, int count)
     XCloseDisplay(dpy);
 }
 
+// The counts of the "characters left out: N" lines, in order.
+QVector<int> charactersLeftOut(const LogCapture &log)
+{
+    const QString mark = QStringLiteral("characters left out:");
+    QVector<int> counts;
+    for (const QString &line : log.lines()) {
+        const int at = line.indexOf(mark);
+        if (at >= 0)
+            counts << line.mid(at + mark.size()).trimmed().toInt();
+    }
+    return counts;
+}
+
 // The Qt typing target, built next to the test.
 QString typingTargetProgram()
 {
@@ -276,6 +289,7 @@ private:
     QVector<quint32> mMapAtStart;
     QByteArray mXkbAtStart;
     int mSparesAtStart = 0;
+    int mStallMs = 0;
 
     // A short stall limit, for the rows that let a client pass it; still
     // well above the guard for a segment (about 0.75 s).
@@ -307,6 +321,7 @@ private:
     bool openBackend(const X11InputBackend::Limits &limits)
     {
         closeBackend();
+        mStallMs = limits.stallMs;
         std::unique_ptr<X11InputBackend> backend = X11InputBackend::open(mXvfb.display(), limits);
         if (!backend) {
             mError = QStringLiteral("the backend did not open the display");
@@ -397,6 +412,16 @@ private:
     }
 
 private slots:
+    // A row that fails half-way leaves neither a stopped client nor a short
+    // limit to the rows after it.
+    void cleanup()
+    {
+        if (mTarget.isRunning())
+            mTarget.resume();
+        if (mBackend && mStallMs != X11InputBackend::Limits().stallMs)
+            openBackend(X11InputBackend::Limits());
+    }
+
     void codePoints_data()
     {
         QTest::addColumn<QString>("text");
@@ -597,8 +622,9 @@ private slots:
         QCOMPARE(mBackend->counters().charactersDropped, before.charactersDropped);
     }
 
-    // Past the stall limit the rest of the text is dropped with one log line,
-    // and the keyboard map is given back without waiting any longer for the client.
+    // Past the stall limit the rest of the text is dropped with one log line.
+    // The keycodes the client has not read keep their symbols until it goes
+    // on and answers; then the keyboard map is given back exactly.
     void clientStoppedPastTheLimitLosesTheRest()
     {
         REQUIRE_DISPLAY();
@@ -612,8 +638,7 @@ private slots:
 
         QCOMPARE(log.count(QStringLiteral("characters left out")), 1);
         QCOMPARE(log.lines(QtWarningMsg).size(), 1);
-        QCOMPARE(mBackend->borrowedKeycodes(), 0);
-        QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
+        QVERIFY(mBackend->borrowedKeycodes() > 0);
         const X11InputBackend::Counters after = mBackend->counters();
         QCOMPARE(after.pingsMissed, before.pingsMissed + 1);
         QVERIFY(after.charactersDropped > before.charactersDropped);
@@ -621,6 +646,9 @@ private slots:
         mTarget.resume();
         const QString received = targetText();
         QVERIFY2(received.size() < text.size(), qPrintable(typingReport(received, text)));
+        QTRY_COMPARE_WITH_TIMEOUT(mBackend->borrowedKeycodes(), 0, 30000);
+        QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
+        QCOMPARE(log.lines(QtWarningMsg).size(), 1);
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
 
@@ -687,6 +715,70 @@ private slots:
         mTarget.resume();
         QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
                                   60000);
+        QVERIFY(openBackend(X11InputBackend::Limits()));
+    }
+
+    // A client stopped past the limit in the middle of a text is sent a second
+    // text while it is still stopped (it gets none of it: past the limit again
+    // the text is dropped), or once it goes on but is still busy working
+    // through what came meanwhile (here it stops again for a moment, within
+    // the limit: the text waits for its answer and arrives whole). Whatever it
+    // reads once it goes on is, text by text, what was sent: the first part
+    // of each text, the rest counted by its "characters left out" line. A last
+    // text shows nothing else arrived meanwhile; then the map is given back exactly.
+    void windowThatMissedAPingReadsOnlyWhatWasSent_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("stillStopped");
+        QTest::newRow("qt, the second text while it is still stopped") << "qt" << true;
+        QTest::newRow("gtk, the second text while it is still stopped") << "gtk" << true;
+        QTest::newRow("gtk, the second text while it is still busy") << "gtk" << false;
+    }
+
+    void windowThatMissedAPingReadsOnlyWhatWasSent()
+    {
+        QFETCH(QString, client);
+        QFETCH(bool, stillStopped);
+        REQUIRE_DISPLAY();
+        QVERIFY2(openBackend(shortLimits()), qPrintable(mError));
+        REQUIRE_CLIENT(client);
+        LogCapture log;
+        const QStringList texts = {velmora_x11::wideText(1500, 400), velmora_x11::wideText(600, 300),
+                                   velmora_x11::mixedText(80)};
+        QVERIFY(stopClientMidText(texts.at(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+        QCOMPARE(charactersLeftOut(log).size(), 1);
+
+        WinUtils *w = WinUtils::getInstance();
+        if (stillStopped) {
+            w->sendInput(texts.at(1));
+            QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+            QCOMPARE(charactersLeftOut(log).size(), 2);
+            QCOMPARE(charactersLeftOut(log).last(), texts.at(1).size());
+            mTarget.resume();
+        } else {
+            mTarget.resume();
+            w->sendInput(texts.at(1));
+            mTarget.pause();
+            QThread::msleep(1500);
+            mTarget.resume();
+        }
+        w->sendInput(texts.at(2));
+        QVERIFY(mBackend->waitUntilIdle(60000));
+
+        const QVector<int> leftOut = charactersLeftOut(log) + QVector<int>(texts.size(), 0);
+        QString expected;
+        for (int i = 0; i < texts.size(); ++i)
+            expected += texts.at(i).left(texts.at(i).size() - leftOut.at(i));
+        QVERIFY(expected.endsWith(texts.last()));
+        QString received;
+        QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == expected,
+                                  qPrintable(typingReport(received, expected)), 60000);
+        QCOMPARE(charactersLeftOut(log).size(), stillStopped ? 2 : 1);
+
+        mBackend->restoreKeymap();
+        QCOMPARE(mBackend->borrowedKeycodes(), 0);
+        QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
 
@@ -842,7 +934,7 @@ private slots:
             int heard = 0;
             sync.setEventHandler([&heard](void *) { ++heard; });
             sync.setInterruption(-1, [] { return true; });
-            sync.sent(window, 1, true);
+            sync.sent(window, 1, {250});
             QCOMPARE(sync.confirm(0), X11ClientSync::Result::Interrupted);
             XSync(ours, False);
 
