@@ -249,10 +249,19 @@ struct X11InputBackend::Private
     {
         releaseStaleModifiers();
         switch (operation.kind) {
-        case Operation::Keys:
+        case Operation::Keys: {
+            int presses = 0;
             for (const InputKeyEvent &event : operation.events)
-                postKey(event);
+                presses += event.keyDown ? 1 : 0;
+            // Left out, the presses only: a release never types, and one
+            // whose press went out before must still go.
+            const bool answering = presses == 0 || focusAnswers(presses, false);
+            for (const InputKeyEvent &event : operation.events) {
+                if (answering || !event.keyDown)
+                    postKey(event);
+            }
             break;
+        }
         case Operation::Text:
             typeText(operation.events);
             break;
@@ -261,8 +270,10 @@ struct X11InputBackend::Private
             break;
         case Operation::DeleteFile:
             // File managers here move the selection to the trash on a plain Delete.
-            pressKeysym(XK_Delete, true);
-            pressKeysym(XK_Delete, false);
+            if (focusAnswers(1, false)) {
+                pressKeysym(XK_Delete, true);
+                pressKeysym(XK_Delete, false);
+            }
             break;
         case Operation::GiveBack:
             giveBack(true);
@@ -511,28 +522,43 @@ struct X11InputBackend::Private
         XFlush(display);
     }
 
-    // How a text ends early: a count, never the text.
-    void reportCut(X11ClientSync::Result why, int characters)
+    // How a text (or keys: characters false) ends early: a count, never the text.
+    void reportCut(X11ClientSync::Result why, int count, bool characters = true)
     {
-        {
+        if (characters) {
             QMutexLocker lock(&mutex);
-            counters.charactersDropped += characters;
+            counters.charactersDropped += count;
         }
+        const char *what = characters ? "characters left out:" : "keys left out:";
         switch (why) {
         case X11ClientSync::Result::Stalled:
-            qCWarning(lcPlatform) << "X11 input: the focused window did not answer for" << limits.stallMs
-                                  << "ms; characters left out:" << characters;
+            qCWarning(lcPlatform) << "X11 input: the focused window did not answer for" << limits.stallMs << "ms;"
+                                  << what << count;
             break;
         case X11ClientSync::Result::FocusLost:
-            qCWarning(lcPlatform) << "X11 input: the focused window lost the focus or went away; characters left out:"
-                                  << characters;
+            qCWarning(lcPlatform) << "X11 input: the focused window lost the focus or went away;" << what << count;
             break;
         case X11ClientSync::Result::Interrupted:
-            qCWarning(lcPlatform) << "X11 input: quitting; characters left out:" << characters;
+            qCWarning(lcPlatform) << "X11 input: quitting;" << what << count;
             break;
         case X11ClientSync::Result::Confirmed:
             break;
         }
+    }
+
+    // A window that let the limit pass gets no key until it answers again:
+    // typed blind, what it reads would be wrong. Waited for up to the limit;
+    // past it (or when the focus moves) the line counts what is left out.
+    bool focusAnswers(int count, bool characters)
+    {
+        const unsigned long target = clientSync->focusTarget();
+        if (!clientSync->silent(target))
+            return true;
+        const X11ClientSync::Result answered = clientSync->answer(target);
+        if (answered == X11ClientSync::Result::Confirmed)
+            return true;
+        reportCut(answered, count, characters);
+        return false;
     }
 
     void typeText(const QVector<InputKeyEvent> &events)
@@ -540,17 +566,10 @@ struct X11InputBackend::Private
         const QVector<char32_t> points = codePoints(events);
         if (points.isEmpty())
             return;
+        if (!focusAnswers(points.size(), true))
+            return;
         keymap->refresh();
         const unsigned long target = clientSync->focusTarget();
-        // A window that let the limit pass gets nothing until it answers
-        // again: typed blind, the text would reach it wrong.
-        if (clientSync->silent(target)) {
-            const X11ClientSync::Result answered = clientSync->answer(target);
-            if (answered != X11ClientSync::Result::Confirmed) {
-                reportCut(answered, points.size());
-                return;
-            }
-        }
 
         XkbStateRec state{};
         XkbGetState(display, XkbUseCoreKbd, &state);

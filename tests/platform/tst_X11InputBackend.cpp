@@ -719,51 +719,57 @@ private slots:
     }
 
     // A client stopped past the limit in the middle of a text is sent a second
-    // text while it is still stopped (it gets none of it: past the limit again
-    // the text is dropped), or once it goes on but is still busy working
-    // through what came meanwhile (here it stops again for a moment, within
-    // the limit: the text waits for its answer and arrives whole). Whatever it
-    // reads once it goes on is, text by text, what was sent: the first part
-    // of each text, the rest counted by its "characters left out" line. A last
-    // text shows nothing else arrived meanwhile; then the map is given back exactly.
+    // text, or a key, while it is still stopped (it gets none of it: past the
+    // limit again it is left out), or a second text once it goes on but is
+    // still busy working through what came meanwhile (here it stops again for
+    // a moment, within the limit: the text waits for its answer and arrives
+    // whole). Whatever it reads once it goes on is, text by text, what was
+    // sent: the first part of each text, the rest counted by its "characters
+    // left out" line. A last text shows nothing else arrived meanwhile; then
+    // the map is given back exactly.
     void windowThatMissedAPingReadsOnlyWhatWasSent_data()
     {
         QTest::addColumn<QString>("client");
-        QTest::addColumn<bool>("stillStopped");
-        QTest::newRow("qt, the second text while it is still stopped") << "qt" << true;
-        QTest::newRow("gtk, the second text while it is still stopped") << "gtk" << true;
-        QTest::newRow("gtk, the second text while it is still busy") << "gtk" << false;
+        QTest::addColumn<QString>("then");
+        QTest::newRow("qt, a second text while it is still stopped") << "qt" << "text";
+        QTest::newRow("gtk, a second text while it is still stopped") << "gtk" << "text";
+        QTest::newRow("gtk, a Backspace while it is still stopped") << "gtk" << "Backspace";
+        QTest::newRow("gtk, a second text while it is still busy") << "gtk" << "text once busy";
     }
 
     void windowThatMissedAPingReadsOnlyWhatWasSent()
     {
         QFETCH(QString, client);
-        QFETCH(bool, stillStopped);
+        QFETCH(QString, then);
         REQUIRE_DISPLAY();
         QVERIFY2(openBackend(shortLimits()), qPrintable(mError));
         REQUIRE_CLIENT(client);
         LogCapture log;
-        const QStringList texts = {velmora_x11::wideText(1500, 400), velmora_x11::wideText(600, 300),
-                                   velmora_x11::mixedText(80)};
-        QVERIFY(stopClientMidText(texts.at(0)));
+        QStringList texts = {velmora_x11::wideText(1500, 400)};
+        QVERIFY(stopClientMidText(texts.first()));
         QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
         QCOMPARE(charactersLeftOut(log).size(), 1);
 
         WinUtils *w = WinUtils::getInstance();
-        if (stillStopped) {
-            w->sendInput(texts.at(1));
-            QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
-            QCOMPARE(charactersLeftOut(log).size(), 2);
-            QCOMPARE(charactersLeftOut(log).last(), texts.at(1).size());
+        if (then == "text once busy") {
             mTarget.resume();
-        } else {
-            mTarget.resume();
-            w->sendInput(texts.at(1));
+            texts << velmora_x11::wideText(600, 300);
+            w->sendInput(texts.last());
             mTarget.pause();
             QThread::msleep(1500);
-            mTarget.resume();
+        } else if (then == "text") {
+            texts << velmora_x11::wideText(600, 300);
+            w->sendInput(texts.last());
+            QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+            QCOMPARE(charactersLeftOut(log), (QVector<int>{charactersLeftOut(log).first(), texts.last().size()}));
+        } else {
+            w->backspace();
+            QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+            QCOMPARE(log.count(QStringLiteral("keys left out: 1")), 1);
         }
-        w->sendInput(texts.at(2));
+        mTarget.resume();
+        texts << velmora_x11::mixedText(80);
+        w->sendInput(texts.last());
         QVERIFY(mBackend->waitUntilIdle(60000));
 
         const QVector<int> leftOut = charactersLeftOut(log) + QVector<int>(texts.size(), 0);
@@ -774,11 +780,12 @@ private slots:
         QString received;
         QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == expected,
                                   qPrintable(typingReport(received, expected)), 60000);
-        QCOMPARE(charactersLeftOut(log).size(), stillStopped ? 2 : 1);
+        QCOMPARE(charactersLeftOut(log).size(), then == "text" ? 2 : 1);
 
         mBackend->restoreKeymap();
         QCOMPARE(mBackend->borrowedKeycodes(), 0);
         QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
+        QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
         QVERIFY(openBackend(X11InputBackend::Limits()));
     }
 
