@@ -1054,12 +1054,28 @@ private slots:
     }
 
     // Quitting while the focused client is stopped: the keyboard map is given
-    // back at once, without waiting for the client, exactly as it was.
+    // back at once, without waiting for the client, exactly as it was; also
+    // the keycodes kept for it once it let the limit pass.
+    void quitWhileAClientIsStoppedGivesTheMapBack_data()
+    {
+        QTest::addColumn<bool>("pastTheLimit");
+        QTest::newRow("while the text waits for it") << false;
+        QTest::newRow("past the limit, its keycodes kept") << true;
+    }
+
     void quitWhileAClientIsStoppedGivesTheMapBack()
     {
+        QFETCH(bool, pastTheLimit);
+        REQUIRE_DISPLAY();
+        if (pastTheLimit)
+            QVERIFY2(openBackend(shortLimits()), qPrintable(mError));
         REQUIRE_CLIENT("gtk");
         LogCapture log;
         QVERIFY(stopClientMidText(velmora_x11::wideText(1500, 400)));
+        if (pastTheLimit) {
+            QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
+            QVERIFY(mBackend->borrowedKeycodes() > 0);
+        }
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
         QCOMPARE(mBackend->borrowedKeycodes(), 0);
         QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
