@@ -107,20 +107,36 @@ private slots:
         QCOMPARE(typedText(mTyped), QString("T(AB)"));
     }
 
+    // An answer still out when the session ends does not act in the next
+    // session: neither the translation nor, for a traditional target, the
+    // second pass that answers on the event loop.
+    void answerOfTheLastSessionDoesNotActInTheNext_data()
+    {
+        QTest::addColumn<int>("target");   // row of the translation target
+        QTest::addColumn<int>("requests"); // out when the session ends
+        QTest::addColumn<QString>("next"); // what the next session shows and types
+        QTest::newRow("the translation") << 4 << 1 << "T(B)";
+        QTest::newRow("the second pass into traditional script") << 3 << 2 << "T(T(B))";
+    }
+
     void answerOfTheLastSessionDoesNotActInTheNext()
     {
+        QFETCH(int, target);
+        QFETCH(int, requests);
+        QFETCH(QString, next);
+        changePreferences([target](UserPreferences &p) { p.voiceTranslateTargetLanguage = target; });
         mService.serve(FakeHttpServer::Mode::Slow, 800);
         startSession();
         mPopup->setVoiceTranslateSourceText("A");
-        QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), requests, 5000);
         // The session ends without its answer and a new one starts at once.
         mPopup->hide();
         startSession();
         mPopup->setVoiceTranslateSourceText("B");
-        QTRY_COMPARE_WITH_TIMEOUT(mTarget->toPlainText(), QString("T(B)"), 8000);
-        QVERIFY2(!mShownTargets.contains("T(A)"), qPrintable(mShownTargets.join('|')));
+        QTRY_COMPARE_WITH_TIMEOUT(mTarget->toPlainText(), next, 8000);
+        QVERIFY2(!mShownTargets.join('|').contains("(A)"), qPrintable(mShownTargets.join('|')));
         mPopup->toHide();
-        QCOMPARE(typedText(mTyped), QString("T(B)"));
+        QCOMPARE(typedText(mTyped), next);
     }
 
     void timeOutTypesNothingAndThePopupHides()
