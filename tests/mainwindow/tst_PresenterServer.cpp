@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("last path component") << "pics/home.png" << "aG9tZS5wbmc=";
         QTest::newRow("a slash in the Base64 text") << "???" << "Pz8_";
         QTest::newRow("a plus stays") << "~~~" << "fn5+";
+        QTest::newRow("Chinese and a blank") << QStringLiteral("图片/首页 图.png") << "6aaW6aG1IOWbvi5wbmc=";
         // No cache file: ""
         QTest::newRow("no file name") << "pics/" << "";
         QTest::newRow("parent folder") << "pics/.." << "";
@@ -144,6 +145,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p.timer("mDelayOpenDeviceTimer")->interval(), 700, 10000);
     }
 
+    // A step that times out is sent again, each time twice as late as the
+    // time before: the cancellation error that follows a time-out is no
+    // failure of its own.
     void timedOutStartStepIsSentAgain()
     {
         MakerServer server;
@@ -151,9 +155,18 @@ private slots:
         silent.mode = FakeHttpServer::Mode::Silent;
         server.http.setRoute(MakerServer::path("version/appVersion"), silent);
         auto iv = PresenterFixture::testIntervals();
-        iv.serverTimeoutMs = 100;
+        iv.serverTimeoutMs = 300;
         Presenter p(iv);
-        QTRY_VERIFY_WITH_TIMEOUT(server.count("version/appVersion") >= 2, 10000);
+        // The sequence's wait before each version request the server sees.
+        QList<int> waits;
+        connect(&server.http, &FakeHttpServer::requestReceived, this, [&p, &waits](const FakeHttpServer::Request &r) {
+            if (r.path == MakerServer::path("version/appVersion"))
+                waits << p.timer("mHttpControllerTimer")->interval();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() >= 4, 10000);
+        disconnect(&server.http, &FakeHttpServer::requestReceived, this, nullptr);
+        const int pace = iv.serverSequenceMs;
+        QCOMPARE(waits.mid(0, 4), (QList<int>{pace, pace, 2 * pace, 4 * pace}));
         QCOMPARE(server.count("deviceInfo/query"), 0);
         server.answerVersion("2.8.1.0");
         QTRY_VERIFY_WITH_TIMEOUT(server.count("deviceInfo/query") >= 1, 10000);
