@@ -11,12 +11,14 @@ set(VELMORA_CORE_SOURCES
   app/GuiThread.h
   app/InternetUtils.h app/InternetUtils.cpp
   app/Logging.h app/Logging.cpp
+  app/MessageRewrite.h app/MessageRewrite.cpp
   app/MissingPictureFilter.h app/MissingPictureFilter.cpp
   app/NamedTimer.h
   app/PreferenceKey.h app/PreferenceKey.cpp
   app/PreferencesUtils.h app/PreferencesUtils.cpp
   app/RegeditManager.h app/RegeditManager.cpp
   app/Resources.h app/Resources.cpp
+  app/ServerPicture.h app/ServerPicture.cpp
   app/ServiceConfig.h app/ServiceConfig.cpp
   app/SingleApplication.h app/SingleApplication.cpp
   app/Singleton.h

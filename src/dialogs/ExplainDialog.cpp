@@ -2,6 +2,7 @@
 #include "ui_ExplainDialog.h"
 
 #include "app/Resources.h"
+#include "app/ServerPicture.h"
 #include "app/Singleton.h"
 
 #include <QPixmap>
@@ -36,7 +37,7 @@ void ExplainDialog::init()
 
 void ExplainDialog::setImage(QString path)
 {
-    ui->mExplainImage->setPixmap(QPixmap(path));
+    ui->mExplainImage->setPixmap(readServerPicture(path));
 }
 
 void ExplainDialog::mousePressEvent(QMouseEvent *event)

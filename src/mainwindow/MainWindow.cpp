@@ -7,6 +7,7 @@
 #include "app/GuiThread.h"
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
+#include "app/ServerPicture.h"
 #include "app/ServiceConfig.h"
 #include "app/Singleton.h"
 #include "dialogs/AboutUsDialog.h"
@@ -910,7 +911,7 @@ void MainWindow::onKeyEvent(int, int)
 
 void MainWindow::setHomeImage(QString path)
 {
-    ui->VelmoraBg->setPixmap(QPixmap(path));
+    ui->VelmoraBg->setPixmap(readServerPicture(path));
 }
 
 void MainWindow::setDefaultHomeImage()
@@ -931,7 +932,7 @@ void MainWindow::setExplainImage(QString path)
 void MainWindow::setNavImage(QString path)
 {
     // A pixmap, not a style sheet: the path goes into no style sheet text.
-    const QPixmap picture(path);
+    const QPixmap picture = readServerPicture(path);
     ui->Navigation->setStyleSheet(QString());
     ui->Navigation->setAlignment(Qt::AlignCenter);
     ui->Navigation->setPixmap(

@@ -1,4 +1,5 @@
 #include "VelmoraTest.h"
+#include "LogCapture.h"
 #include "MainWindowFixture.h"
 
 #include "dialogs/CalendarPhrasesDialog.h"
@@ -345,6 +346,39 @@ private slots:
         auto *manual = ExplainDialog::getInstance()->findChild<QLabel *>("mExplainImage");
         QVERIFY(manual);
         QCOMPARE(manual->pixmap(Qt::ReturnByValue).size(), QSize(20, 10));
+    }
+
+    // A picture of the server whose contents Qt quotes in its warning (an SVG
+    // naming a paint server it lacks): the warning is escaped and cut, so it
+    // starts no line of the server's choosing and stays short.
+    void pictureWarningsAreEscaped_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("home") << "home";
+        QTest::newRow("navigation") << "navigation";
+        QTest::newRow("manual") << "manual";
+    }
+
+    void pictureWarningsAreEscaped()
+    {
+        QFETCH(QString, picture);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cached");
+        QFile svg(file);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" "
+                  "height=\"10\" fill=\"url(#a&#10;velmora.app: FORGED " + QByteArray(3000, 'x') + ")\"/></svg>");
+        svg.close();
+        LogCapture log;
+        if (picture == "home")
+            mView->setHomeImage(file);
+        else if (picture == "navigation")
+            mView->setNavImage(file);
+        else
+            mView->setExplainImage(file);
+        QCOMPARE(log.count("velmora.app: FORGED"), 1);
+        QVERIFY2(!log.all().contains("\nvelmora.app: FORGED"), qPrintable(log.all().left(300)));
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
     }
 
     void editorFields()
