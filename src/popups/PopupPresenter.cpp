@@ -5,6 +5,7 @@
 #include "app/Logging.h"
 #include "app/NamedTimer.h"
 #include "app/PreferencesUtils.h"
+#include "app/TextUtils.h"
 #include "platform/WinUtils.h"
 #include "server/HttpManager.h"
 #include "speech/BaiduSpeech.h"
@@ -151,7 +152,8 @@ void PopupPresenter::onTranslateResult(quint64 request, bool ok, const BaiduTran
         return;
     }
     if (!ok) {
-        qCDebug(lcPopups) << mTwin.name << "translation failed, error code" << message.error_code;
+        qCDebug(lcPopups) << mTwin.name << "translation failed, error code"
+                          << TextUtils::logExcerpt(message.error_code);
         if (!mView->IsHidden())
             mView->setTranslateStatus(2);
         mTranslateResult.clear();

@@ -1,10 +1,13 @@
 #include "VelmoraTest.h"
 
+#include "DebugLinesOn.h"
+#include "LogCapture.h"
 #include "PopupTestSupport.h"
 #include "RecordingPopupView.h"
 #include "popups/FocusFollowPresenter.h"
 #include "popups/NoFocusFollowPresenter.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
@@ -321,6 +324,30 @@ private slots:
         caret.presenter->setDelSign(1); // switched on after the result arrived
         caret.presenter->outputResult();
         QCOMPARE(typedText(mTyped), QString("Hi. 你好世界Ok"));
+    }
+
+    // The service refuses with a code 100,000 characters long: the lines that
+    // report it hold an excerpt of it.
+    void longRefusalGivesShortLines()
+    {
+        const QByteArray code(100000, '5');
+        mService.server.setRoute(QStringLiteral("/api/trans/vip/translate"),
+                                 FakeHttpServer::translateRoute(TranslationService::AppId, TranslationService::Secret,
+                                                                [code](const FakeHttpServer::Request &) {
+                                                                    return "{\"error_code\":\"" + code + "\"}";
+                                                                }));
+        const auto restore = qScopeGuard([this] { mService.serve(FakeHttpServer::Mode::Normal); });
+        for (const char *which : {"caret", "fixed"}) {
+            Twin twin(which);
+            DebugLinesOn debugOn;
+            LogCapture log;
+            twin.presenter->translate("src");
+            twin.take();
+            QTRY_VERIFY(twin.presenter->isTranslateFinish());
+            QCOMPARE(twin.viewCalls(), QStringList{"setTranslateStatus(2)"});
+            QVERIFY2(log.count("(100000 bytes)") > 0, qPrintable(log.all().left(300)));
+            QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
+        }
     }
 
     void failures_data()
