@@ -217,10 +217,11 @@ X11ClientSync::Result X11ClientSync::waitFor(const QList<unsigned long> &windows
     // sleeps. The next wait pings such a window again.
     listen(false);
     // Not heard going away while unwatched: a window with nothing left to
-    // confirm is forgotten, so its number, given to a new window, starts afresh.
+    // confirm is forgotten, so its number, given to a new window, starts
+    // afresh. The focused one stays, to be typed into without a look at it.
     for (auto it = mClients.begin(); it != mClients.end();) {
         // One timed by the guard keeps its count.
-        if (it->settled() && (it->pings || it->characters == 0))
+        if (it.key() != mFocusTarget && it->settled() && (it->pings || it->characters == 0))
             it = mClients.erase(it);
         else
             ++it;

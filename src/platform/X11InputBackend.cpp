@@ -255,7 +255,7 @@ struct X11InputBackend::Private
                 presses += event.keyDown ? 1 : 0;
             // Left out, the presses only: a release never types, and one
             // whose press went out before must still go.
-            const bool answering = presses == 0 || focusAnswers(presses, false);
+            const bool answering = presses == 0 || focusAnswers(clientSync->focusTarget(), presses, false);
             for (const InputKeyEvent &event : operation.events) {
                 if (answering || !event.keyDown)
                     postKey(event);
@@ -270,7 +270,7 @@ struct X11InputBackend::Private
             break;
         case Operation::DeleteFile:
             // File managers here move the selection to the trash on a plain Delete.
-            if (focusAnswers(1, false)) {
+            if (focusAnswers(clientSync->focusTarget(), 1, false)) {
                 pressKeysym(XK_Delete, true);
                 pressKeysym(XK_Delete, false);
             }
@@ -549,9 +549,8 @@ struct X11InputBackend::Private
     // A window that let the limit pass gets no key until it answers again:
     // typed blind, what it reads would be wrong. Waited for up to the limit;
     // past it (or when the focus moves) the line counts what is left out.
-    bool focusAnswers(int count, bool characters)
+    bool focusAnswers(unsigned long target, int count, bool characters)
     {
-        const unsigned long target = clientSync->focusTarget();
         if (!clientSync->silent(target))
             return true;
         const X11ClientSync::Result answered = clientSync->answer(target);
@@ -566,10 +565,10 @@ struct X11InputBackend::Private
         const QVector<char32_t> points = codePoints(events);
         if (points.isEmpty())
             return;
-        if (!focusAnswers(points.size(), true))
+        const unsigned long target = clientSync->focusTarget();
+        if (!focusAnswers(target, points.size(), true))
             return;
         keymap->refresh();
-        const unsigned long target = clientSync->focusTarget();
 
         XkbStateRec state{};
         XkbGetState(display, XkbUseCoreKbd, &state);
