@@ -117,7 +117,8 @@ void NoFocusFollowDialog::initDatas()
                                            ui->mTranslateTextTargetLanguage, ui->mTextTranslateTargetOut,
                                            ui->mLabelShowHint, ui->mButtonFollowSpeak, ui->mButtonSend, ui->mLine1,
                                            ui->mButtonSetSendMode},
-                                          TranslateViewGrowth::KeepOnScreen, [this] { return placedGeometry(); }));
+                                          TranslateViewGrowth::KeepOnScreen,
+                                          [this] { return mPlace + QPoint(mPageShift, 0); }));
     connect(ui->mTextTranslateSourceOut->document(), &QTextDocument::contentsChanged, this,
             &NoFocusFollowDialog::textChange, Qt::QueuedConnection);
     connect(ui->mTextTranslateTargetOut->document(), &QTextDocument::contentsChanged, this,
@@ -151,12 +152,39 @@ void NoFocusFollowDialog::placeAtBottomRight()
 void NoFocusFollowDialog::putAt(const QPoint &place)
 {
     mPlace = place;
-    move(place);
+    mPageShift = 0;
+    mGrowth->reset();
+    moveToPlace();
 }
 
 QRect NoFocusFollowDialog::placedGeometry() const
 {
-    return QRect(mPlace, size());
+    return QRect(mPlace + QPoint(mPageShift, -mGrowth->raise()), size());
+}
+
+void NoFocusFollowDialog::moveToPlace()
+{
+    const QPoint at = placedGeometry().topLeft();
+    if (pos() == at)
+        return;
+    move(at);
+    // The popup's own move: a move still to report when it shows is someone else's.
+    if (!isVisible())
+        setAttribute(Qt::WA_PendingMoveEvent, false);
+}
+
+void NoFocusFollowDialog::takeMoveWhileHidden()
+{
+    if (isVisible() || !testAttribute(Qt::WA_PendingMoveEvent))
+        return;
+    setAttribute(Qt::WA_PendingMoveEvent, false);
+    putAt(pos());
+}
+
+void NoFocusFollowDialog::layOutAnew()
+{
+    takeMoveWhileHidden();
+    mGrowth->reset();
 }
 
 void NoFocusFollowDialog::setListener()
@@ -183,8 +211,9 @@ void NoFocusFollowDialog::setListener()
             mTimerLanguageViewCheck->start();
         if (mChangeTranLanguageDialog->isHidden()) {
             QTimer::singleShot(kShowDelayMs, this, [this] {
-                moveChangeTranLanguageDialog(mPlace.x() + width() - mChangeTranLanguageDialog->width(),
-                                             mPlace.y() - mChangeTranLanguageDialog->height() + 15);
+                const QRect popup = placedGeometry();
+                moveChangeTranLanguageDialog(popup.right() + 1 - mChangeTranLanguageDialog->width(),
+                                             popup.top() - mChangeTranLanguageDialog->height() + 15);
                 mChangeTranLanguageDialog->show();
             });
             InputDialog::getInstance()->stopVoiceStatus();
@@ -234,13 +263,11 @@ void NoFocusFollowDialog::toShow()
     setTranslateStatus(0);
     ui->mTextTranslateSourceOut->clear();
     ui->mTextTranslateTargetOut->clear();
-    // A move made while it was hidden is the program's own; otherwise Qt's
-    // record may be a window manager's stale answer, and a resize made since
-    // has taken the window there: it shows where it was put.
-    if (testAttribute(Qt::WA_PendingMoveEvent))
-        mPlace = pos();
-    else
-        move(mPlace);
+    // Qt's record may be a window manager's stale answer (a resize made
+    // since has taken the window there) or where a past session's growth
+    // moved it: it shows where it stands.
+    takeMoveWhileHidden();
+    moveToPlace();
     show();
     mTimerMouseCheck->start();
     mPresenter->startSession();
@@ -318,12 +345,16 @@ void NoFocusFollowDialog::onLanguageViewCheck()
 
 void NoFocusFollowDialog::onPageChanged(int page)
 {
-    // The shift right stops at the right edge of the screen's available area.
+    takeMoveWhileHidden();
     if (mCurrentPage == 0 && (page == 1 || page == 2)) {
-        const int room = screen()->availableGeometry().right() - placedGeometry().right();
-        putAt(mPlace + QPoint(std::clamp(room, 0, kPageShift), 0));
+        // The shift right stops at the right edge of the screen's available
+        // area; a shift in effect is not made twice.
+        const int room = screen()->availableGeometry().right() - (mPlace.x() + width() - 1);
+        mPageShift = std::clamp(room, 0, kPageShift);
+        moveToPlace();
     } else if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0) {
-        putAt(mPlace - QPoint(kPageShift, 0));
+        mPageShift = 0; // back by the shift made, no more
+        moveToPlace();
     }
     mCurrentPage = page;
 }
@@ -332,7 +363,7 @@ void NoFocusFollowDialog::onPageChanged(int page)
 
 void NoFocusFollowDialog::setInitDictationView()
 {
-    mGrowth->stop(); // the page is laid out anew
+    layOutAnew();
     // A new session: no answer or result of the last one may act in it.
     mPresenter->clearTranslateResult();
     setMicStatus(true);
@@ -347,6 +378,7 @@ void NoFocusFollowDialog::setInitDictationView()
 
 void NoFocusFollowDialog::startDictationAnimation()
 {
+    layOutAnew();
     ui->mDictationImageSpeak->hide();
     ui->mDictationImageMic->show();
     ui->mDictationImageMic_0->show();
@@ -358,7 +390,7 @@ void NoFocusFollowDialog::startDictationAnimation()
 
 void NoFocusFollowDialog::setInitTranslateView(bool resultPage)
 {
-    mGrowth->stop(); // the page is laid out anew
+    layOutAnew();
     mPresenter->clearTranslateResult();
     setMicStatus(true);
     ui->mTextTranslateSourceOut->clear();
@@ -453,7 +485,7 @@ void NoFocusFollowDialog::startTranslateAnimation()
 
 void NoFocusFollowDialog::showMicView(bool translation)
 {
-    mGrowth->stop(); // the page is laid out anew
+    layOutAnew();
     mPresenter->clearTranslateResult();
     if (translation) {
         resize(360, 160);
@@ -768,8 +800,9 @@ void NoFocusFollowDialog::onChangeLanguagePress(bool fromStartPage)
         mTimerLanguageViewCheck->start();
     if (!mChangeTranLanguageDialog->isHidden())
         return;
-    moveChangeTranLanguageDialog(mPlace.x() + width() - mChangeTranLanguageDialog->width(),
-                                 mPlace.y() - mChangeTranLanguageDialog->height());
+    const QRect popup = placedGeometry();
+    moveChangeTranLanguageDialog(popup.right() + 1 - mChangeTranLanguageDialog->width(),
+                                 popup.top() - mChangeTranLanguageDialog->height());
     mChangeTranLanguageDialog->show();
     InputDialog::getInstance()->stopVoiceStatus();
     if (fromStartPage) {
@@ -783,12 +816,15 @@ void NoFocusFollowDialog::moveChangeTranLanguageDialog(int x, int y)
     // Above the screen's top the picker opens just under the popup instead.
     mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(),
                                                                   WinUtils::getInstance()->getScreen(),
-                                                                  mPlace.y() + height()));
+                                                                  placedGeometry().bottom() + 1));
 }
 
 void NoFocusFollowDialog::textChange()
 {
-    mGrowth->textChange();
+    // A hidden popup is laid out anew before it shows again: a growth would
+    // only move it unseen.
+    if (isVisible())
+        mGrowth->textChange();
 }
 
 void NoFocusFollowDialog::onEditView()
@@ -834,22 +870,25 @@ void NoFocusFollowDialog::showEvent(QShowEvent *event)
 void NoFocusFollowDialog::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
+    mGrowth->stop();
     mPresenter->setViewShown(false);
 }
 
 void NoFocusFollowDialog::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    // The program's own moves (a drag, the growth): not what the window system reports.
-    if (!event->spontaneous())
-        mPlace = pos();
+    // A move by anyone but the window system, the popup itself and its growth
+    // (a drag, for one) puts the popup where it went: a drop while shifted or
+    // moved up is taken as it shows.
+    if (!event->spontaneous() && !mGrowth->isGrowing() && pos() != placedGeometry().topLeft())
+        putAt(pos());
 }
 
 void NoFocusFollowDialog::mousePressEvent(QMouseEvent *event)
 {
-    // A drag goes on from where the popup is, whatever Qt's record says.
-    if (pos() != mPlace)
-        move(mPlace);
+    // A drag goes on from where the popup stands, whatever Qt's record says.
+    if (!mGrowth->isGrowing())
+        moveToPlace();
     mDragger.press(event);
 }
 

@@ -116,10 +116,17 @@ private:
     void initViews();
     void setListener();
     void placeAtBottomRight();
-    // Puts the popup at a place of its own (also while it is hidden).
+    // The popup stands at `place` from now on, with nothing of a session added.
     void putAt(const QPoint &place);
-    // The popup where it was put, at its size.
+    // Where the popup stands, at its size: where it was put, with its page's
+    // shift and its growth's move up.
     QRect placedGeometry() const;
+    // Moves the popup to where it stands.
+    void moveToPlace();
+    // A move someone else made while the popup was hidden puts it there.
+    void takeMoveWhileHidden();
+    // A new session's page: its growth and the move up with it are over.
+    void layOutAnew();
     void showLater(bool checkPointer);
     PopupHideState hideState() override;
     void hideWindow() override;
@@ -156,10 +163,15 @@ private:
     bool mIsButtonSendPress = false;
     PopupReadAloud *mReadAloud = nullptr;
     std::unique_ptr<TranslateViewGrowth> mGrowth;
-    // Where the program put the popup: placed, dragged, shifted with its page,
-    // moved by its growth. Qt's geometry of this frameless window, shown again
-    // under a window manager, may read the screen's corner for a while: the
-    // window manager's answer to a resize made while it was hidden is
-    // measured inside a frame not yet put in place.
+    // Where the popup was put: placed at the bottom right, or dropped by the
+    // user. What a session adds (the shift of the translation pages, the move
+    // up of a long text's growth) is kept apart and goes with the session, so
+    // every session starts from here. Qt's geometry of this frameless window,
+    // shown again under a window manager, may read the screen's corner for a
+    // while: the window manager's answer to a resize made while it was hidden
+    // is measured inside a frame not yet put in place.
     QPoint mPlace;
+    // The shift right of the translation pages in effect: up to kPageShift,
+    // less by the screen's right edge.
+    int mPageShift = 0;
 };

@@ -47,6 +47,11 @@ bool TranslateViewGrowth::isGrowing() const
     return mGrowth->state() == QAbstractAnimation::Running;
 }
 
+QPoint TranslateViewGrowth::windowPlace() const
+{
+    return mWindowPlace ? mWindowPlace() : w.window->geometry().topLeft() + QPoint(0, mRaise);
+}
+
 QRect TranslateViewGrowth::restingGeometry(QWidget *widget) const
 {
     if (isGrowing()) {
@@ -55,8 +60,8 @@ QRect TranslateViewGrowth::restingGeometry(QWidget *widget) const
                 return target.geometry;
         }
     }
-    if (widget == w.window && mWindowPlace)
-        return mWindowPlace();
+    if (widget == w.window)
+        return QRect(windowPlace() - QPoint(0, mRaise), widget->size());
     return widget->geometry();
 }
 
@@ -73,7 +78,11 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
         return WidgetAnimation{widget, restingGeometry(widget).translated(0, by)};
     };
     QRect window = restingGeometry(w.window).adjusted(0, 0, 0, dS + dT);
+    // Where the window was put: at rest, and at the end of a growth under way,
+    // it stands mRaise above it.
+    const int placeTop = window.top() + mRaise;
     if (mPlacement == KeepOnScreen) {
+        window.moveTop(placeTop);
         const QRect area = w.window->screen()->availableGeometry();
         const int overflow = window.bottom() - area.bottom();
         if (overflow > 0)
@@ -106,6 +115,7 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
         (std::abs(sourceHeight - w.source->height()) + std::abs(targetHeight - w.target->height())) * kMsPerPixel;
     stop();
     mTargets = list;
+    mRaise = placeTop - window.top();
     animation(list, duration, mGrowth.get());
 }
 
@@ -114,4 +124,10 @@ void TranslateViewGrowth::stop()
     mGrowth->stop();
     mGrowth->clear();
     mTargets.clear();
+}
+
+void TranslateViewGrowth::reset()
+{
+    stop();
+    mRaise = 0;
 }

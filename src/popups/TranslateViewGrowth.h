@@ -3,6 +3,7 @@
 #include "WidgetAnimation.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 
 #include <functional>
@@ -37,7 +38,8 @@ struct TranslatePageWidgets
 // up to 134 px (a document of 140 px or more scrolls), moving everything
 // below a growing box down with it, animated at 8 ms per pixel. A window that
 // keeps on screen moves up by what its grown height would pass the bottom of
-// the screen's available area.
+// the screen's available area, counted from where it was put each time: as
+// its texts get shorter it goes back down, and a new layout ends the move up.
 //
 // A growth is worked out from where the page rests once the growth under way
 // is over, never from the widgets' places halfway: a window moving up while it
@@ -47,9 +49,9 @@ class TranslateViewGrowth
 {
 public:
     enum Placement { GrowDown, KeepOnScreen };
-    // Where the window rests when no growth runs. By default its geometry; a
-    // window that keeps its own record of its place gives that.
-    using WindowPlace = std::function<QRect()>;
+    // Where the window was put, before any move up of its growth. By default
+    // where Qt has it; a window that keeps its own record of its place gives that.
+    using WindowPlace = std::function<QPoint()>;
 
     explicit TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement = GrowDown,
                                  WindowPlace windowPlace = {});
@@ -58,15 +60,22 @@ public:
     // Run after a change of either document.
     void textChange();
     void setChangeTranslateView(int sourceHeight, int targetHeight);
-    // The growth under way stops where it is: the page is laid out anew.
+    // The growth under way stops where it is.
     void stop();
+    // The page is laid out anew, or the window was put elsewhere: the growth
+    // under way stops, and the window no longer counts as moved up.
+    void reset();
+    bool isGrowing() const;
+    // How far the window stands above where it was put, once the growth under
+    // way is over.
+    int raise() const { return mRaise; }
 
     static constexpr int kTallDocument = 140;
     static constexpr int kTallBoxHeight = 134;
     static constexpr int kMsPerPixel = 8;
 
 private:
-    bool isGrowing() const;
+    QPoint windowPlace() const;
     // Where the widget rests once the growth under way is over.
     QRect restingGeometry(QWidget *widget) const;
 
@@ -75,4 +84,5 @@ private:
     WindowPlace mWindowPlace;
     std::unique_ptr<QParallelAnimationGroup> mGrowth; // cleared for each growth
     QList<WidgetAnimation> mTargets;                  // of the growth under way
+    int mRaise = 0;
 };

@@ -64,6 +64,19 @@ private:
 
     void pointerOverPopup() { mPointer = mPopup->geometry().center(); }
 
+    // Pressed at any point and let go 20 px to the right and 30 px higher.
+    void drag()
+    {
+        const auto send = [this](QEvent::Type type, QPoint global) {
+            QMouseEvent event(type, QPointF(10, 10), QPointF(global), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(mPopup, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(500, 500));
+        send(QEvent::MouseMove, QPoint(510, 480));
+        send(QEvent::MouseButtonRelease, QPoint(520, 470));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -231,11 +244,15 @@ private slots:
         QTest::newRow("dictation to start") << QList<int>{0, 2} << -1 << 7;
         QTest::newRow("dictation to result") << QList<int>{0, 1} << -1 << 7;
         QTest::newRow("there and back") << QList<int>{0, 2, 0} << -1 << 0;
-        QTest::newRow("start to dictation") << QList<int>{2, 0} << -1 << -7;
+        // Back to dictation it moves by the shift made, no more.
+        QTest::newRow("start to dictation, no shift made") << QList<int>{2, 0} << -1 << 0;
         QTest::newRow("start to result") << QList<int>{2, 1} << -1 << 0;
         QTest::newRow("through the microphone page") << QList<int>{0, 3, 2, 3, 0} << -1 << 0;
         QTest::newRow("3 px from the right edge: 3 px") << QList<int>{0, 2} << 3 << 3;
         QTest::newRow("at the right edge: none") << QList<int>{0, 1} << 0 << 0;
+        QTest::newRow("3 px from the right edge, there and back") << QList<int>{0, 2, 0} << 3 << 0;
+        QTest::newRow("shifted twice on the way through the microphone page")
+            << QList<int>{0, 2, 3, 0, 2, 0} << -1 << 0;
     }
 
     void pageShift()
@@ -274,6 +291,72 @@ private slots:
         QVERIFY(velmora_test::saveScreenshot(mPopup, "NoFocusFollowDialog-translation-ten-lines"));
     }
 
+    // What a session adds to the popup's place (its translation pages' shift
+    // right, the move up of a long text's growth) goes with the session: each
+    // session starts where the popup was put, or where the user dropped it.
+    // A session is "dictation", "translation" or "long translation" (ten
+    // lines, grown up to the bottom of the screen), "+drag" drags it by
+    // (20, -30) once it has grown; each row lists where its sessions start,
+    // from where the popup was put.
+    void sessionsStartWhereThePopupWasPut_data()
+    {
+        QTest::addColumn<int>("room"); // from the popup's right edge to the screen's, -1: plenty
+        QTest::addColumn<QStringList>("sessions");
+        QTest::addColumn<QList<QPoint>>("starts");
+        // 372 px high from 230 px above the bottom: 142 px up.
+        QTest::newRow("a long text, then a short one")
+            << -1 << QStringList{"long translation", "translation"} << QList<QPoint>{{7, 0}, {7, 0}};
+        QTest::newRow("a long text, then dictation and translation")
+            << -1 << QStringList{"long translation", "dictation", "translation"}
+            << QList<QPoint>{{7, 0}, {0, 0}, {7, 0}};
+        QTest::newRow("3 px from the right edge, back and forth")
+            << 3 << QStringList{"translation", "dictation", "translation", "dictation", "translation", "dictation"}
+            << QList<QPoint>{{3, 0}, {0, 0}, {3, 0}, {0, 0}, {3, 0}, {0, 0}};
+        QTest::newRow("dropped while shifted, then dictation")
+            << -1 << QStringList{"translation+drag", "dictation", "translation"}
+            << QList<QPoint>{{7, 0}, {27, -30}, {34, -30}};
+        QTest::newRow("dropped while moved up, then translation and dictation")
+            << -1 << QStringList{"long translation+drag", "translation", "dictation"}
+            << QList<QPoint>{{7, 0}, {27, -142 - 30}, {27, -142 - 30}};
+    }
+
+    void sessionsStartWhereThePopupWasPut()
+    {
+        QFETCH(int, room);
+        QFETCH(QStringList, sessions);
+        QFETCH(QList<QPoint>, starts);
+        const QString longText = QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}.join('\n');
+        mService.answers.insert(longText, longText);
+        // Put on the dictation page, so the first translation turns right.
+        showPage(0);
+        const QPoint place(room < 0 ? 100 : screen().right() - room - 359, screen().height() - 230);
+        mPopup->move(place);
+        mPopup->toHide();
+        QTRY_VERIFY(mPopup->isHidden());
+
+        QList<QPoint> started;
+        for (const QString &session : sessions) {
+            const bool translation = session.contains("translation");
+            showPage(translation ? 1 : 0);
+            started << mPopup->pos() - place;
+            if (translation) {
+                const bool isLong = session.startsWith("long");
+                const QString text = isLong ? longText : QString("src");
+                mPopup->setVoiceTranslateSourceText(text);
+                QTRY_VERIFY(!target()->toPlainText().isEmpty());
+                if (isLong) {
+                    QTRY_COMPARE(mPopup->height(), 372);
+                    QTRY_COMPARE(mPopup->geometry().bottom(), screen().bottom());
+                }
+            }
+            if (session.endsWith("+drag"))
+                drag();
+            mPopup->toHide();
+            QTRY_VERIFY(mPopup->isHidden());
+        }
+        QCOMPARE(started, starts);
+    }
+
     // Shown again under a window manager, the popup may find Qt's record of
     // its place at the screen's corner for a while (the window manager's
     // stale answer). Whatever follows goes on from where it was put.
@@ -310,14 +393,7 @@ private slots:
             QVERIFY(mPopup->isHidden());
             showPage(1);
         } else if (then == "drag") {
-            const auto send = [this](QEvent::Type type, QPoint global) {
-                QMouseEvent event(type, QPointF(10, 10), QPointF(global), Qt::LeftButton,
-                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(mPopup, &event);
-            };
-            send(QEvent::MouseButtonPress, QPoint(500, 500));
-            send(QEvent::MouseMove, QPoint(510, 480));
-            send(QEvent::MouseButtonRelease, QPoint(520, 470));
+            drag();
         } else {
             mPointer = place + QPoint(20, 20);
             QVERIFY(mPopup->isOnMouseEnter());

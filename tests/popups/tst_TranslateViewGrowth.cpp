@@ -220,6 +220,20 @@ private slots:
         QCOMPARE(page.send->y(), 144 + 212);
     }
 
+    // The move up is worked out from where the window was put each time:
+    // as its texts get shorter, it goes back down.
+    void movesUpFromWhereItWasPut()
+    {
+        Page page(TranslateViewGrowth::KeepOnScreen, QPoint(435, 370));
+        page.window.show();
+        page.growth->setChangeTranslateView(134, 134);
+        QTRY_COMPARE(page.window.geometry(), QRect(435, 600 - 372, 360, 372));
+        page.growth->setChangeTranslateView(134, 28);
+        QTRY_COMPARE(page.window.geometry(), QRect(435, 600 - 266, 360, 266));
+        page.growth->setChangeTranslateView(56, 28);
+        QTRY_COMPARE(page.window.geometry(), QRect(435, 370, 360, 188));
+    }
+
     void emptyBoxesLeaveTheLayout()
     {
         Page page;

@@ -286,23 +286,35 @@ private slots:
     // send, the fixed popup shows where it showed first. Shown again under the
     // window manager, Qt's record of its place reads the screen's corner for a
     // while (an answer to a resize made while hidden, read late); the popup's
-    // growth to its texts must not take it there.
+    // growth to its texts must not take it there. A long text moves it up to
+    // keep it on the screen, for that session only.
     void popupKeepsItsPlaceSessionAfterSession()
     {
         const QString error = desktop(false);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(ask("prefs 0 1"), QString("ok")); // auto-send off, click mode on
+        const QSize screen(DisplayWidth(mDisplay, 0), DisplayHeight(mDisplay, 0));
+        constexpr int kLong = 4;
         QPoint first;
         for (int session = 0; session < 10; ++session) {
-            const QStringList reply = ask(QStringLiteral("session 你好%1").arg(session)).split(' ');
+            QString text = QStringLiteral("你好%1").arg(session);
+            if (session == kLong) {
+                QStringList lines;
+                for (int line = 0; line < 10; ++line)
+                    lines << text;
+                text = lines.join("\\n"); // ten lines
+            }
+            const QStringList reply = ask("session " + text).split(' ');
             QVERIFY2(reply.size() == 4 && reply.first() == "session", qPrintable(reply.join(' ')));
             const ::Window popup = reply.at(1).toULong();
             const QPoint send(reply.at(2).toInt(), reply.at(3).toInt());
             if (session == 0) {
                 first = placeOnScreen(popup);
-                const QSize screen(DisplayWidth(mDisplay, 0), DisplayHeight(mDisplay, 0));
                 // Near the bottom right corner, turned right to the screen's edge for the result page.
                 QCOMPARE(first, QPoint(screen.width() - 360, screen.height() - 230));
+            } else if (session == kLong) {
+                // Both boxes at their 134 px, with the send row: 392 px high, its bottom on the screen's.
+                QTRY_COMPARE_WITH_TIMEOUT(placeOnScreen(popup), QPoint(first.x(), screen.height() - 392), 5000);
             } else {
                 QTRY_COMPARE_WITH_TIMEOUT(placeOnScreen(popup), first, 5000);
             }

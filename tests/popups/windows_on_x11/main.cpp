@@ -10,8 +10,9 @@
 //   visible <window>     -> "visible 0|1"
 //   session <text>       a voice translation session as the voice input bar
 //                        routes it: the fixed popup prepared, turned to its
-//                        result page, given <text> and its translation; ->
-//                        "session <X window id> <x> <y>" (the send button's
+//                        result page, given <text> (each \n in it a line
+//                        break) and its translation; -> "session <X window
+//                        id> <x> <y>" (the send button's
 //                        middle in the popup) once it has grown to its texts
 //   force-finish         a press of the mouse's left key, as the presenter
 //                        hands it to the bar; -> "ok"
@@ -138,7 +139,7 @@ public:
         } else if (command == "presses") {
             reply(QStringLiteral("presses %1 %2").arg(mPresses.presses.value(&mBelow)).arg(mPresses.presses.value(mBar)));
         } else if (command == "session" && words.size() == 2) {
-            runSession(words.at(1));
+            runSession(QString(words.at(1)).replace("\\n", "\n"));
         } else if (command == "force-finish") {
             mBar->presenter()->onForceFinshView(1, 1);
             reply("ok");
