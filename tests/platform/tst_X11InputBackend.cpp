@@ -920,29 +920,48 @@ private slots:
         QVERIFY2(heard < 20, qPrintable(QString::number(heard)));
     }
 
-    // A wait for answers cut short (an idle give-back giving way to another
-    // operation) stops listening too: the window's answer, read later with no
-    // wait to follow, must not leave the root window listened to.
+    // A wait for answers that ends without the answer (an idle give-back
+    // giving way to another operation, the window losing the focus, the limit
+    // passing) stops listening too: neither the window's answer, read later
+    // with no wait to follow, nor the window's own moves may leave anything
+    // listened to while the backend sleeps.
+    void waitCutShortLeavesNothingListenedTo_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("interrupted") << "interrupted" << int(X11ClientSync::Result::Interrupted);
+        QTest::newRow("focus lost") << "focus lost" << int(X11ClientSync::Result::FocusLost);
+        QTest::newRow("past the limit") << "past the limit" << int(X11ClientSync::Result::Confirmed);
+    }
+
     void waitCutShortLeavesNothingListenedTo()
     {
+        QFETCH(QString, end);
+        QFETCH(int, expected);
         REQUIRE_DISPLAY();
         Display *client = XOpenDisplay(mXvfb.display().constData());
         Display *ours = XOpenDisplay(mXvfb.display().constData());
         QVERIFY(client && ours);
         const Window root = DefaultRootWindow(client);
-        // A window that takes part in pings; its client answers when the test says so.
-        const Window window = XCreateSimpleWindow(client, root, 0, 0, 10, 10, 0, 0, 0);
+        // A window that takes part in pings; its client answers when the test
+        // says so. Out of the window manager's hands, so its moves are its own.
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window window = XCreateWindow(client, root, 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
+                                            CopyFromParent, CWOverrideRedirect, &attributes);
         Atom ping = XInternAtom(client, "_NET_WM_PING", False);
         XSetWMProtocols(client, window, &ping, 1);
         XSync(client, False);
 
         {
-            X11ClientSync sync(ours, 30000);
+            X11ClientSync sync(ours, end == "past the limit" ? 300 : 30000);
             int heard = 0;
             sync.setEventHandler([&heard](void *) { ++heard; });
-            sync.setInterruption(-1, [] { return true; });
+            sync.setInterruption(-1, [&end] { return end == "interrupted"; });
             sync.sent(window, 1, {250});
-            QCOMPARE(sync.confirm(0), X11ClientSync::Result::Interrupted);
+            // Typed into but without the focus: the wait for it ends at the first look at the focus.
+            QCOMPARE(int(sync.confirm(end == "focus lost" ? window : 0)), expected);
+            QCOMPARE(sync.silent(window), end == "past the limit");
             XSync(ours, False);
 
             // The window reads our ping only now and answers it, as a client does.
@@ -956,6 +975,9 @@ private slots:
             sync.readEvents();
 
             windowsComeAndGo(mXvfb.display(), 100);
+            for (int i = 0; i < 100; ++i)
+                XMoveWindow(client, window, i % 2, 0);
+            XSync(client, False);
             XSync(ours, False);
             sync.readEvents();
             QVERIFY2(heard < 20, qPrintable(QString::number(heard)));
