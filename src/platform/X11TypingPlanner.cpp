@@ -62,10 +62,15 @@ QVector<X11TypingPlanner::Segment> X11TypingPlanner::plan(const QVector<quint32>
 
     QVector<bool> pinned(cells, false);
     Segment current;
-    auto pickCell = [&]() {
+    // lend: kept keycodes too, else only free ones.
+    auto usable = [&](int c, bool lend) {
+        const Spare &spare = mSpares.at(c / 2);
+        return c % 2 < levels() && spare.held == 0 && (lend || !spare.kept);
+    };
+    auto pickCell = [&](bool lend) {
         int best = -1;
         for (int c = 0; c < cells; ++c) {
-            if (c % 2 >= levels() || pinned.at(c) || mSpares.at(c / 2).fixed())
+            if (!usable(c, lend) || pinned.at(c))
                 continue;
             const bool empty = mSpares.at(c / 2).symbols[c % 2] == 0;
             if (empty)
@@ -74,6 +79,13 @@ QVector<X11TypingPlanner::Segment> X11TypingPlanner::plan(const QVector<quint32>
                 best = c;
         }
         return best;
+    };
+    auto anyPinned = [&](bool lend) {
+        for (int c = 0; c < cells; ++c) {
+            if (usable(c, lend) && pinned.at(c))
+                return true;
+        }
+        return false;
     };
 
     for (int i = 0; i < symbols.size(); ++i) {
@@ -85,13 +97,18 @@ QVector<X11TypingPlanner::Segment> X11TypingPlanner::plan(const QVector<quint32>
         }
         int cell = cellOf(symbol);
         if (cell < 0) {
-            cell = pickCell();
-            if (cell < 0 && pinned.contains(true)) {
-                // Every usable level is needed by this segment: start the next one.
-                segments.append(current);
-                current = Segment();
-                pinned.fill(false);
-                cell = pickCell();
+            // A kept keycode only when no free one can take the symbol, even in a new segment.
+            for (const bool lend : {false, true}) {
+                cell = pickCell(lend);
+                if (cell < 0 && anyPinned(lend)) {
+                    // Every usable level is needed by this segment: start the next one.
+                    segments.append(current);
+                    current = Segment();
+                    pinned.fill(false);
+                    cell = pickCell(lend);
+                }
+                if (cell >= 0)
+                    break;
             }
             if (cell < 0) {
                 ++lost;
@@ -126,15 +143,22 @@ QVector<X11TypingPlanner::Segment> X11TypingPlanner::plan(const QVector<quint32>
 int X11TypingPlanner::keycodeForKey(quint32 symbol, SpareChange *change)
 {
     change->keycode = 0;
-    Spare *chosen = nullptr;
-    for (Spare &spare : mSpares) {
+    for (const Spare &spare : mSpares) {
         if (spare.symbols[0] == symbol && spare.symbols[1] == symbol)
             return spare.keycode;
-        if (spare.fixed())
-            continue;
-        const bool empty = spare.symbols[0] == 0 && spare.symbols[1] == 0;
-        if (!chosen || (empty && !(chosen->symbols[0] == 0 && chosen->symbols[1] == 0)))
-            chosen = &spare;
+    }
+    Spare *chosen = nullptr;
+    // A kept keycode only when no free one is left.
+    for (const bool lend : {false, true}) {
+        for (Spare &spare : mSpares) {
+            if (spare.held > 0 || (spare.kept && !lend))
+                continue;
+            const bool empty = spare.symbols[0] == 0 && spare.symbols[1] == 0;
+            if (!chosen || (empty && !(chosen->symbols[0] == 0 && chosen->symbols[1] == 0)))
+                chosen = &spare;
+        }
+        if (chosen)
+            break;
     }
     if (!chosen)
         return 0;
@@ -156,8 +180,23 @@ void X11TypingPlanner::press(int keycode, bool down)
 
 void X11TypingPlanner::setKept(const QVector<int> &keycodes)
 {
-    for (Spare &spare : mSpares)
-        spare.kept = keycodes.contains(spare.keycode);
+    for (Spare &spare : mSpares) {
+        const bool keep = keycodes.contains(spare.keycode);
+        if (keep && !spare.kept) {
+            spare.keptSymbols[0] = spare.symbols[0];
+            spare.keptSymbols[1] = spare.symbols[1];
+        }
+        spare.kept = keep;
+    }
+}
+
+bool X11TypingPlanner::lent() const
+{
+    for (const Spare &spare : mSpares) {
+        if (spare.held == 0 && spare.lent())
+            return true;
+    }
+    return false;
 }
 
 void X11TypingPlanner::setCarried(const QVector<SpareChange> &carried)
@@ -176,14 +215,30 @@ void X11TypingPlanner::setCarried(const QVector<SpareChange> &carried)
 
 QVector<X11TypingPlanner::SpareChange> X11TypingPlanner::giveBack()
 {
+    return release(false);
+}
+
+QVector<X11TypingPlanner::SpareChange> X11TypingPlanner::giveBackLent()
+{
+    return release(true);
+}
+
+QVector<X11TypingPlanner::SpareChange> X11TypingPlanner::release(bool keptOnly)
+{
     QVector<SpareChange> changes;
     for (Spare &spare : mSpares) {
-        if (spare.fixed() || (spare.symbols[0] == 0 && spare.symbols[1] == 0))
+        if (spare.held > 0 || (keptOnly && !spare.kept))
             continue;
-        spare.symbols[0] = 0;
-        spare.symbols[1] = 0;
         SpareChange change;
         change.keycode = spare.keycode;
+        if (spare.kept) {
+            change.symbols[0] = spare.keptSymbols[0];
+            change.symbols[1] = spare.keptSymbols[1];
+        }
+        if (spare.symbols[0] == change.symbols[0] && spare.symbols[1] == change.symbols[1])
+            continue;
+        spare.symbols[0] = change.symbols[0];
+        spare.symbols[1] = change.symbols[1];
         changes.append(change);
     }
     return changes;

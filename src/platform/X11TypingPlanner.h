@@ -49,17 +49,24 @@ public:
     int keycodeForKey(quint32 symbol, SpareChange *change);
     // Presses and releases on spare keycodes: a held one keeps its symbols.
     void press(int keycode, bool down);
-    // Spare keycodes whose symbols must stay as they are (keys on them that a
-    // window has not read yet): what they carry may still be typed, but they
-    // get no other symbol and are not given back.
+    // Spare keycodes whose symbols must stay for a window that has not read
+    // its keys on them yet: what they carry may still be typed. Another
+    // symbol only borrows one when no other spare keycode is free (the text
+    // goes on in a new segment first), and the give-back puts the kept
+    // symbols back instead of none.
     void setKept(const QVector<int> &keycodes);
+    // Whether a kept keycode carries another symbol now.
+    bool lent() const;
 
     // What the spare keycodes carry in fact (those not listed: nothing), after
     // a plan that did not go out whole.
     void setCarried(const QVector<SpareChange> &carried);
 
-    // Every spare keycode that carries a symbol and is neither held nor kept, set to none.
+    // Every spare keycode that is not held back to what it had: none, or the
+    // kept symbols of a kept one.
     QVector<SpareChange> giveBack();
+    // The same for the kept keycodes only: their symbols back, the rest stays borrowed.
+    QVector<SpareChange> giveBackLent();
 
     // Spare keycodes that carry a symbol now.
     int borrowed() const;
@@ -71,10 +78,16 @@ private:
         quint32 symbols[2] = {0, 0};
         int held = 0;
         bool kept = false;
-        bool fixed() const { return held > 0 || kept; }
+        // What a kept keycode carried when it was kept, for the window that has not read it.
+        quint32 keptSymbols[2] = {0, 0};
+        bool lent() const
+        {
+            return kept && (symbols[0] != keptSymbols[0] || symbols[1] != keptSymbols[1]);
+        }
     };
 
     int cellOf(quint32 symbol) const;
+    QVector<SpareChange> release(bool keptOnly);
     int levels() const { return mShiftAvailable ? 2 : 1; }
 
     QVector<Spare> mSpares;

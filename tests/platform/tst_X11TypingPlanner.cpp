@@ -59,6 +59,13 @@ QString describe(const QVector<X11TypingPlanner::Segment> &segments)
     return parts.join(QStringLiteral(" | "));
 }
 
+QString describeChanges(const QVector<X11TypingPlanner::SpareChange> &changes)
+{
+    X11TypingPlanner::Segment segment;
+    segment.changes = changes;
+    return describe({segment});
+}
+
 } // namespace
 
 class tst_X11TypingPlanner : public QObject
@@ -74,19 +81,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("dropped");
+        QTest::addColumn<QVector<int>>("kept");
 
-        QTest::newRow("own keys, Shift for capitals, no change") << 2 << true << "" << "aB" << "10 11+" << 0;
-        QTest::newRow("borrowed on both levels of a spare") << 2 << true << "" << "中文中" << "{250=中/文} 250 250+ 250" << 0;
-        QTest::newRow("own and borrowed in one segment") << 2 << true << "" << "a中b" << "{250=中/-} 10 250 11" << 0;
+        QTest::newRow("own keys, Shift for capitals, no change")
+            << 2 << true << "" << "aB" << "10 11+" << 0 << QVector<int>();
+        QTest::newRow("borrowed on both levels of a spare")
+            << 2 << true << "" << "中文中" << "{250=中/文} 250 250+ 250" << 0 << QVector<int>();
+        QTest::newRow("own and borrowed in one segment")
+            << 2 << true << "" << "a中b" << "{250=中/-} 10 250 11" << 0 << QVector<int>();
         QTest::newRow("cut where the levels run out; the one not needed again goes")
-            << 1 << true << "" << "一二三一" << "{250=一/二} 250 250+ | {250=一/三} 250+ 250" << 0;
-        QTest::newRow("symbols in place from before cost nothing") << 2 << true << "中文" << "文中a" << "250+ 250 10" << 0;
+            << 1 << true << "" << "一二三一" << "{250=一/二} 250 250+ | {250=一/三} 250+ 250" << 0 << QVector<int>();
+        QTest::newRow("symbols in place from before cost nothing")
+            << 2 << true << "中文" << "文中a" << "250+ 250 10" << 0 << QVector<int>();
         QTest::newRow("the level needed last is given up, not the one needed next")
-            << 2 << true << "一二三四" << "一五二" << "{251=五/四} 250 251 250+" << 0;
+            << 2 << true << "一二三四" << "一五二" << "{251=五/四} 250 251 250+" << 0 << QVector<int>();
         QTest::newRow("without Shift only the plain level")
-            << 1 << false << "" << "一二" << "{250=一/-} 250 | {250=二/-} 250" << 0;
-        QTest::newRow("no spare keycode: only own keys go out") << 0 << true << "" << "a中b" << "10 11" << 1;
-        QTest::newRow("nothing to type") << 2 << true << "" << "" << "" << 0;
+            << 1 << false << "" << "一二" << "{250=一/-} 250 | {250=二/-} 250" << 0 << QVector<int>();
+        QTest::newRow("no spare keycode: only own keys go out")
+            << 0 << true << "" << "a中b" << "10 11" << 1 << QVector<int>();
+        QTest::newRow("nothing to type") << 2 << true << "" << "" << "" << 0 << QVector<int>();
+        QTest::newRow("a kept keycode is not lent while another is free, even for a new segment")
+            << 2 << true << "一二" << "三四五" << "{251=三/四} 251 251+ | {251=五/四} 251" << 0 << QVector<int>{250};
+        QTest::newRow("a kept keycode is lent when none is free, the level not needed first")
+            << 1 << true << "一二" << "三一四" << "{250=一/三} 250+ 250 | {250=四/三} 250" << 0 << QVector<int>{250};
     }
 
     void plan()
@@ -97,11 +114,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QFETCH(int, dropped);
+        QFETCH(QVector<int>, kept);
 
         X11TypingPlanner planner(spareKeycodes(spares));
         planner.setOwnKeys(ownLetters());
         planner.setShiftAvailable(shift);
         planner.plan(symbols(before));
+        planner.setKept(kept);
         int lost = -1;
         QCOMPARE(describe(planner.plan(symbols(text), &lost)), expected);
         QCOMPARE(lost, dropped);
@@ -167,9 +186,9 @@ private slots:
     }
 
     // Keys a window has not read yet keep their keycode's symbols: a text may
-    // type what such a keycode carries but gives it no other symbol, and the
-    // give-back leaves it. After a text that did not go out whole, the
-    // planner is told what the map really holds.
+    // type what such a keycode carries but gives it no other symbol while
+    // another keycode is free, and the give-back leaves it. After a text that
+    // did not go out whole, the planner is told what the map really holds.
     void keptKeycodeKeepsItsSymbols()
     {
         X11TypingPlanner planner(spareKeycodes(2));
@@ -189,6 +208,34 @@ private slots:
         QCOMPARE(describe(planner.plan(symbols("七一"))), QStringLiteral("{251=一/-} 250 251"));
         planner.setKept({});
         QCOMPARE(planner.giveBack().size(), 2);
+        QCOMPARE(planner.borrowed(), 0);
+    }
+
+    // A kept keycode lent to another text gets back the symbols it was kept
+    // with, not none: on its own (the other borrowed keycodes stay) or with
+    // the give-back. Once no longer kept, the give-back puts none.
+    void lentKeycodeGetsItsKeptSymbolsBack()
+    {
+        X11TypingPlanner planner(spareKeycodes(2));
+        planner.plan(symbols("一二三四"));
+        planner.setKept({250, 251});
+        QVERIFY(!planner.lent());
+        QCOMPARE(describe(planner.plan(symbols("五"))), QStringLiteral("{250=五/二} 250"));
+        QVERIFY(planner.lent());
+        // The window that kept 251 answered: 251 stays borrowed as it is.
+        planner.setKept({250});
+        QCOMPARE(describeChanges(planner.giveBackLent()), QStringLiteral("{250=一/二}"));
+        QVERIFY(!planner.lent());
+        QCOMPARE(planner.borrowed(), 2);
+
+        planner.setKept({250, 251});
+        QCOMPARE(describe(planner.plan(symbols("五"))), QStringLiteral("{250=五/二} 250"));
+        QCOMPARE(describeChanges(planner.giveBack()), QStringLiteral("{250=一/二}"));
+        QCOMPARE(planner.borrowed(), 2);
+
+        planner.plan(symbols("五"));
+        planner.setKept({});
+        QCOMPARE(describeChanges(planner.giveBack()), QStringLiteral("{250=-/-} {251=-/-}"));
         QCOMPARE(planner.borrowed(), 0);
     }
 };
