@@ -283,6 +283,7 @@ struct X11InputBackend::Private
             giveBackNow();
             break;
         }
+        giveBackLent();
         XFlush(display);
     }
 
@@ -351,6 +352,17 @@ struct X11InputBackend::Private
             restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
     }
 
+    // Keycodes a silent window keeps, lent to another window's keys, get its
+    // symbols back as soon as that window has read them: the silent one may go
+    // on at any moment, and it decodes its keys with the map it finds.
+    void giveBackLent()
+    {
+        if (!planner.lent() || clientSync->confirm(0) != X11ClientSync::Result::Confirmed)
+            return;
+        planner.setKept(clientSync->kept());
+        applyChanges(planner.giveBackLent());
+    }
+
     // Without waiting for any client: what one has not read is lost to it anyway.
     void forceGiveBack()
     {
@@ -368,10 +380,10 @@ struct X11InputBackend::Private
         }
     }
 
-    // Plans (plan() answers whether its plan changes the map) around the
-    // keycodes that silent windows keep. Before such a plan goes ahead, the
-    // windows still reading keys are waited for: one that lets the limit pass
-    // keeps its keycodes too, and the plan is made again without them.
+    // Plans (plan() answers whether its plan changes the map) with the
+    // keycodes that silent windows keep taken last. Before such a plan goes
+    // ahead, the windows still reading keys are waited for: one that lets the
+    // limit pass keeps its keycodes too, and the plan is made again.
     template <typename Plan>
     X11ClientSync::Result planAroundUnread(unsigned long typingInto, Plan plan)
     {

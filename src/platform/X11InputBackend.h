@@ -19,8 +19,10 @@
 // limit the rest of that text is dropped; the keycodes that window has not
 // read keep their symbols until it answers or goes away, so it reads what was
 // sent, and a text for it waits for that answer first (past the limit it is
-// dropped too). When the window loses the focus or goes away, the rest of the
-// text is dropped and the keycodes are given back. Caps Lock and held
+// dropped too). Another window's text borrows such keycodes only when no
+// other is free, and they get the kept symbols back as soon as it has read
+// them. When the window loses the focus or goes away, the rest of the text is
+// dropped and the keycodes are given back. Caps Lock and held
 // modifiers are released around a text; a modifier is pressed again after it
 // only while the user still holds it on a keyboard. The spare keycodes are
 // given back once typing has been idle for a while and, without waiting for

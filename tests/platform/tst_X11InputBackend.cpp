@@ -353,6 +353,12 @@ private:
             return mTarget.clear();
         mTarget.stop();
         mClient = kind;
+        return startClient(mTarget, kind);
+    }
+
+    // Starts target as a client of that kind; it takes the focus.
+    bool startClient(velmora_x11::TypingTarget &target, const QString &kind)
+    {
         QString program = typingTargetProgram();
         QStringList arguments;
         if (kind == "qt no ping") {
@@ -363,7 +369,7 @@ private:
             if (kind == "gtk slow")
                 arguments << "--slow";
         }
-        return mTarget.start(program, arguments, mXvfb.display(), &mError);
+        return target.start(program, arguments, mXvfb.display(), &mError);
     }
 
     QString targetText()
@@ -723,10 +729,12 @@ private slots:
     // limit again it is left out), or a second text once it goes on but is
     // still busy working through what came meanwhile (here it stops again for
     // a moment, within the limit: the text waits for its answer and arrives
-    // whole). Whatever it reads once it goes on is, text by text, what was
-    // sent: the first part of each text, the rest counted by its "characters
-    // left out" line. A last text shows nothing else arrived meanwhile; then
-    // the map is given back exactly.
+    // whole). Or, while it is still stopped, another window takes the focus
+    // and is sent a text: it borrows the keycodes the stopped one keeps and
+    // gets all of it. Whatever the stopped one reads once it goes on is, text
+    // by text, what was sent: the first part of each text, the rest counted by
+    // its "characters left out" line. A last text, when it has the focus,
+    // shows nothing else arrived meanwhile; then the map is given back exactly.
     void windowThatMissedAPingReadsOnlyWhatWasSent_data()
     {
         QTest::addColumn<QString>("client");
@@ -735,6 +743,7 @@ private slots:
         QTest::newRow("gtk, a second text while it is still stopped") << "gtk" << "text";
         QTest::newRow("gtk, a Backspace while it is still stopped") << "gtk" << "Backspace";
         QTest::newRow("gtk, a second text while it is still busy") << "gtk" << "text once busy";
+        QTest::newRow("qt, a text into another window while it is still stopped") << "qt" << "text elsewhere";
     }
 
     void windowThatMissedAPingReadsOnlyWhatWasSent()
@@ -751,7 +760,18 @@ private slots:
         QCOMPARE(charactersLeftOut(log).size(), 1);
 
         WinUtils *w = WinUtils::getInstance();
-        if (then == "text once busy") {
+        velmora_x11::TypingTarget elsewhere;
+        if (then == "text elsewhere") {
+            QVERIFY2(startClient(elsewhere, "gtk"), qPrintable(mError));
+            const QString text = velmora_x11::mixedText(600);
+            w->sendInput(text);
+            QVERIFY(mBackend->waitUntilIdle(60000));
+            QString received;
+            QTRY_VERIFY2_WITH_TIMEOUT((received = elsewhere.text()) == text,
+                                      qPrintable(typingReport(received, text)), 60000);
+            QCOMPARE(charactersLeftOut(log).size(), 1);
+            QCOMPARE(log.count(QStringLiteral("no spare keycode free")), 0);
+        } else if (then == "text once busy") {
             mTarget.resume();
             texts << velmora_x11::wideText(600, 300);
             w->sendInput(texts.last());
@@ -768,15 +788,18 @@ private slots:
             QCOMPARE(log.count(QStringLiteral("keys left out: 1")), 1);
         }
         mTarget.resume();
-        texts << velmora_x11::mixedText(80);
-        w->sendInput(texts.last());
-        QVERIFY(mBackend->waitUntilIdle(60000));
+        // With the focus elsewhere there is no last text: it reads the first part of its one text alone.
+        if (then != "text elsewhere") {
+            texts << velmora_x11::mixedText(80);
+            w->sendInput(texts.last());
+            QVERIFY(mBackend->waitUntilIdle(60000));
+        }
 
         const QVector<int> leftOut = charactersLeftOut(log) + QVector<int>(texts.size(), 0);
         QString expected;
         for (int i = 0; i < texts.size(); ++i)
             expected += texts.at(i).left(texts.at(i).size() - leftOut.at(i));
-        QVERIFY(expected.endsWith(texts.last()));
+        QVERIFY(then == "text elsewhere" || expected.endsWith(texts.last()));
         QString received;
         QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == expected,
                                   qPrintable(typingReport(received, expected)), 60000);
@@ -787,6 +810,10 @@ private slots:
         QCOMPARE(velmora_x11::xkbDump(mXvfb.display()), mXkbAtStart);
         QCOMPARE(heldKeys(mXvfb.display()), QVector<int>());
         QVERIFY(openBackend(X11InputBackend::Limits()));
+        if (elsewhere.isRunning()) {
+            elsewhere.stop();
+            mTarget.stop();
+        }
     }
 
     // A client that takes no part in pings (many older X programs) is given
