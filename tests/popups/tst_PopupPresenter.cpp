@@ -295,24 +295,29 @@ private slots:
 
     // The second pass into traditional script is waited for on the event
     // loop: the translation stands unfinished until it answers.
+    void traditionalPassRunsNoNestedLoop_data()
+    {
+        QTest::addColumn<QString>("twin");
+        addTwins("traditional pass", [](QTestData &) {});
+    }
+
     void traditionalPassRunsNoNestedLoop()
     {
-        for (const char *which : {"caret", "fixed"}) {
-            changePreferences([](UserPreferences &p) { p.voiceTranslateTargetLanguage = 3; });
-            mService.server.clearRequests();
-            mService.answers.insert("src", "粤");
-            mService.answers.insert("粤", "繁");
-            mService.serve(FakeHttpServer::Mode::Slow, 400);
-            const int nested = mService.answersInANestedLoop();
-            Twin presenter(which);
-            presenter.presenter->translate("src");
-            presenter.take();
-            QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 2, 5000); // the second pass is asked for
-            QVERIFY(!presenter.presenter->isTranslateFinish());
-            QTRY_VERIFY_WITH_TIMEOUT(presenter.presenter->isTranslateFinish(), 5000);
-            QCOMPARE(presenter.viewCalls(), (QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(繁)"}));
-            QCOMPARE(mService.answersInANestedLoop(), nested);
-        }
+        QFETCH(QString, twin);
+        changePreferences([](UserPreferences &p) { p.voiceTranslateTargetLanguage = 3; });
+        mService.answers.insert("src", "粤");
+        mService.answers.insert("粤", "繁");
+        mService.serve(FakeHttpServer::Mode::Slow, 400);
+        const auto restore = qScopeGuard([this] { mService.serve(FakeHttpServer::Mode::Normal); });
+        const int nested = mService.answersInANestedLoop();
+        Twin presenter(twin);
+        presenter.presenter->translate("src");
+        presenter.take();
+        QTRY_COMPARE_WITH_TIMEOUT(mService.requests().size(), 2, 5000); // the second pass is asked for
+        QVERIFY(!presenter.presenter->isTranslateFinish());
+        QTRY_VERIFY_WITH_TIMEOUT(presenter.presenter->isTranslateFinish(), 5000);
+        QCOMPARE(presenter.viewCalls(), (QStringList{"setTranslateStatus(0)", "setVoiceTranslateTargetText(繁)"}));
+        QCOMPARE(mService.answersInANestedLoop(), nested);
     }
 
     void outputKeepsTheFullStop()
@@ -328,8 +333,15 @@ private slots:
 
     // The service refuses with a code 100,000 characters long: the lines that
     // report it hold an excerpt of it.
+    void longRefusalGivesShortLines_data()
+    {
+        QTest::addColumn<QString>("twin");
+        addTwins("long refusal", [](QTestData &) {});
+    }
+
     void longRefusalGivesShortLines()
     {
+        QFETCH(QString, twin);
         const QByteArray code(100000, '5');
         mService.server.setRoute(QStringLiteral("/api/trans/vip/translate"),
                                  FakeHttpServer::translateRoute(TranslationService::AppId, TranslationService::Secret,
@@ -337,17 +349,15 @@ private slots:
                                                                     return "{\"error_code\":\"" + code + "\"}";
                                                                 }));
         const auto restore = qScopeGuard([this] { mService.serve(FakeHttpServer::Mode::Normal); });
-        for (const char *which : {"caret", "fixed"}) {
-            Twin twin(which);
-            DebugLinesOn debugOn;
-            LogCapture log;
-            twin.presenter->translate("src");
-            twin.take();
-            QTRY_VERIFY(twin.presenter->isTranslateFinish());
-            QCOMPARE(twin.viewCalls(), QStringList{"setTranslateStatus(2)"});
-            QVERIFY2(log.count("(100000 bytes)") > 0, qPrintable(log.all().left(300)));
-            QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
-        }
+        Twin presenter(twin);
+        DebugLinesOn debugOn;
+        LogCapture log;
+        presenter.presenter->translate("src");
+        presenter.take();
+        QTRY_VERIFY(presenter.presenter->isTranslateFinish());
+        QCOMPARE(presenter.viewCalls(), QStringList{"setTranslateStatus(2)"});
+        QVERIFY2(log.count("(100000 bytes)") > 0, qPrintable(log.all().left(300)));
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
     }
 
     void failures_data()
