@@ -96,8 +96,9 @@ TextUtils::LogExcerpt TextUtils::logExcerpt(const QByteArray &body, int budget)
 {
     // Every byte shows as at least one byte: more than the budget (and the
     // rest of a character begun within it) is never shown.
-    const int decoded = qMax(budget, 0) + 4;
-    return excerpt(QString::fromUtf8(body.left(decoded)), body.size() > decoded, body.size(), budget);
+    const int decoded = qMin(qMax(budget, 0) + 4, body.size());
+    // By length: the QByteArray overload would stop at a NUL byte.
+    return excerpt(QString::fromUtf8(body.constData(), decoded), body.size() > decoded, body.size(), budget);
 }
 
 TextUtils::LogExcerpt TextUtils::logExcerpt(const QString &text, int budget)

@@ -83,6 +83,10 @@ private slots:
         QTest::newRow("escape beyond the first plane") << QByteArray("\xf3\xa0\x80\x81") << 1024
                                                        << "\"\\U000e0001\" (4 bytes)";
         QTest::newRow("broken UTF-8") << QByteArray("a\xff") << 1024 << QStringLiteral("\"a\uFFFD\" (2 bytes)");
+        QTest::newRow("a NUL byte, the rest after it") << QByteArray("abc\0\n<x>", 8) << 1024
+                                                      << "\"abc\\u0000\\n<x>\" (8 bytes)";
+        QTest::newRow("a NUL byte, cut after it") << QByteArray("abc\0def", 7) << 9
+                                                 << "\"abc\\u0000\"... (7 bytes)";
         QTest::newRow("nothing fits") << QByteArray("abc") << 0 << "\"\"... (3 bytes)";
     }
 
