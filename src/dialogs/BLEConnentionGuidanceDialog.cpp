@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -114,8 +115,12 @@ void BLEConnentionGuidanceDialog::onClose()
 void BLEConnentionGuidanceDialog::onDeviceScanFinished()
 {
     mIsScanning = false;
-    if (mIsCancellingScan || isHidden() || ui->stackedWidget->currentIndex() != Reboot)
+    if (mIsCancellingScan || ui->stackedWidget->currentIndex() != Reboot)
         return;
+    if (isHidden()) {
+        mScanWhenBack = mModalWait->isWaiting();
+        return;
+    }
     startScan();
     qCDebug(lcDialogs) << "scan1";
 }
@@ -197,6 +202,7 @@ void BLEConnentionGuidanceDialog::stopRegistration()
 {
     mDelayScanTimer->stop();
     mConnectTimeoutTimer->stop();
+    mScanWhenBack = false;
     if (mIsScanning) {
         mIsScanning = false;
         // The cancelled scan reports its end; that end must not start another.
@@ -220,6 +226,16 @@ void BLEConnentionGuidanceDialog::hideEvent(QHideEvent *event)
     if (!event->spontaneous() && !mModalWait->isSteppingAside())
         stopRegistration();
     QDialog::hideEvent(event);
+}
+
+void BLEConnentionGuidanceDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!mScanWhenBack)
+        return;
+    mScanWhenBack = false;
+    if (ui->stackedWidget->currentIndex() == Reboot && !mIsScanning)
+        startScan();
 }
 
 void BLEConnentionGuidanceDialog::mousePressEvent(QMouseEvent *event)

@@ -68,6 +68,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     explicit BLEConnentionGuidanceDialog(QWidget *parent);
@@ -89,4 +90,7 @@ private:
     // A scan the guide started has not finished and was not cancelled.
     bool mIsScanning = false;
     bool mIsCancellingScan = false;
+    // The restart page's scan ended while the guide stood aside for a modal
+    // window: it scans again when it comes back.
+    bool mScanWhenBack = false;
 };

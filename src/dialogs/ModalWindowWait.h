@@ -28,6 +28,8 @@ public:
     void cancel();
     // The window is being hidden to make way, not closed.
     bool isSteppingAside() const { return mSteppingAside; }
+    // A show waits for the modal window to close (the window stepped aside, or was asked for while it was up).
+    bool isWaiting() const { return mWaiting; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -295,16 +295,37 @@ private slots:
         QVERIFY(!failed->isVisible());
     }
 
+    // On the restart page each scan's end starts the next while the guide is
+    // shown. One that ends while the guide stands aside for a modal window is
+    // started again when it comes back; a closed guide starts none.
+    void scanEndOnTheRestartPageScansAgain_data()
+    {
+        QTest::addColumn<QString>("events"); // after the first scan's end on the restart page
+        QTest::addColumn<int>("scans");      // scans started since that end
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("closed, then the scan ends") << "hide scanEnd" << 0 << false;
+        QTest::newRow("aside for a modal window, the scan ends meanwhile") << "modal scanEnd answer" << 1 << true;
+        QTest::newRow("aside for a modal window, the scan still runs") << "modal answer" << 0 << true;
+        QTest::newRow("aside, then closed, then the modal window closes") << "modal scanEnd hide answer" << 0 << false;
+    }
+
     void scanEndOnTheRestartPageScansAgain()
     {
+        QFETCH(QString, events);
+        QFETCH(int, scans);
+        QFETCH(bool, shown);
         for (const char *event : {"show", "register", "rq17"})
             apply(event);
         const int starts = mBackend->discoveryStarts;
         apply("scanEnd");
         QCOMPARE(mBackend->discoveryStarts, starts + 1);
-        apply("hide");
-        apply("scanEnd");
-        QCOMPARE(mBackend->discoveryStarts, starts + 1);
+        QVERIFY(mGuide->isRegistering());
+        for (const QString &event : events.split(' '))
+            apply(event);
+        QTRY_COMPARE(mGuide->isVisible(), shown);
+        QCOMPARE(page(), int(Guide::Reboot));
+        QCOMPARE(mBackend->discoveryStarts, starts + 1 + scans);
+        QCOMPARE(mGuide->isRegistering(), shown);
     }
 
     void everyCloseStopsTheRegistration_data()
