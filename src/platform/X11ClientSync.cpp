@@ -12,10 +12,11 @@
 #include <X11/Xutil.h>
 
 namespace {
-// The guard for a window that cannot confirm, counted from the last key sent
-// to it: long enough for the slowest client measured (a GTK 3 view laying out
-// a 6,000-character line again on every insertion took 4 ms a character on
-// average, more towards the end).
+// The guard for a window that cannot confirm: each key takes its time from
+// when it was sent or when the key before it was read, whichever is later, and
+// the last one a margin more. Long enough for the slowest client measured (a
+// GTK 3 view laying out a 6,000-character line again on every insertion took
+// 4 ms a character on average, more towards the end).
 constexpr int kGuardBaseMs = 300;
 constexpr int kGuardPerCharacterMs = 10;
 // How often a wait looks whether the typing window still has the focus.
@@ -28,6 +29,7 @@ X11ClientSync::X11ClientSync(Display *display, int stallLimitMs)
 {
     mProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     mPing = XInternAtom(display, "_NET_WM_PING", False);
+    mClock.start();
 }
 
 void X11ClientSync::listen(bool on)
@@ -73,12 +75,18 @@ unsigned long X11ClientSync::focusTarget()
     if (focus == mFocus && focus != None && focus != PointerRoot)
         return mFocusTarget;
     mFocus = focus;
-    mFocusTarget = walkToTarget(focus);
+    bool pings = false;
+    mFocusTarget = walkToTarget(focus, &pings);
     readEvents(); // the walk's round trips too
+    // A window known by this number that spoke otherwise went away unheard,
+    // and a new one got its number: it starts afresh.
+    const auto known = mClients.find(mFocusTarget);
+    if (known != mClients.end() && mFocusTarget && known->pings != pings)
+        mClients.erase(known);
     return mFocusTarget;
 }
 
-unsigned long X11ClientSync::walkToTarget(unsigned long focus)
+unsigned long X11ClientSync::walkToTarget(unsigned long focus, bool *pings)
 {
     const Window root = DefaultRootWindow(mDisplay);
     if (focus == None || focus == PointerRoot) {
@@ -91,9 +99,8 @@ unsigned long X11ClientSync::walkToTarget(unsigned long focus)
     Window speaking = 0;
     Window top = 0;
     for (Window window = focus; window && window != root;) {
-        bool pings = false;
-        if (speaks(window, &pings)) {
-            if (pings)
+        if (speaks(window, pings)) {
+            if (*pings)
                 return window;
             if (!speaking)
                 speaking = window;
@@ -139,13 +146,17 @@ X11ClientSync::Client &X11ClientSync::client(unsigned long window)
 void X11ClientSync::sent(unsigned long window, int characters, const QVector<int> &spareKeycodes)
 {
     Client &c = client(window);
-    c.characters += characters;
+    c.readBy = qMax(mClock.elapsed(), c.readBy) + qint64(kGuardPerCharacterMs) * characters;
     for (const int keycode : spareKeycodes) {
         if (!c.unread.contains(keycode))
             c.unread.append(keycode);
     }
     c.awaiting = 0;
-    c.sinceSent.start();
+}
+
+qint64 X11ClientSync::guardEnd(const Client &client)
+{
+    return client.readBy + kGuardBaseMs;
 }
 
 bool X11ClientSync::pending() const
@@ -196,7 +207,7 @@ void X11ClientSync::abandon()
 {
     for (Client &c : mClients) {
         c.unread.clear();
-        c.characters = 0;
+        c.readBy = 0;
     }
 }
 
@@ -216,17 +227,27 @@ X11ClientSync::Result X11ClientSync::waitFor(const QList<unsigned long> &windows
     // operation), would leave the root window listened to while the backend
     // sleeps. The next wait pings such a window again.
     listen(false);
-    // Not heard going away while unwatched: a window with nothing left to
-    // confirm is forgotten, so its number, given to a new window, starts
-    // afresh. The focused one stays, to be typed into without a look at it.
+    forgetSettled();
+    return result;
+}
+
+void X11ClientSync::forgetSettled()
+{
+    // The focused one stays, to be typed into without a look at it.
+    const qint64 now = mClock.elapsed();
     for (auto it = mClients.begin(); it != mClients.end();) {
-        // One timed by the guard keeps its count.
-        if (it.key() != mFocusTarget && it->settled() && (it->pings || it->characters == 0))
+        // One timed by the guard is kept while it may still be reading.
+        if (it.key() != mFocusTarget && it->settled() && (it->pings || guardEnd(*it) <= now))
             it = mClients.erase(it);
         else
             ++it;
     }
-    return result;
+}
+
+void X11ClientSync::lookAgain()
+{
+    mFocus = 0;
+    forgetSettled();
 }
 
 void X11ClientSync::sendPing(unsigned long window, Client &c)
@@ -300,6 +321,8 @@ X11ClientSync::Result X11ClientSync::waitUntilConfirmed(unsigned long window, un
 {
     if (mClients.value(window).pings && !mClients.value(window).awaiting)
         sendPing(window, mClients[window]);
+    else if (!mClients.value(window).pings)
+        mGuardedMs += qMax<qint64>(0, guardEnd(mClients.value(window)) - mClock.elapsed());
 
     const QDeadlineTimer stallAt(mStallLimitMs);
     QDeadlineTimer focusCheckAt(kFocusCheckMs);
@@ -313,7 +336,7 @@ X11ClientSync::Result X11ClientSync::waitUntilConfirmed(unsigned long window, un
 
         qint64 remaining = 0;
         if (!c.pings) {
-            remaining = kGuardBaseMs + qint64(kGuardPerCharacterMs) * c.characters - c.sinceSent.elapsed();
+            remaining = guardEnd(c) - mClock.elapsed();
             if (remaining <= 0) {
                 c.confirmed();
                 ++mGuarded;

@@ -18,7 +18,8 @@ struct _XDisplay;
 // answers again or goes away, so whatever it reads when it goes on is what was
 // sent; a text for it waits for that answer first. A window that does not
 // take part in pings gets a time guard instead, long enough for the slowest
-// client measured.
+// client measured: it is taken to read its keys one after the other from when
+// they are sent, so time that has passed counts for everything sent before it.
 // A window's own events are listened to only while it is waited for.
 // Not thread-safe: used by the thread that owns the connection.
 class X11ClientSync
@@ -41,7 +42,13 @@ public:
 
     // The window the keyboard focus types into: the focused client's top-level
     // window (the one that answers pings when it takes part in them); 0 for none.
+    // Known from the last look while the focus stays on the same window.
     unsigned long focusTarget();
+    // The next focusTarget() looks at the window again, as at the start of an
+    // operation: a window that went away unheard may have left its number to
+    // a new one, which must not be taken for it. Windows with nothing left to
+    // confirm are forgotten.
+    void lookAgain();
     // Notes that characters went to window, spareKeycodes being the spare
     // keycodes among their keys.
     void sent(unsigned long window, int characters, const QVector<int> &spareKeycodes);
@@ -69,6 +76,8 @@ public:
     int answered() const { return mAnswered; }
     int missed() const { return mMissed; }
     int guarded() const { return mGuarded; }
+    // Time the guards set out to wait, in all.
+    qint64 guardedMs() const { return mGuardedMs; }
     // Time spent waiting so far.
     qint64 waitedMs() const { return mWaitedMs; }
 
@@ -79,21 +88,23 @@ private:
         bool silent = false;
         // Spare keycodes among the keys sent since the last confirmation.
         QVector<int> unread;
-        // Keys of any kind sent since then, for the guard.
-        int characters = 0;
+        // For the guard: when the window will have read every key sent to it
+        // (on mClock), one key after the other from when each was sent.
+        qint64 readBy = 0;
         long awaiting = 0; // stamp of the ping whose answer would confirm everything sent so far
-        QElapsedTimer sinceSent;
 
         bool settled() const { return unread.isEmpty() && !silent; }
         void confirmed()
         {
             silent = false;
             unread.clear();
-            characters = 0;
         }
     };
 
-    unsigned long walkToTarget(unsigned long focus);
+    // *pings: whether the window found takes part in pings.
+    unsigned long walkToTarget(unsigned long focus, bool *pings);
+    // When the guard lets keymap changes go ahead for a window that cannot confirm.
+    static qint64 guardEnd(const Client &client);
     // Whether window lists any window-manager protocol; *pings: whether _NET_WM_PING is one of them.
     bool speaks(unsigned long window, bool *pings);
     Client &client(unsigned long window);
@@ -109,6 +120,10 @@ private:
     // Selects window's own structure events (its going away) for the wait only.
     Result wait(unsigned long window, unsigned long typingInto);
     Result waitUntilConfirmed(unsigned long window, unsigned long typingInto);
+    // Forgets the windows other than the focused one that have nothing left
+    // to confirm: not heard going away while unwatched, their numbers may be
+    // given to new windows, which must start afresh.
+    void forgetSettled();
 
     _XDisplay *mDisplay;
     int mStallLimitMs;
@@ -122,8 +137,10 @@ private:
     unsigned long mFocus = 0;
     unsigned long mFocusTarget = 0;
     QHash<unsigned long, Client> mClients;
+    QElapsedTimer mClock;
     int mAnswered = 0;
     int mMissed = 0;
     int mGuarded = 0;
+    qint64 mGuardedMs = 0;
     qint64 mWaitedMs = 0;
 };

@@ -248,6 +248,7 @@ struct X11InputBackend::Private
     void execute(const Operation &operation)
     {
         releaseStaleModifiers();
+        clientSync->lookAgain();
         switch (operation.kind) {
         case Operation::Keys: {
             int presses = 0;
@@ -307,6 +308,7 @@ struct X11InputBackend::Private
         counters.pingsAnswered = clientSync->answered();
         counters.pingsMissed = clientSync->missed();
         counters.guardWaits = clientSync->guarded();
+        counters.msGuarded = clientSync->guardedMs();
         counters.msWaitingForClients = clientSync->waitedMs();
         counters.otherEvents = otherEvents;
     }

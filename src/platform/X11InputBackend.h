@@ -42,6 +42,8 @@ public:
         int pingsMissed = 0;
         // Keymap changes timed by a guard (a window that cannot confirm).
         int guardWaits = 0;
+        // Time those guards set out to wait, in all.
+        qint64 msGuarded = 0;
         // Characters of texts cut short (stall, focus lost, quit).
         int charactersDropped = 0;
         // Keycodes a run before left borrowed, given back at the start.

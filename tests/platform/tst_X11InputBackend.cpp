@@ -834,6 +834,117 @@ private slots:
         QCOMPARE(velmora_x11::keyboardMap(mXvfb.display()), mMapAtStart);
     }
 
+    // A window without pings that was typed into a while ago has had time to
+    // read those keys: the guards of the next text wait only for what that
+    // text itself needs, as in a window never typed into. Only time that has
+    // passed since the earlier keys counts, not how many there were.
+    void guardCountsTimeThatHasPassed()
+    {
+        REQUIRE_CLIENT("qt no ping");
+        const QString text = velmora_x11::wideText(200, 100);
+        const auto typeMeasured = [this, &text](X11InputBackend::Counters *spent) {
+            mBackend->restoreKeymap();
+            const X11InputBackend::Counters before = mBackend->counters();
+            WinUtils::getInstance()->sendInput(text);
+            QString received;
+            QTRY_VERIFY2_WITH_TIMEOUT((received = targetText()) == text, qPrintable(typingReport(received, text)),
+                                      60000);
+            QVERIFY(mBackend->waitUntilIdle(30000));
+            const X11InputBackend::Counters after = mBackend->counters();
+            spent->guardWaits = after.guardWaits - before.guardWaits;
+            spent->msGuarded = after.msGuarded - before.msGuarded;
+            QVERIFY(mTarget.clear(30000));
+        };
+        X11InputBackend::Counters fresh;
+        typeMeasured(&fresh);
+        QVERIFY(fresh.guardWaits >= 2);
+
+        // 400 characters take a guard 4 s to count as read; the user pauses longer.
+        const QString earlier = velmora_x11::asciiText(400);
+        WinUtils::getInstance()->sendInput(earlier);
+        QTRY_COMPARE_WITH_TIMEOUT(targetText(), earlier, 60000);
+        QVERIFY(mBackend->waitUntilIdle(30000));
+        QVERIFY(mTarget.clear(30000));
+        QThread::sleep(5);
+
+        X11InputBackend::Counters later;
+        typeMeasured(&later);
+        QCOMPARE(later.guardWaits, fresh.guardWaits);
+        QVERIFY2(later.msGuarded < fresh.msGuarded + 2000,
+                 qPrintable(QStringLiteral("the guards set out to wait %1 ms, %2 ms in a fresh window")
+                                .arg(later.msGuarded)
+                                .arg(fresh.msGuarded)));
+    }
+
+    // A window that went away unheard leaves its number to the next window
+    // made, often of the next client that connects. That window starts
+    // afresh: one taking part in pings is pinged, not timed by the guard of
+    // the window before, which took no part and had just been sent a long text.
+    void newWindowWithAGoneWindowsNumberStartsAfresh()
+    {
+        REQUIRE_DISPLAY();
+        Display *ours = XOpenDisplay(mXvfb.display().constData());
+        QVERIFY(ours);
+        // A window of the window manager's, as applications have: shown once it is mapped.
+        const auto focusedWindow = [](Display *client, bool pings) {
+            const Window window = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 100, 100, 0, 0, 0);
+            Atom protocol = XInternAtom(client, pings ? "_NET_WM_PING" : "WM_DELETE_WINDOW", False);
+            XSetWMProtocols(client, window, &protocol, 1);
+            XSelectInput(client, window, StructureNotifyMask);
+            XMapWindow(client, window);
+            XEvent event;
+            do
+                XWindowEvent(client, window, StructureNotifyMask, &event);
+            while (event.type != MapNotify);
+            return window;
+        };
+        // The window manager may hand the focus to a window of its own once
+        // the focused one has gone: set again until it stays.
+        const auto takeFocus = [](Display *client, Window window) {
+            XSetInputFocus(client, window, RevertToPointerRoot, CurrentTime);
+            XSync(client, False);
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(client, &focus, &revert);
+            return focus == window;
+        };
+        Display *before = XOpenDisplay(mXvfb.display().constData());
+        const Window gone = focusedWindow(before, false);
+        QTRY_VERIFY(takeFocus(before, gone));
+        {
+            QElapsedTimer waited;
+            waited.start();
+            X11ClientSync sync(ours, 300);
+            // Should the guard of the window before hold the wait, it gives way after a while.
+            sync.setInterruption(-1, [&waited] { return waited.elapsed() > 3000; });
+            sync.lookAgain();
+            QCOMPARE(sync.focusTarget(), gone);
+            sync.sent(gone, 6000, {});
+            XCloseDisplay(before);
+
+            Display *after = XOpenDisplay(mXvfb.display().constData());
+            const Window window = focusedWindow(after, true);
+            if (window != gone) {
+                XCloseDisplay(after);
+                XCloseDisplay(ours);
+                QSKIP("the X server gave the new window a number of its own");
+            }
+            QTRY_VERIFY(takeFocus(after, window));
+            sync.lookAgain();
+            QCOMPARE(sync.focusTarget(), window);
+            sync.sent(window, 1, {250});
+            // Not answered here: it lets the short limit pass, having been pinged.
+            const X11ClientSync::Result result = sync.confirm(0);
+            QCOMPARE(sync.guardedMs(), qint64(0));
+            QCOMPARE(int(result), int(X11ClientSync::Result::Confirmed));
+            QCOMPARE(sync.missed(), 1);
+            QVERIFY(sync.silent(window));
+            XSync(ours, False); // its last requests name the window
+            XCloseDisplay(after);
+        }
+        XCloseDisplay(ours);
+    }
+
     // Operations from several calls, issued without waiting, arrive in call
     // order: own keys, borrowed characters and keys by code interleaved.
     void operationsArriveInCallOrder()
