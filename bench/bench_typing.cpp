@@ -18,6 +18,13 @@
 //                [--typers ours,xdotool-0] [--length 2000] [--runs 3] [--size 1000x700]
 // "--display :0" types into that display instead of a private Xvfb, to watch it.
 // "xdotool-12" is xdotool with its default delay of 12 ms.
+//
+// Then, for windows that take no part in pings (many older X programs; the
+// clients above with "-no-ping"): the first text alone, and the same text after
+// a day's dictation in small: --earlier ASCII characters in sentences of
+// --sentence characters every --every ms, and a pause of --pause ms. Both times
+// side by side, from the same run:
+//   [--no-ping-clients gtk-no-ping,qt-no-ping|none] [--earlier 6000] [--sentence 100] [--every 1500] [--pause 3000]
 #include "../tests/platform/TypingTexts.h"
 #include "../tests/platform/XvfbSession.h"
 
@@ -99,6 +106,35 @@ struct Cell
 {
     QVector<Run> runs;
 };
+
+// Takes _NET_WM_PING out of the protocols of the window that has the focus
+// (or of its nearest ancestor that lists protocols).
+bool withdrawFocusedFromPings(const QByteArray &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const xcb_atom_t protocols = velmora_x11::internAtom(connection, "WM_PROTOCOLS");
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_window_t window = focus ? focus->focus : XCB_NONE;
+    std::free(focus);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    while (window != XCB_NONE && window != root) {
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 32), nullptr);
+        const bool lists = property && xcb_get_property_value_length(property) > 0;
+        std::free(property);
+        if (lists)
+            break;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        window = tree ? tree->parent : XCB_NONE;
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    if (window == XCB_NONE || window == root)
+        return false;
+    qputenv("DISPLAY", display);
+    velmora_x11::withdrawFromPings(window);
+    return true;
+}
 
 double median(QVector<double> values)
 {
@@ -304,6 +340,107 @@ int main(int argc, char **argv)
             }
         }
         target.stop();
+    }
+
+    // Windows without pings: the guard's time for a text should not grow with
+    // what the window was sent long before.
+    const QStringList noPingClients = option("--no-ping-clients", "gtk-no-ping").split(',');
+    const int earlier = option("--earlier", "6000").toInt();
+    const int sentence = qMax(1, option("--sentence", "100").toInt());
+    const int every = option("--every", "1500").toInt();
+    const int pause = option("--pause", "3000").toInt();
+    if (!noPingClients.contains(QStringLiteral("none"))) {
+        const QString text = texts.contains("mixed") ? texts.value("mixed") : velmora_x11::mixedText(length);
+        std::printf("\nwindows without pings: the mixed text alone, and after %d ASCII characters (sentences of %d "
+                    "every %d ms) and a pause of %d ms; the median of %d runs\n",
+                    earlier, sentence, every, pause, runs);
+        std::printf("\n| client | alone, ms | after, ms | after / alone | exact | guard waits | ms the guards set out "
+                    "to wait (alone / after) |\n");
+        std::printf("|---|---:|---:|---:|---|---:|---|\n");
+        // Types text and waits until the client shows it; its time, or -1.
+        const auto measure = [&](velmora_x11::TypingTarget &target, const QString &what, Run *run) {
+            if (!target.clear(30000))
+                return false;
+            target.expect(what);
+            const X11InputBackend::Counters before = backend->counters();
+            const qint64 start = velmora_x11::monotonicNs();
+            WinUtils::getInstance()->sendInput(what);
+            qint64 arrived = -1;
+            while (arrived < 0) {
+                arrived = target.arrival(100);
+                if (backend->waitUntilIdle(0) && velmora_x11::monotonicNs() - qMax(start, target.lastProgress())
+                        > 5000000000LL)
+                    break;
+            }
+            backend->waitUntilIdle(-1);
+            const X11InputBackend::Counters after = backend->counters();
+            run->ms = arrived > 0 ? double(arrived - start) / 1e6 : -1;
+            if (arrived < 0)
+                run->received = target.text(30000);
+            run->counters.guardWaits = after.guardWaits - before.guardWaits;
+            run->counters.msGuarded = after.msGuarded - before.msGuarded;
+            return true;
+        };
+        for (const QString &client : noPingClients) {
+            const QString kind = client.section(QStringLiteral("-no-ping"), 0, 0);
+            velmora_x11::TypingTarget target;
+            QString program = QCoreApplication::applicationFilePath();
+            QStringList arguments = {"--typing-target", "--size", size};
+            if (kind.startsWith("gtk")) {
+                program = velmora_x11::gtkPython();
+                arguments = QStringList{velmora_x11::gtkTargetScript(QStringLiteral(VELMORA_SOURCE_DIR)), "--size",
+                                        size};
+                if (kind == "gtk-slow")
+                    arguments << "--slow";
+            } else {
+                arguments << "--no-ping";
+            }
+            if (!target.start(program, arguments, display, &error)
+                || (kind.startsWith("gtk") && !withdrawFocusedFromPings(display))) {
+                std::printf("| %s | | | | | | not measured: %s |\n", qPrintable(client), qPrintable(error));
+                continue;
+            }
+            QVector<double> alone, after;
+            bool exact = true;
+            X11InputBackend::Counters sumAlone, sumAfter;
+            for (int run = 0; run < runs; ++run) {
+                Run first, second;
+                backend->restoreKeymap();
+                if (!measure(target, text, &first))
+                    break;
+                backend->restoreKeymap();
+                // The earlier text, as dictation brings it: a sentence now and then.
+                target.clear(30000);
+                for (int sent = 0; sent < earlier; sent += sentence) {
+                    WinUtils::getInstance()->sendInput(velmora_x11::asciiText(qMin(sentence, earlier - sent)));
+                    QThread::msleep(every);
+                }
+                backend->waitUntilIdle(-1);
+                QThread::msleep(pause);
+                if (!measure(target, text, &second))
+                    break;
+                backend->restoreKeymap();
+                exact = exact && first.ms >= 0 && second.ms >= 0;
+                if (first.ms >= 0)
+                    alone << first.ms;
+                if (second.ms >= 0)
+                    after << second.ms;
+                sumAlone.guardWaits += first.counters.guardWaits;
+                sumAlone.msGuarded += first.counters.msGuarded;
+                sumAfter.msGuarded += second.counters.msGuarded;
+            }
+            const double a = median(alone);
+            const double b = median(after);
+            const int n = qMax(1, runs);
+            std::printf("| %s | %s | %s | %s | %s | %d | %lld / %lld |\n", qPrintable(client),
+                        a >= 0 ? qPrintable(QString::number(qRound(a))) : "never",
+                        b >= 0 ? qPrintable(QString::number(qRound(b))) : "never",
+                        a > 0 && b > 0 ? qPrintable(QString::number(b / a, 'f', 2)) : "-", exact ? "yes" : "no",
+                        sumAlone.guardWaits / n, static_cast<long long>(sumAlone.msGuarded / n),
+                        static_cast<long long>(sumAfter.msGuarded / n));
+            std::fflush(stdout);
+            target.stop();
+        }
     }
     std::printf("\nload average (1, 5, 15 min) at the end: %s\n", qPrintable(loadAverage()));
 
