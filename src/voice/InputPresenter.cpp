@@ -95,7 +95,7 @@ void InputPresenter::initDatas()
             [this](int status) { mSelection->onPaddleWords(status); }, Qt::QueuedConnection);
     connect(mHookManager, &HookManager::signalDoubleClickListener, this,
             [this](int key, int status) { mSelection->onDoubleClick(key, status); }, Qt::QueuedConnection);
-    mTranslator = new SelectionTranslator(mInputView, mUserPreferences, mSelection, mOutput, this);
+    mTranslator = new SelectionTranslator(mInputView, mUserPreferences, mOutput, this);
 
     const VoiceKeys::Parts keyParts{mInputView, mUserPreferences, mStatus, mDeviceManager,
                                     mHider, mLevel, mRecogniser.get()};

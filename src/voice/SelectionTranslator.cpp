@@ -10,7 +10,6 @@
 #include "speech/BaiduTranslate.h"
 #include "voice/InputView.h"
 #include "voice/OrderedOutput.h"
-#include "voice/SelectionReader.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -22,12 +21,11 @@ namespace {
 constexpr int kCantoneseTraditionalRow = 3; // translate_languages "粤语繁体"
 } // namespace
 
-SelectionTranslator::SelectionTranslator(InputView *view, const UserPreferences &preferences,
-                                         const SelectionReader *selection, OrderedOutput *output, QObject *parent)
+SelectionTranslator::SelectionTranslator(InputView *view, const UserPreferences &preferences, OrderedOutput *output,
+                                         QObject *parent)
     : QObject(parent)
     , mInputView(view)
     , mUserPreferences(preferences)
-    , mSelection(selection)
     , mOutput(output)
 {
 }
@@ -37,45 +35,73 @@ void SelectionTranslator::translate(const QString &text, int ipId, int waitMs)
     const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
                                            PreferenceDefaults::textTranslateLanguage)
                            .code;
+    mTextRecord = TextRecord();
     mTextRecord.from = QStringLiteral("auto");
     mTextRecord.to = to;
     mTextRecord.src = text;
     mTextRecord.ip = ipId;
     mTextRecord.type = 2;
+    const int request = ++mRequest;
+    const TextRecord record = mTextRecord;
     const auto afterWait = [this, waitMs](std::function<void()> then) {
         if (waitMs > 0)
             QTimer::singleShot(waitMs, this, std::move(then));
         else
             then();
     };
-    afterWait([this, afterWait, to, text] {
+    afterWait([this, afterWait, to, text, request, record] {
         const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text);
-        afterWait([this, url] { sendRequest(url); });
+        afterWait([this, url, request, record] { send(url, request, record); });
     });
 }
 
 void SelectionTranslator::sendRequest(const QString &url)
+{
+    send(url, ++mRequest, mTextRecord);
+}
+
+void SelectionTranslator::send(const QString &url, int request, const TextRecord &record)
 {
     if (url.isEmpty())
         return; // the translation service is not configured; buildUrl has said so
     const QPointer<SelectionTranslator> self(this);
     HttpManager::getInstance()->getTranslation(
         url,
-        [self](const QByteArray &body) {
+        [self, request, record](const QByteArray &body) {
             if (self)
-                self->onTranslateAnswer(body);
+                self->answer(request, record, body);
         },
         [](QString address) { qCWarning(lcVoice) << "翻译超时:" << address; },
         // Also after a time-out, which ends the request with OperationCanceledError.
-        [self](QString address, QNetworkReply::NetworkError error) {
+        [self, request, record](QString address, QNetworkReply::NetworkError error) {
             qCWarning(lcVoice) << "翻译错误:" << error << address;
             if (self)
-                self->onTranslateFailed();
+                self->fail(request, record);
         });
 }
 
 void SelectionTranslator::onTranslateAnswer(const QByteArray &body)
 {
+    answer(mRequest, mTextRecord, body);
+}
+
+void SelectionTranslator::onTranslateFailed()
+{
+    fail(mRequest, mTextRecord);
+}
+
+bool SelectionTranslator::isNewest(int request, const char *outcome) const
+{
+    if (request == mRequest)
+        return true;
+    qCDebug(lcVoice) << "translation: the" << outcome << "of an earlier request dropped";
+    return false;
+}
+
+void SelectionTranslator::answer(int request, const TextRecord &record, const QByteArray &body)
+{
+    if (!isNewest(request, "answer"))
+        return;
     const BaiduTranslateMessage message = JsonUtils::jsonParse(QString::fromUtf8(body));
     if (message.isError) {
         constexpr int share = TextUtils::kLogExcerptBytes / 2;
@@ -86,30 +112,33 @@ void SelectionTranslator::onTranslateAnswer(const QByteArray &body)
     QString target;
     for (const BaiduTranslateResult &pair : message.trans_result)
         target += pair.dst + QLatin1Char('\n');
-    mInputView->setTextTranslateSourceText(mSelection->selectedText());
     if (mUserPreferences.textTranslateLanguage != kCantoneseTraditionalRow) {
-        showTranslation(target);
+        showTranslation(request, record, target);
         return;
     }
     // A failed conversion shows the translation unconverted.
-    mOutput->postConversion(mTextRecord.ip, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage),
-                            target, [this, target](const QString &converted) {
-                                showTranslation(converted.isEmpty() ? target : converted);
+    mOutput->postConversion(record.ip, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), target,
+                            [this, request, record, target](const QString &converted) {
+                                showTranslation(request, record, converted.isEmpty() ? target : converted);
                             });
 }
 
-void SelectionTranslator::onTranslateFailed()
+void SelectionTranslator::fail(int request, const TextRecord &record)
 {
-    // As an answer without a translation: the source, an empty target, and the record.
-    mInputView->setTextTranslateSourceText(mSelection->selectedText());
-    showTranslation(QString());
+    // As an answer without a translation: the text, an empty target, and the record.
+    if (isNewest(request, "failure"))
+        showTranslation(request, record, QString());
 }
 
-void SelectionTranslator::showTranslation(const QString &target)
+void SelectionTranslator::showTranslation(int request, TextRecord record, const QString &target)
 {
+    // A conversion answers later: a newer request may have come meanwhile.
+    if (!isNewest(request, "conversion"))
+        return;
+    mInputView->setTextTranslateSourceText(record.src);
     mInputView->setTextTranslateTargetText(target);
-    mTextRecord.dst = target;
-    uploadTextRecord(mTextRecord);
+    record.dst = target;
+    uploadTextRecord(record);
 }
 
 void SelectionTranslator::uploadTextRecord(const TextRecord &record)

@@ -3,6 +3,8 @@
 #include "CommandTestKit.h"
 #include "LogCapture.h"
 #include "ProcessMemory.h"
+#include "app/Constants.h"
+#include "app/PreferencesUtils.h"
 #include "server/HttpManager.h"
 #include "voice/VoiceRig.h"
 
@@ -28,6 +30,8 @@ QByteArray translationAnswer(const FakeHttpServer::Request &request)
 {
     const QString q = request.queryValue("q");
     const bool toTraditional = request.queryValue("to") == "cht";
+    if (q == "hello world" && request.queryValue("to") == "en")
+        return pairs({"hello", "world"});
     if (q == "hello world" && !toTraditional)
         return pairs({"你好", "世界"});
     if (q == QStringLiteral("你好\n世界\n") && toTraditional)
@@ -142,15 +146,95 @@ private slots:
 #endif
         // The requests go through the HTTP layer, not managers of the presenter's own.
         QVERIFY(presenter.findChildren<QNetworkAccessManager *>().isEmpty());
-        // The source shown is the selected text, none here, whatever was translated.
-        QCOMPARE(barCalls(view.actions()),
-                 (QStringList{"setTextTranslateSourceText()", "setTextTranslateTargetText(" + target + ")"}));
+        // The text translated beside its translation (none is selected here).
+        QCOMPARE(barCalls(view.actions()), (QStringList{"setTextTranslateSourceText(" + text + ")",
+                                                        "setTextTranslateTargetText(" + target + ")"}));
         const QString code = "yue"; // rows 2 and 3 alike
         QCOMPARE(uploads(2).first(), (QJsonObject{{"ip", 7}, {"from", "auto"}, {"to", code}, {"src", text},
                                                   {"dst", target}, {"type", 2}}));
         const FakeHttpServer::Request first = mRig->server.requests(VoiceRig::TranslatePath).first();
         QCOMPARE(first.queryValue("from"), QString("auto"));
         QCOMPARE(first.queryValue("to"), code);
+    }
+
+    // A second request (the target language changed in the window) before
+    // the first has its outcome: the first's late answer, its failure at the
+    // time-out, or its late conversion into traditional script is dropped;
+    // the second stays shown with its own text, and only its record goes up.
+    void onlyTheNewestRequestActs_data()
+    {
+        QTest::addColumn<int>("first");  // textTranslateLanguage of each request
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("late"); // the "to" whose request the server answers late
+        QTest::addColumn<int>("mode");     // how: FakeHttpServer::Mode
+        QTest::addColumn<QString>("target");
+
+        const int slow = int(FakeHttpServer::Mode::Slow);
+        QTest::newRow("the first answers late") << 4 << 2 << "en" << slow << QStringLiteral("你好\n世界\n");
+        QTest::newRow("the first fails at the time-out") << 4 << 2 << "en" << int(FakeHttpServer::Mode::Silent)
+                                                         << QStringLiteral("你好\n世界\n");
+        QTest::newRow("the first answers late, for traditional script") << 3 << 4 << "yue" << slow
+                                                                        << QStringLiteral("hello\nworld\n");
+        QTest::newRow("the first's conversion into traditional script answers late")
+            << 3 << 4 << "cht" << slow << QStringLiteral("hello\nworld\n");
+    }
+
+    void onlyTheNewestRequestActs()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QString, late);
+        QFETCH(int, mode);
+        QFETCH(QString, target);
+
+        FakeHttpServer::Route answered = FakeHttpServer::translateRoute(VoiceRig::TranslateAppId,
+                                                                        VoiceRig::TranslateSecret, translationAnswer);
+        FakeHttpServer::Route route;
+        route.handler = [answered, late, mode](const FakeHttpServer::Request &request) {
+            FakeHttpServer::Route answer = answered.handler(request);
+            if (request.queryValue("to") == late) {
+                answer.mode = FakeHttpServer::Mode(mode);
+                answer.pieces = 4;
+                answer.intervalMs = 500;
+            }
+            return answer;
+        };
+        mRig->server.setRoute(VoiceRig::TranslatePath, route);
+        HttpManager::getInstance()->setTimeout(1000 * 4);
+        const auto restoreTimeout = qScopeGuard([] { HttpManager::getInstance()->setTimeout(5000); });
+        VoiceRig::setPreferences([&](UserPreferences &p) {
+            p.textTranslateLanguage = first;
+            p.voiceTranslateSourceLanguage = 0;
+        });
+        RecordingInputView view;
+        InputPresenter presenter(&view);
+        presenter.onLocalIpId(7);
+        view.clear();
+        LogCapture log;
+
+        presenter.onToTextTranslate("hello world");
+        const auto askedLate = [this, &late] {
+            for (const FakeHttpServer::Request &request : mRig->server.requests(VoiceRig::TranslatePath)) {
+                if (request.queryValue("to") == late)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(askedLate());
+        UserPreferences changed = PreferencesUtils::getInstance()->getUserPreferences();
+        changed.textTranslateLanguage = second;
+        presenter.onPreferencesChange(changed);
+        presenter.onToTextTranslate("hello world");
+
+        // Until the first request's outcome has come, whatever is done with it.
+        const QString dropped = QStringLiteral("of an earlier request dropped");
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(dropped) > 0 || uploads(2).size() > 1, 20000);
+        QCOMPARE(barCalls(view.actions()), (QStringList{"setTextTranslateSourceText(hello world)",
+                                                        "setTextTranslateTargetText(" + target + ")"}));
+        QCOMPARE(uploads(2), (QList<QJsonObject>{QJsonObject{{"ip", 7}, {"from", "auto"},
+                                                             {"to", translateLanguageAt(second, 0).code},
+                                                             {"src", "hello world"}, {"dst", target}, {"type", 2}}}));
+        QCOMPARE(log.count(dropped), 1);
     }
 
     void uploadBody()

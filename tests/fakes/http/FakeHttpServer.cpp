@@ -154,6 +154,12 @@ void FakeHttpServer::answer(QTcpSocket *socket, const Request &request)
             route.status = made.status;
             route.body = made.body;
             route.contentType = made.contentType;
+            // A handler may pace its answer too (one request of a path late, say).
+            if (made.mode != Mode::Normal) {
+                route.mode = made.mode;
+                route.pieces = made.pieces;
+                route.intervalMs = made.intervalMs;
+            }
         }
     }
 

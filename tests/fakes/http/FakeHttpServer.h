@@ -58,7 +58,8 @@ public:
         Mode mode = Mode::Normal;
         int pieces = 4;
         int intervalMs = 20;
-        // When set, builds the answer from the request (overrides status and body).
+        // When set, builds the answer from the request (overrides status and
+        // body; and mode, pieces and intervalMs when its mode is not Normal).
         std::function<Route(const Request &)> handler;
         // Normal and Endless: the Content-Length claimed instead of the body's
         // (Endless: none when -1).
