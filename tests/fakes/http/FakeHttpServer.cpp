@@ -1,11 +1,49 @@
 #include "FakeHttpServer.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
+// What Endless lets wait for the client at a time (give or take one repeat of
+// the body).
+constexpr qint64 kMaxEndlessWaiting = 1024 * 1024;
+
+// The bytes of this connection that the kernel holds and the client has not
+// read: this end's send queue and the client's receive queue, both on this
+// host (127.0.0.1), from /proc/net/tcp. 0 where that table cannot be read.
+qint64 unreadInKernel(const QTcpSocket *socket)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    const quint16 server = socket->localPort();
+    const quint16 client = socket->peerPort();
+    auto port = [](const QByteArray &address) {
+        return address.mid(address.indexOf(':') + 1).toUShort(nullptr, 16);
+    };
+    qint64 unread = 0;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        // "sl local_address rem_address st tx_queue:rx_queue ..."
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const quint16 local = port(fields.at(1));
+        const quint16 remote = port(fields.at(2));
+        const QList<QByteArray> queues = fields.at(4).split(':');
+        if (queues.size() != 2)
+            continue;
+        if (local == server && remote == client)
+            unread += queues.at(0).toLongLong(nullptr, 16);
+        else if (local == client && remote == server)
+            unread += queues.at(1).toLongLong(nullptr, 16);
+    }
+    return unread;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -234,11 +272,26 @@ void FakeHttpServer::answer(QTcpSocket *socket, const Request &request)
 
 void FakeHttpServer::sendEndlessly(QTcpSocket *socket, const QByteArray &chunk)
 {
-    auto refill = [socket, chunk]() {
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024)
+    // On loopback the kernel takes as much as the client's receive window
+    // allows (tens of MiB once it has grown), and a client that reads it all at
+    // once would be measured holding what this server queued, so what the kernel
+    // holds counts as waiting too. Counting it costs a look at a system table,
+    // so the socket's own buffer is let run empty before it is filled again;
+    // when there is no room yet, a short timer looks again.
+    auto *again = new QTimer(socket);
+    again->setSingleShot(true);
+    again->setInterval(1);
+    auto refill = [socket, chunk, again]() {
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+            return;
+        const qint64 room = kMaxEndlessWaiting - unreadInKernel(socket);
+        for (qint64 put = 0; put < room; put += chunk.size())
             socket->write(chunk);
+        if (socket->bytesToWrite() == 0)
+            again->start();
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    connect(again, &QTimer::timeout, socket, refill);
     refill();
 }
 

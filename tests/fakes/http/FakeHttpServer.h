@@ -48,7 +48,8 @@ public:
         NoLength,  // no length; the body ends when the connection closes
         Truncated, // Content-Length of the whole body, half of it, then close
         Endless,   // the body over and over until the client goes (Content-Length:
-                   // announcedLength when set), never more than 1 MiB waiting to be sent
+                   // announcedLength when set), about 1 MiB at most sent and not yet
+                   // read by the client, what the kernel holds for it included
     };
 
     struct Route {
