@@ -26,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +41,44 @@ VersionInfo version(const QString &number, const QString &description = QStringL
     info.description = description;
     return info;
 }
+
+// A fake server on a thread of its own: it keeps sending while the window's
+// thread is busy.
+class ServerThread
+{
+public:
+    ServerThread(const QString &path, const FakeHttpServer::Route &route)
+        : mServer(new FakeHttpServer)
+    {
+        mServer->setRoute(path, route);
+        mServer->moveToThread(&mThread);
+        mThread.start();
+        QMetaObject::invokeMethod(
+            mServer, [this] { mBaseUrl = mServer->listen() ? mServer->baseUrl() : QString(); },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(mServer, [this] { delete mServer; }, Qt::BlockingQueuedConnection);
+        mThread.quit();
+        mThread.wait();
+    }
+
+    // Empty when it could not listen.
+    QString baseUrl() const { return mBaseUrl; }
+    int openConnections() const
+    {
+        int open = 0;
+        QMetaObject::invokeMethod(mServer, [this, &open] { open = mServer->openConnections(); },
+                                  Qt::BlockingQueuedConnection);
+        return open;
+    }
+
+private:
+    QThread mThread;
+    FakeHttpServer *mServer;
+    QString mBaseUrl;
+};
 
 } // namespace
 
@@ -429,22 +468,35 @@ private slots:
     }
 
     // An endless body and an absurd announced length are refused: back to the
-    // offer, no file left, and the memory the download used stays small.
+    // offer, no file left, and the memory the download used stays small, also
+    // when the window is too busy to read for a while (as on a loaded machine)
+    // while the server goes on sending.
     void oversizedDownloadsAreRefused_data()
     {
         QTest::addColumn<qint64>("announced");
-        QTest::newRow("endless body") << qint64(-1);
-        QTest::newRow("50 GiB announced") << qint64(50) * 1024 * 1024 * 1024;
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("endless body") << qint64(-1) << false;
+        QTest::newRow("endless body, busy window") << qint64(-1) << true;
+        QTest::newRow("50 GiB announced") << qint64(50) * 1024 * 1024 * 1024 << false;
     }
 
     void oversizedDownloadsAreRefused()
     {
         QFETCH(qint64, announced);
+        QFETCH(bool, busy);
         FakeHttpServer::Route route;
         route.contentType = "application/octet-stream";
         route.mode = FakeHttpServer::Mode::Endless;
         route.announcedLength = announced;
         mServer->setRoute(kDownloadPath, route);
+        std::unique_ptr<ServerThread> sender;
+        if (busy) {
+            sender = std::make_unique<ServerThread>(kDownloadPath, route);
+            QVERIFY(!sender->baseUrl().isEmpty());
+            ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, sender->baseUrl());
+        }
+        const auto restoreServer = qScopeGuard(
+            [this] { ServiceConfig::getInstance().setValue(ServiceConfig::ServerUrl, mServer->baseUrl()); });
         // A lower cap than the program's, so the test need not send 512 MiB.
         const qint64 cap = 32 * 1024 * 1024;
         HttpManager::getInstance()->setDownloadLimits(cap, HttpManager::kMaxImageDownloadBytes);
@@ -453,6 +505,10 @@ private slots:
         offerUpdate(dialog);
         const ProcessMemory memory;
         child<QPushButton>(&dialog, "mButtonUpdate")->click();
+        // The download goes on in Qt's HTTP thread: what arrives while the
+        // window's thread reads nothing must wait in the kernel, not in memory.
+        if (busy)
+            QThread::msleep(500);
         QTRY_COMPARE_WITH_TIMEOUT(page(dialog), 1, 60000);
         const qint64 grown = memory.grownKiB();
         HttpManager::getInstance()->setDownloadLimits(HttpManager::kMaxAppDownloadBytes,
@@ -470,7 +526,7 @@ private slots:
         // so the peak there counts every buffer the body passed through.
         Q_UNUSED(grown)
 #endif
-        QTRY_COMPARE_WITH_TIMEOUT(mServer->openConnections(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sender ? sender->openConnections() : mServer->openConnections(), 0, 20000);
     }
 
     // "Later" says so before hiding; "OK" only hides.
