@@ -130,10 +130,39 @@ void WinUtils::sendInput(const QString &text)
 
 QRect WinUtils::getScreen()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect rect = screen ? screen->availableGeometry() : QRect();
+    const QRect rect = getScreens().value(0);
     qCDebug(lcPlatform) << "屏幕分辨率：" << rect;
     return rect;
+}
+
+QList<QRect> WinUtils::getScreens()
+{
+    return mScreens.value([] {
+        QList<QRect> areas;
+        QScreen *primary = QGuiApplication::primaryScreen();
+        if (primary)
+            areas << primary->availableGeometry();
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen != primary)
+                areas << screen->availableGeometry();
+        }
+        return areas;
+    });
+}
+
+QRect WinUtils::getScreenAt(const QPoint &point)
+{
+    const QList<QRect> areas = getScreens();
+    for (const QRect &area : areas) {
+        if (area.contains(point))
+            return area;
+    }
+    return areas.value(0);
+}
+
+void WinUtils::setScreensForTest(std::function<QList<QRect>()> availableAreas)
+{
+    mScreens.set(std::move(availableAreas));
 }
 
 QPoint WinUtils::getPosition1()

@@ -3,6 +3,7 @@
 #include "app/TestOverride.h"
 #include "platform/InputBackend.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -29,7 +30,12 @@ public:
     void deleteFile();
     void sendInput(const QString &text);
 
+    // The primary screen's available area (without panels and docks).
     QRect getScreen();
+    // The available area of every screen, the primary's first.
+    QList<QRect> getScreens();
+    // The available area of the screen holding `point`, else the primary's.
+    QRect getScreenAt(const QPoint &point);
     QPoint getPosition1();
     QPoint getPosition2();
     QPoint getPosition();
@@ -40,6 +46,11 @@ public:
     // functions give back the desktop's answers, (0, 0) and an empty name.
     void setFocusSourceForTest(std::function<QPoint()> caretPosition,
                                std::function<QString()> foregroundWindowName);
+
+    // Tests report the screens here, as after a monitor is unplugged or the
+    // resolution lowered: each screen's available area, the primary's first.
+    // An empty function gives back the desktop's.
+    void setScreensForTest(std::function<QList<QRect>()> availableAreas);
 
     void cacheClipboard();
     void revertClipboard();
@@ -69,4 +80,5 @@ private:
     std::unique_ptr<InputBackend> mBackend;
     TestOverride<QPoint> mCaretPosition;
     TestOverride<QString> mForegroundWindowName;
+    TestOverride<QList<QRect>> mScreens;
 };
