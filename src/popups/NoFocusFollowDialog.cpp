@@ -16,7 +16,7 @@
 
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,6 +31,8 @@ constexpr int kRetranslateMs = 500;
 constexpr int kShowDelayMs = 30;
 constexpr int kLanguageViewHideMs = 2000;
 constexpr int kPageShift = 7;
+// The form's height: the place at the bottom right is worked out with it.
+constexpr int kFormHeight = 180;
 
 const QString kCheckPicture =
     QStringLiteral(":/res/16voice_translation_to_word/voice_translation_to_word_frame_selected.svg");
@@ -118,7 +120,7 @@ void NoFocusFollowDialog::initDatas()
                                            ui->mLabelShowHint, ui->mButtonFollowSpeak, ui->mButtonSend, ui->mLine1,
                                            ui->mButtonSetSendMode},
                                           TranslateViewGrowth::KeepOnScreen,
-                                          [this] { return mPlace + QPoint(mPageShift, 0); }));
+                                          [this] { return mPlace + mKeptInside + QPoint(mPageShift, 0); }));
     connect(ui->mTextTranslateSourceOut->document(), &QTextDocument::contentsChanged, this,
             &NoFocusFollowDialog::textChange, Qt::QueuedConnection);
     connect(ui->mTextTranslateTargetOut->document(), &QTextDocument::contentsChanged, this,
@@ -145,21 +147,45 @@ void NoFocusFollowDialog::initViews()
 
 void NoFocusFollowDialog::placeAtBottomRight()
 {
+    mBottomRight = bottomRight();
+    putAt(mBottomRight);
+}
+
+QPoint NoFocusFollowDialog::bottomRight() const
+{
     const QRect screen = WinUtils::getInstance()->getScreen();
-    putAt(QPoint(screen.width() - 365, screen.height() - height() - 50));
+    return QPoint(screen.width() - 365, screen.height() - kFormHeight - 50);
 }
 
 void NoFocusFollowDialog::putAt(const QPoint &place)
 {
     mPlace = place;
+    mKeptInside = QPoint();
     mPageShift = 0;
     mGrowth->reset();
     moveToPlace();
 }
 
+void NoFocusFollowDialog::keepOnScreen()
+{
+    mKeptInside = QPoint();
+    const QList<QRect> areas = WinUtils::getInstance()->getScreens();
+    const QRect shown = placedGeometry();
+    // Across two screens, but on them, it stays.
+    QRegion outside(shown);
+    for (const QRect &area : areas)
+        outside -= area;
+    if (areas.isEmpty() || outside.isEmpty())
+        return;
+    const QRect area = WinUtils::getInstance()->getScreenAt(shown.center());
+    const QPoint inside(std::max(area.left(), std::min(shown.left(), area.right() + 1 - shown.width())),
+                        std::max(area.top(), std::min(shown.top(), area.bottom() + 1 - shown.height())));
+    mKeptInside = inside - shown.topLeft();
+}
+
 QRect NoFocusFollowDialog::placedGeometry() const
 {
-    return QRect(mPlace + QPoint(mPageShift, -mGrowth->raise()), size());
+    return QRect(mPlace + mKeptInside + QPoint(mPageShift, -mGrowth->raise()), size());
 }
 
 void NoFocusFollowDialog::moveToPlace()
@@ -173,17 +199,22 @@ void NoFocusFollowDialog::moveToPlace()
         setAttribute(Qt::WA_PendingMoveEvent, false);
 }
 
-void NoFocusFollowDialog::takeMoveWhileHidden()
+void NoFocusFollowDialog::followWhileHidden()
 {
-    if (isVisible() || !testAttribute(Qt::WA_PendingMoveEvent))
+    if (isVisible())
         return;
-    setAttribute(Qt::WA_PendingMoveEvent, false);
-    putAt(pos());
+    if (testAttribute(Qt::WA_PendingMoveEvent)) {
+        setAttribute(Qt::WA_PendingMoveEvent, false);
+        putAt(pos());
+    } else if (mPlace == mBottomRight) {
+        // Never dropped elsewhere: a lower resolution, a laptop off its dock.
+        mPlace = mBottomRight = bottomRight();
+    }
 }
 
 void NoFocusFollowDialog::layOutAnew()
 {
-    takeMoveWhileHidden();
+    followWhileHidden();
     mGrowth->reset();
 }
 
@@ -266,7 +297,9 @@ void NoFocusFollowDialog::toShow()
     // Qt's record may be a window manager's stale answer (a resize made
     // since has taken the window there) or where a past session's growth
     // moved it: it shows where it stands.
-    takeMoveWhileHidden();
+    followWhileHidden();
+    if (!isVisible())
+        keepOnScreen();
     moveToPlace();
     show();
     mTimerMouseCheck->start();
@@ -345,11 +378,12 @@ void NoFocusFollowDialog::onLanguageViewCheck()
 
 void NoFocusFollowDialog::onPageChanged(int page)
 {
-    takeMoveWhileHidden();
+    followWhileHidden();
     if (mCurrentPage == 0 && (page == 1 || page == 2)) {
         // The shift right stops at the right edge of the screen's available
         // area; a shift in effect is not made twice.
-        const int room = screen()->availableGeometry().right() - (mPlace.x() + width() - 1);
+        const QRect area = WinUtils::getInstance()->getScreenAt(placedGeometry().center());
+        const int room = area.right() - (mPlace.x() + mKeptInside.x() + width() - 1);
         mPageShift = std::clamp(room, 0, kPageShift);
         moveToPlace();
     } else if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0) {

@@ -116,15 +116,20 @@ private:
     void initViews();
     void setListener();
     void placeAtBottomRight();
+    // The place at the bottom right of the screen as it is now.
+    QPoint bottomRight() const;
     // The popup stands at `place` from now on, with nothing of a session added.
     void putAt(const QPoint &place);
+    // A session about to show stands where the whole popup is on the screen.
+    void keepOnScreen();
     // Where the popup stands, at its size: where it was put, with its page's
     // shift and its growth's move up.
     QRect placedGeometry() const;
     // Moves the popup to where it stands.
     void moveToPlace();
-    // A move someone else made while the popup was hidden puts it there.
-    void takeMoveWhileHidden();
+    // While the popup was hidden: a move someone else made puts it there; a
+    // place at the bottom right follows the screen.
+    void followWhileHidden();
     // A new session's page: its growth and the move up with it are over.
     void layOutAnew();
     void showLater(bool checkPointer);
@@ -171,6 +176,14 @@ private:
     // while: the window manager's answer to a resize made while it was hidden
     // is measured inside a frame not yet put in place.
     QPoint mPlace;
+    // The place at the bottom right last worked out. While the popup stands
+    // there, never dropped elsewhere, it follows the screen from session to
+    // session.
+    QPoint mBottomRight;
+    // How far this session stands from the place so that the whole popup is
+    // on the screen: a place beyond an edge (dropped there, or left there by a
+    // smaller screen) stays the user's, for when the screen holds it again.
+    QPoint mKeptInside;
     // The shift right of the translation pages in effect: up to kPageShift,
     // less by the screen's right edge.
     int mPageShift = 0;

@@ -1,10 +1,10 @@
 #include "TranslateViewGrowth.h"
 
 #include "TextEdit.h"
+#include "platform/WinUtils.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QWidget>
@@ -83,7 +83,7 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
     const int placeTop = window.top() + mRaise;
     if (mPlacement == KeepOnScreen) {
         window.moveTop(placeTop);
-        const QRect area = w.window->screen()->availableGeometry();
+        const QRect area = WinUtils::getInstance()->getScreenAt(window.center());
         const int overflow = window.bottom() - area.bottom();
         if (overflow > 0)
             window.moveTop(std::max(area.top(), window.top() - overflow));

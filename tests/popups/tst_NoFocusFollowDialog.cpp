@@ -64,8 +64,8 @@ private:
 
     void pointerOverPopup() { mPointer = mPopup->geometry().center(); }
 
-    // Pressed at any point and let go 20 px to the right and 30 px higher.
-    void drag()
+    // Pressed at any point and let go `by` away (20 px to the right and 30 px higher).
+    void drag(const QPoint &by = QPoint(20, -30))
     {
         const auto send = [this](QEvent::Type type, QPoint global) {
             QMouseEvent event(type, QPointF(10, 10), QPointF(global), Qt::LeftButton,
@@ -73,8 +73,15 @@ private:
             QCoreApplication::sendEvent(mPopup, &event);
         };
         send(QEvent::MouseButtonPress, QPoint(500, 500));
-        send(QEvent::MouseMove, QPoint(510, 480));
-        send(QEvent::MouseButtonRelease, QPoint(520, 470));
+        send(QEvent::MouseMove, QPoint(500, 500) + by / 2);
+        send(QEvent::MouseButtonRelease, QPoint(500, 500) + by);
+    }
+
+    // The screens as the desktop reports them from now on, or the desktop's own.
+    void reportScreens(const QList<QRect> &areas)
+    {
+        WinUtils::getInstance()->setScreensForTest(areas.isEmpty() ? std::function<QList<QRect>()>()
+                                                                   : [areas] { return areas; });
     }
 
 private slots:
@@ -101,6 +108,7 @@ private slots:
         QTest::qWait(60);
         mPopup->hide();
         mPopup->clearTranslateResult();
+        reportScreens({});
         mPopup->move(screen().width() - 365, screen().height() - 230);
         ChangeTranLanguageDialog::getInstance()->hide();
         ChangeTranMoreLanguageDialog::getInstance()->hide();
@@ -355,6 +363,136 @@ private slots:
             QTRY_VERIFY(mPopup->isHidden());
         }
         QCOMPARE(started, starts);
+    }
+
+    // Each session shows the whole popup on the screen. A place beyond an
+    // edge (dropped there, or on a screen that became smaller) is brought in
+    // for the session, by no more than it takes, and stays the user's: once
+    // the screen holds it again, the popup shows there. A place inside stays
+    // exact. The popup is put at `put` while hidden; each session shows on its
+    // screens (available areas), is a "dictation", a "translation" or a "long
+    // translation" (ten lines, grown up to the bottom of the screen) and ends
+    // with a drag by its `drags` entry; `starts` lists where they show.
+    void sessionsShowOnTheScreen_data()
+    {
+        QTest::addColumn<QPoint>("put");
+        QTest::addColumn<QList<QList<QRect>>>("screens");
+        QTest::addColumn<QStringList>("sessions");
+        QTest::addColumn<QList<QPoint>>("drags");
+        QTest::addColumn<QList<QPoint>>("starts");
+        // Dictation 124 x 131, translation 360 x 160.
+        const QList<QRect> wide{QRect(0, 0, 1280, 800)};
+        const QList<QRect> small{QRect(0, 0, 1024, 600)};
+        const QList<QRect> twoScreens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)};
+        const QStringList dictations{"dictation", "dictation", "dictation"};
+        QTest::newRow("dragged half beyond the right edge")
+            << QPoint(1100, 400) << QList<QList<QRect>>{wide, wide, wide}
+            << QStringList{"dictation", "dictation", "translation"} << QList<QPoint>{{118, 0}, {}, {}}
+            << QList<QPoint>{{1100, 400}, {1156, 400}, {920, 400}};
+        QTest::newRow("dragged beyond the bottom edge")
+            << QPoint(600, 600) << QList<QList<QRect>>{wide, wide} << QStringList{"dictation", "dictation"}
+            << QList<QPoint>{{0, 150}, {}} << QList<QPoint>{{600, 600}, {600, 669}};
+        QTest::newRow("dragged beyond the bottom right corner, then a translation")
+            << QPoint(1000, 500) << QList<QList<QRect>>{wide, wide} << QStringList{"dictation", "translation"}
+            << QList<QPoint>{{250, 250}, {}} << QList<QPoint>{{1000, 500}, {920, 640}};
+        QTest::newRow("beyond the top left corner")
+            << QPoint(-50, -40) << QList<QList<QRect>>{wide} << QStringList{"dictation"} << QList<QPoint>{{}}
+            << QList<QPoint>{{0, 0}};
+        QTest::newRow("above a panel at the top")
+            << QPoint(600, 10) << QList<QList<QRect>>{{QRect(0, 32, 1280, 768)}} << QStringList{"dictation"}
+            << QList<QPoint>{{}} << QList<QPoint>{{600, 32}};
+        QTest::newRow("a smaller screen, then the wide one again")
+            << QPoint(1100, 600) << QList<QList<QRect>>{wide, small, wide} << dictations
+            << QList<QPoint>{{}, {}, {}} << QList<QPoint>{{1100, 600}, {900, 469}, {1100, 600}};
+        QTest::newRow("a smaller screen, then a translation")
+            << QPoint(1100, 600) << QList<QList<QRect>>{small} << QStringList{"translation"} << QList<QPoint>{{}}
+            << QList<QPoint>{{664, 440}};
+        QTest::newRow("the second screen unplugged and plugged again")
+            << QPoint(1500, 300) << QList<QList<QRect>>{twoScreens, wide, twoScreens} << dictations
+            << QList<QPoint>{{}, {}, {}} << QList<QPoint>{{1500, 300}, {1156, 300}, {1500, 300}};
+        QTest::newRow("dropped across two screens")
+            << QPoint(1200, 300) << QList<QList<QRect>>{twoScreens, twoScreens} << QStringList{"dictation", "dictation"}
+            << QList<QPoint>{{}, {}} << QList<QPoint>{{1200, 300}, {1200, 300}};
+        QTest::newRow("dragged into the bottom right corner")
+            << QPoint(1000, 500) << QList<QList<QRect>>{wide, wide, wide, wide}
+            << QStringList{"dictation", "dictation", "translation", "dictation"}
+            << QList<QPoint>{{156, 169}, {}, {}, {}}
+            << QList<QPoint>{{1000, 500}, {1156, 669}, {920, 640}, {1156, 669}};
+        // Grown from where it shows, 372 px high, it stands at 800 - 372.
+        QTest::newRow("dragged beyond the bottom edge, then a long translation dragged")
+            << QPoint(300, 400) << QList<QList<QRect>>{wide, wide, wide}
+            << QStringList{"dictation", "long translation", "dictation"} << QList<QPoint>{{0, 300}, {20, -30}, {}}
+            << QList<QPoint>{{300, 400}, {307, 640}, {327, 428 - 30}};
+        QTest::newRow("dragged inside, then a translation turns right")
+            << QPoint(300, 300) << QList<QList<QRect>>{wide, wide, wide}
+            << QStringList{"dictation", "translation", "dictation"} << QList<QPoint>{{20, -30}, {}, {}}
+            << QList<QPoint>{{300, 300}, {327, 270}, {320, 270}};
+    }
+
+    void sessionsShowOnTheScreen()
+    {
+        QFETCH(QPoint, put);
+        QFETCH(QList<QList<QRect>>, screens);
+        QFETCH(QStringList, sessions);
+        QFETCH(QList<QPoint>, drags);
+        QFETCH(QList<QPoint>, starts);
+        const QString longText = QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}.join('\n');
+        mService.answers.insert(longText, longText);
+        showPage(0); // so a translation turns right
+        mPopup->toHide();
+        QTRY_VERIFY(mPopup->isHidden());
+        mPopup->move(put);
+
+        QList<QPoint> started;
+        for (int i = 0; i < sessions.size(); ++i) {
+            reportScreens(screens.at(i));
+            showPage(sessions.at(i).endsWith("translation") ? 1 : 0);
+            started << mPopup->pos();
+            if (sessions.at(i) == "long translation") {
+                mPopup->setVoiceTranslateSourceText(longText);
+                QTRY_COMPARE(mPopup->height(), 372);
+                QTRY_COMPARE(mPopup->geometry().bottom(), screens.at(i).first().bottom());
+            }
+            if (!drags.at(i).isNull())
+                drag(drags.at(i));
+            mPopup->toHide();
+            QTRY_VERIFY(mPopup->isHidden());
+        }
+        QCOMPARE(started, starts);
+    }
+
+    // Never dropped elsewhere, the popup shows at the bottom right of the
+    // screen as it is at each session: a lower resolution, a laptop taken
+    // off its dock. Once dropped elsewhere, it keeps that place.
+    void bottomRightFollowsTheScreen()
+    {
+        const QRect desktop = screen();
+        QCOMPARE(mPopup->pos(), QPoint(desktop.width() - 365, desktop.height() - 230));
+        const auto bottomRight = [](const QSize &screen) {
+            return QPoint(screen.width() - 365, screen.height() - 230);
+        };
+        QList<QPoint> started;
+        QList<QPoint> expected;
+        for (const QSize &size : {QSize(1920, 1080), QSize(1024, 600), QSize(1024, 600), desktop.size()}) {
+            reportScreens({QRect(QPoint(0, 0), size)});
+            // The third a translation: turned right by what is left to the edge, 5 px.
+            const bool translation = started.size() == 2;
+            showPage(translation ? 1 : 0);
+            started << mPopup->pos();
+            expected << bottomRight(size) + QPoint(translation ? 5 : 0, 0);
+            mPopup->toHide();
+            QTRY_VERIFY(mPopup->isHidden());
+        }
+        QCOMPARE(started, expected);
+
+        reportScreens({QRect(0, 0, 1920, 1080)});
+        showPage(0);
+        drag(QPoint(-400, -300));
+        mPopup->toHide();
+        QTRY_VERIFY(mPopup->isHidden());
+        reportScreens({QRect(0, 0, 1280, 800)});
+        showPage(0);
+        QCOMPARE(mPopup->pos(), bottomRight(QSize(1920, 1080)) + QPoint(-400, -300));
     }
 
     // Shown again under a window manager, the popup may find Qt's record of
