@@ -65,6 +65,18 @@ private:
         return out;
     }
 
+    // The presenter made next translates into that row, with that time-out
+    // until the returned guard goes.
+    [[nodiscard]] static auto translateInto(int language, int timeoutMs)
+    {
+        HttpManager::getInstance()->setTimeout(timeoutMs);
+        VoiceRig::setPreferences([language](UserPreferences &p) {
+            p.textTranslateLanguage = language;
+            p.voiceTranslateSourceLanguage = 0;
+        });
+        return qScopeGuard([] { HttpManager::getInstance()->setTimeout(5000); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -116,12 +128,7 @@ private slots:
             route.intervalMs = 200;
         }
         mRig->server.setRoute(VoiceRig::TranslatePath, route);
-        HttpManager::getInstance()->setTimeout(trickle ? 1000 : 5000);
-        const auto restoreTimeout = qScopeGuard([] { HttpManager::getInstance()->setTimeout(5000); });
-        VoiceRig::setPreferences([&](UserPreferences &p) {
-            p.textTranslateLanguage = language;
-            p.voiceTranslateSourceLanguage = 0;
-        });
+        const auto restoreTimeout = translateInto(language, trickle ? 1000 : 5000);
         RecordingInputView view;
         InputPresenter presenter(&view);
         presenter.onLocalIpId(7);
@@ -200,12 +207,7 @@ private slots:
             return answer;
         };
         mRig->server.setRoute(VoiceRig::TranslatePath, route);
-        HttpManager::getInstance()->setTimeout(1000 * 4);
-        const auto restoreTimeout = qScopeGuard([] { HttpManager::getInstance()->setTimeout(5000); });
-        VoiceRig::setPreferences([&](UserPreferences &p) {
-            p.textTranslateLanguage = first;
-            p.voiceTranslateSourceLanguage = 0;
-        });
+        const auto restoreTimeout = translateInto(first, 4000);
         RecordingInputView view;
         InputPresenter presenter(&view);
         presenter.onLocalIpId(7);
