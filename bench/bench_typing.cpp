@@ -107,9 +107,8 @@ struct Cell
     QVector<Run> runs;
 };
 
-// Takes _NET_WM_PING out of the protocols of the window that has the focus
-// (or of its nearest ancestor that lists protocols).
-bool withdrawFocusedFromPings(const QByteArray &display)
+// The window that has the focus, or its nearest ancestor that lists protocols; 0 for none.
+xcb_window_t focusedWithProtocols(const QByteArray &display)
 {
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
     const xcb_atom_t protocols = velmora_x11::internAtom(connection, "WM_PROTOCOLS");
@@ -129,11 +128,21 @@ bool withdrawFocusedFromPings(const QByteArray &display)
         std::free(tree);
     }
     xcb_disconnect(connection);
-    if (window == XCB_NONE || window == root)
-        return false;
+    return window == root ? XCB_NONE : window;
+}
+
+// Takes _NET_WM_PING out of the focused window's protocols, until a look a
+// moment later finds it out: the toolkit may write them again meanwhile.
+bool withdrawFocusedFromPings(const QByteArray &display)
+{
     qputenv("DISPLAY", display);
-    velmora_x11::withdrawFromPings(window);
-    return true;
+    for (int look = 0; look < 50; ++look) {
+        const xcb_window_t window = focusedWithProtocols(display);
+        if (window != XCB_NONE && velmora_x11::withdrawFromPings(window))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 double median(QVector<double> values)
