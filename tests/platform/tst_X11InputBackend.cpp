@@ -859,7 +859,10 @@ private slots:
         typeMeasured(&fresh);
         QVERIFY(fresh.guardWaits >= 2);
 
-        // 400 characters take a guard 4 s to count as read; the user pauses longer.
+        // 400 characters take a guard 4 s to count as read; the user pauses
+        // longer. They go out on the keyboard's own keys, with the spare ones
+        // given back: nothing is waited for until the next text.
+        mBackend->restoreKeymap();
         const QString earlier = velmora_x11::asciiText(400);
         WinUtils::getInstance()->sendInput(earlier);
         QTRY_COMPARE_WITH_TIMEOUT(targetText(), earlier, 60000);
