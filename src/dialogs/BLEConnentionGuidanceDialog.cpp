@@ -11,8 +11,8 @@
 
 #include <QCloseEvent>
 #include <QHideEvent>
-#include <QShowEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <atomic>

@@ -32,12 +32,11 @@ SelectionTranslator::SelectionTranslator(InputView *view, const UserPreferences 
 
 void SelectionTranslator::translate(const QString &text, int ipId, int waitMs)
 {
-    const QString to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
-                                           PreferenceDefaults::textTranslateLanguage)
-                           .code;
     mTextRecord = TextRecord();
     mTextRecord.from = QStringLiteral("auto");
-    mTextRecord.to = to;
+    mTextRecord.to = translateLanguageAt(mUserPreferences.textTranslateLanguage,
+                                         PreferenceDefaults::textTranslateLanguage)
+                         .code;
     mTextRecord.src = text;
     mTextRecord.ip = ipId;
     mTextRecord.type = 2;
@@ -49,8 +48,8 @@ void SelectionTranslator::translate(const QString &text, int ipId, int waitMs)
         else
             then();
     };
-    afterWait([this, afterWait, to, text, request, record] {
-        const QString url = BaiduTranslate::getInstance()->buildUrl(QStringLiteral("auto"), to, text);
+    afterWait([this, afterWait, request, record] {
+        const QString url = BaiduTranslate::getInstance()->buildUrl(record.from, record.to, record.src);
         afterWait([this, url, request, record] { send(url, request, record); });
     });
 }
@@ -113,13 +112,15 @@ void SelectionTranslator::answer(int request, const TextRecord &record, const QB
     for (const BaiduTranslateResult &pair : message.trans_result)
         target += pair.dst + QLatin1Char('\n');
     if (mUserPreferences.textTranslateLanguage != kCantoneseTraditionalRow) {
-        showTranslation(request, record, target);
+        showTranslation(record, target);
         return;
     }
-    // A failed conversion shows the translation unconverted.
+    // A failed conversion shows the translation unconverted. It answers
+    // later: a newer request may have come meanwhile.
     mOutput->postConversion(record.ip, translateSourceCode(mUserPreferences.voiceTranslateSourceLanguage), target,
                             [this, request, record, target](const QString &converted) {
-                                showTranslation(request, record, converted.isEmpty() ? target : converted);
+                                if (isNewest(request, "conversion"))
+                                    showTranslation(record, converted.isEmpty() ? target : converted);
                             });
 }
 
@@ -127,14 +128,11 @@ void SelectionTranslator::fail(int request, const TextRecord &record)
 {
     // As an answer without a translation: the text, an empty target, and the record.
     if (isNewest(request, "failure"))
-        showTranslation(request, record, QString());
+        showTranslation(record, QString());
 }
 
-void SelectionTranslator::showTranslation(int request, TextRecord record, const QString &target)
+void SelectionTranslator::showTranslation(TextRecord record, const QString &target)
 {
-    // A conversion answers later: a newer request may have come meanwhile.
-    if (!isNewest(request, "conversion"))
-        return;
     mInputView->setTextTranslateSourceText(record.src);
     mInputView->setTextTranslateTargetText(target);
     record.dst = target;

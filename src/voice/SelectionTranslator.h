@@ -40,7 +40,7 @@ private:
     void send(const QString &url, int request, const TextRecord &record);
     void answer(int request, const TextRecord &record, const QByteArray &body);
     void fail(int request, const TextRecord &record);
-    void showTranslation(int request, TextRecord record, const QString &target);
+    void showTranslation(TextRecord record, const QString &target);
     // Whether request is still the newest; an older one's outcome is dropped with a line.
     bool isNewest(int request, const char *outcome) const;
 
