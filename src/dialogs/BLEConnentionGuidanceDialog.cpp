@@ -161,7 +161,9 @@ void BLEConnentionGuidanceDialog::startScan()
 
 bool BLEConnentionGuidanceDialog::isRegistering() const
 {
-    return mDelayScanTimer->isActive() || mIsScanning || mConnectTimeoutTimer->isActive();
+    // A scan owed to the guide's return counts as running: meanwhile neither an
+    // open of the saved mouse nor a device's authentication may end the registration.
+    return mDelayScanTimer->isActive() || mIsScanning || mScanWhenBack || mConnectTimeoutTimer->isActive();
 }
 
 void BLEConnentionGuidanceDialog::closeUnlessRegistering()

@@ -42,8 +42,9 @@ public:
 
     // Sizes and places the window for the page and makes it current.
     void changePage(Page page);
-    // A registration is under way: its scan is due or running, or the mouse it
-    // found still has time to connect.
+    // A registration is under way: its scan is due or running (or owed to the
+    // guide's return from standing aside), or the mouse it found still has time
+    // to connect.
     bool isRegistering() const;
 
 public slots:

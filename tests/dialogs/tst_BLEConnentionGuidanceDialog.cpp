@@ -328,6 +328,35 @@ private slots:
         QCOMPARE(mGuide->isRegistering(), shown);
     }
 
+    // Standing aside for a modal window, the guide is registering as it would be
+    // shown: the main window asks it before opening the saved mouse or closing
+    // the guide for a device that authenticates. A scan owed to its return
+    // counts as running.
+    void registeringWhileStandingAside_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<bool>("registering");
+        QTest::newRow("the restart page's scan runs") << "show register rq17 scanEnd modal" << true;
+        QTest::newRow("a scan owed") << "show register rq17 scanEnd modal scanEnd" << true;
+        QTest::newRow("a scan owed, a second modal window comes and goes")
+            << "show register rq17 scanEnd modal scanEnd modal answer" << true;
+        QTest::newRow("a scan owed, then closed") << "show register rq17 scanEnd modal scanEnd hide" << false;
+        QTest::newRow("the scan is due") << "show register rq14k start modal" << true;
+        QTest::newRow("the restart page before any scan") << "show register rq17 modal" << false;
+        QTest::newRow("the models page") << "show register modal" << false;
+        QTest::newRow("asked for while a modal window is up") << "modal show" << false;
+    }
+
+    void registeringWhileStandingAside()
+    {
+        QFETCH(QString, events);
+        QFETCH(bool, registering);
+        for (const QString &event : events.split(' '))
+            apply(event);
+        QVERIFY(mGuide->isHidden());
+        QCOMPARE(mGuide->isRegistering(), registering);
+    }
+
     void everyCloseStopsTheRegistration_data()
     {
         QTest::addColumn<QString>("closing");

@@ -19,6 +19,7 @@
 #include "mouse/SimulatedMouse.h"
 
 #include <QBluetoothAddress>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -435,17 +436,19 @@ private slots:
     }
 
     // A receiver that opens and authenticates makes the guide needless, unless
-    // the user is registering a mouse with it.
+    // the user is registering a mouse with it: also while the guide stands aside
+    // for a modal window with the restart page's scan owed to its return.
     void guideClosesWhenTheReceiverOpens_data()
     {
-        QTest::addColumn<bool>("registering");
-        QTest::newRow("guide idle") << false;
-        QTest::newRow("registration scan running") << true;
+        QTest::addColumn<QString>("guideState");
+        QTest::newRow("guide idle") << "idle";
+        QTest::newRow("registration scan running") << "scanning";
+        QTest::newRow("aside for a modal window, a scan owed") << "aside";
     }
 
     void guideClosesWhenTheReceiverOpens()
     {
-        QFETCH(bool, registering);
+        QFETCH(QString, guideState);
         setPlugged(false);
         MakerServer server;
         server.answerDeviceList({mouseModel()});
@@ -454,25 +457,48 @@ private slots:
         guideTimer("mDelayScanTimer")->setInterval(10);
         Presenter p;
         waitForTheGuide(p);
-        if (registering) {
-            const int scans = bluetooth->discoveryStarts;
+        const int scans = bluetooth->discoveryStarts;
+        if (guideState == "scanning") {
             startRegistration();
             QTRY_COMPARE_WITH_TIMEOUT(bluetooth->discoveryStarts, scans + 1, 20000);
+        }
+        std::unique_ptr<QDialog> modal;
+        if (guideState == "aside") {
+            // On the restart page each scan's end starts the next; one ends
+            // while the guide stands aside.
+            clickGuide("mButtonRegisterNewDeviceRegister");
+            clickGuide("mButtonMouseRQ17");
+            DeviceManager::getInstance()->onScanFinished();
+            QCOMPARE(bluetooth->discoveryStarts, scans + 1);
+            modal.reset(new QDialog);
+            modal->setWindowModality(Qt::ApplicationModal);
+            modal->show();
+            QTRY_VERIFY_WITH_TIMEOUT(guide()->isHidden(), 20000);
+            DeviceManager::getInstance()->onScanFinished();
         }
 
         mMouse->plugIn();
         mPlugged = true;
         QTRY_COMPARE_WITH_TIMEOUT(opens(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(DeviceManager::getInstance()->isAuth(), 20000);
-        if (registering) {
-            // The authentication answer has reached the presenter once the settings sync runs.
-            QTRY_VERIFY_WITH_TIMEOUT(mouseRequests(*mMouse).contains("module"), 20000);
+        if (guideState == "idle") {
+            QTRY_VERIFY_WITH_TIMEOUT(guide()->isHidden(), 20000);
+            return;
+        }
+        // The authentication answer has reached the presenter once the settings sync runs.
+        QTRY_VERIFY_WITH_TIMEOUT(mouseRequests(*mMouse).contains("module"), 20000);
+        if (guideState == "scanning") {
             QVERIFY(guide()->isVisible());
             QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::ReConnection));
             QVERIFY(bluetooth->isDiscoveryActive());
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(guide()->isHidden(), 20000);
+            return;
         }
+        // Back once the modal window closes, on the restart page, scanning again.
+        modal.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(guide()->isVisible(), 20000);
+        QCOMPARE(guidePage(), int(BLEConnentionGuidanceDialog::Reboot));
+        QCOMPARE(bluetooth->discoveryStarts, scans + 2);
+        QVERIFY(guide()->isRegistering());
     }
 
     // Without the server's models a mouse saved for Bluetooth LE is still tried,
