@@ -23,10 +23,8 @@ AppGuidanceDialog::~AppGuidanceDialog()
 
 void AppGuidanceDialog::init()
 {
-    // The sizes of the available area, not its edges: an area that does not
-    // start at the origin leaves the dialog short of its bottom right corner.
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - width(), screen.height() - height());
+    move(screen.right() + 1 - width(), screen.bottom() + 1 - height());
     connect(ui->mButtonClose, &QPushButton::clicked, this, &QDialog::close);
 }
 

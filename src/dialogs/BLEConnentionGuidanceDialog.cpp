@@ -46,7 +46,7 @@ BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
     mModalWait = new ModalWindowWait(this);
 
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move((screen.width() - width()) / 2, screen.height() - height() - 30);
+    move(screen.x() + (screen.width() - width()) / 2, screen.bottom() + 1 - height() - 30);
 
     connect(mDeviceManager, &DeviceManager::signalScanFinished, this, &BLEConnentionGuidanceDialog::onDeviceScanFinished);
     connect(ui->mButtonClose, &QPushButton::clicked, this, &BLEConnentionGuidanceDialog::onClose);
@@ -92,11 +92,11 @@ void BLEConnentionGuidanceDialog::changePage(Page page)
     if (page == RegisterNewDevice || page == RouseDevice) {
         if (size() != QSize(300, 168)) {
             resize(300, 168);
-            move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+            move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
         }
     } else if (size() != QSize(1156, 405)) {
         resize(1156, 405);
-        move((screen.width() - width()) / 2, screen.height() - height() - 30);
+        move(screen.x() + (screen.width() - width()) / 2, screen.bottom() + 1 - height() - 30);
     }
     if (page == ReConnection) {
         ui->mTextConnecting->show();

@@ -26,10 +26,10 @@ CalendarPhrasesDialog::CalendarPhrasesDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Velmora"));
 
-    // Zero height on a bottom line two pixels above the available area's
-    // height; every slide keeps that line.
+    // Zero height on a bottom line two pixels above the bottom of the
+    // available area; every slide keeps that line.
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - width() - 2, screen.height() - 2);
+    move(screen.right() + 1 - width() - 2, screen.bottom() + 1 - 2);
     resize(width(), 0);
 
     initData();

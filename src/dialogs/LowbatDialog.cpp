@@ -51,7 +51,7 @@ LowbatDialog::LowbatDialog(QWidget *parent)
     connect(ui->mButtonNoLongerRemind, &QPushButton::clicked, this, &LowbatDialog::onNoLongerRemind);
 
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - PanelWidth, screen.height() - PanelHeight);
+    move(screen.right() + 1 - PanelWidth, screen.bottom() + 1 - PanelHeight);
 }
 
 LowbatDialog::~LowbatDialog()
@@ -82,7 +82,7 @@ void LowbatDialog::toShow()
     ui->mButtonNoLongerRemind->setVisible(page == 0 || page == 1);
 
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - width(), screen.height() - height());
+    move(screen.right() + 1 - width(), screen.bottom() + 1 - height());
     showNormal();
     mPointerWatch->start();
     qCDebug(lcDialogs) << "====LowbatDialog::toShow ";

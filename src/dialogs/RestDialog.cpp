@@ -42,12 +42,12 @@ void RestDialog::setListener()
     connect(ui->mButtonClose, &QPushButton::clicked, this, &RestDialog::animationHide);
 }
 
-// Zero height on the line two pixels above the bottom of the available
-// area, whose size (not its edges) gives the place.
+// Zero height on the line two pixels above the bottom of the primary's
+// available area, at its right edge.
 void RestDialog::placeAtTheBottom()
 {
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - width() - 2, screen.height() - 2);
+    move(screen.right() + 1 - width() - 2, screen.bottom() + 1 - 2);
     resize(width(), 0);
 }
 

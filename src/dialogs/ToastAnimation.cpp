@@ -23,7 +23,7 @@ QTimer *ToastAnimation::setUp(QDialog *toast)
 
     const QRect screen = WinUtils::getInstance()->getScreen();
     toast->resize(0, toast->height());
-    toast->move(screen.width(), 0);
+    toast->move(screen.right() + 1, screen.top());
 
     auto *hideTimer = new QTimer;
     hideTimer->setInterval(StayMs);

@@ -27,7 +27,7 @@ VelmoraMessageDialog::VelmoraMessageDialog(QWidget *parent)
 
     // Placed once: a later change of the screen does not move it.
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - width(), screen.height() - height());
+    move(screen.right() + 1 - width(), screen.bottom() + 1 - height());
 
     mHideTimer = new QTimer(this);
     mHideTimer->setObjectName(QStringLiteral("hideTimer"));

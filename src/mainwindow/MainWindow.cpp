@@ -861,7 +861,7 @@ int MainWindow::getWidth()
 void MainWindow::toShow()
 {
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
+    move(screen.x() + screen.width() / 2 - width() / 2, screen.y() + screen.height() / 2 - height() / 2);
     show();
 }
 

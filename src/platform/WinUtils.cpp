@@ -160,6 +160,28 @@ QRect WinUtils::getScreenAt(const QPoint &point)
     return areas.value(0);
 }
 
+QRect WinUtils::getScreenOf(const QRect &window)
+{
+    const QList<QRect> areas = getScreens();
+    QRect best = areas.value(0);
+    qint64 bestShare = -1;
+    qint64 bestDistance = 0;
+    for (const QRect &area : areas) {
+        const QRect common = area.intersected(window);
+        const qint64 share = qint64(common.width()) * common.height();
+        // Gaps on each axis between the two; zero where they overlap.
+        const qint64 dx = qMax(0, qMax(area.left() - window.right(), window.left() - area.right()));
+        const qint64 dy = qMax(0, qMax(area.top() - window.bottom(), window.top() - area.bottom()));
+        const qint64 distance = dx * dx + dy * dy;
+        if (share > bestShare || (share == 0 && bestShare == 0 && distance < bestDistance)) {
+            best = area;
+            bestShare = share;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void WinUtils::setScreensForTest(std::function<QList<QRect>()> availableAreas)
 {
     mScreens.set(std::move(availableAreas));
@@ -178,9 +200,11 @@ QPoint WinUtils::getPosition2()
 QPoint WinUtils::getPosition()
 {
     const QPoint first = getPosition1();
-    const QRect screen = getScreen();
-    if (first.x() >= 0 && first.x() <= screen.width() && first.y() >= 0 && first.y() <= screen.height())
-        return first;
+    // On any screen, its far edges included.
+    for (const QRect &screen : getScreens()) {
+        if (screen.adjusted(0, 0, 1, 1).contains(first))
+            return first;
+    }
     return getPosition2();
 }
 

@@ -36,6 +36,9 @@ public:
     QList<QRect> getScreens();
     // The available area of the screen holding `point`, else the primary's.
     QRect getScreenAt(const QPoint &point);
+    // The available area of the screen holding most of `window`; when none
+    // holds any of it, the nearest one.
+    QRect getScreenOf(const QRect &window);
     QPoint getPosition1();
     QPoint getPosition2();
     QPoint getPosition();

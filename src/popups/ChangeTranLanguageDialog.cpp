@@ -110,12 +110,13 @@ void ChangeTranLanguageDialog::showMorePicker()
 
 void ChangeTranLanguageDialog::moveChangeTranMoreLanguageDialog(int x, int y)
 {
-    const QRect screen = WinUtils::getInstance()->getScreen();
+    // On this picker's own screen.
+    const QRect screen = WinUtils::getInstance()->getScreenOf(geometry());
     const int width = mChangeTranMoreLanguageDialog->width();
-    if (x + width > screen.width())
-        x = screen.width() - width;
-    x = qMax(x, 0);
-    y = qMax(y, 0);
+    if (x + width > screen.right() + 1)
+        x = screen.right() + 1 - width;
+    x = qMax(x, screen.left());
+    y = qMax(y, screen.top());
     mChangeTranMoreLanguageDialog->move(x, y);
 }
 

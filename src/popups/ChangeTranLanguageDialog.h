@@ -22,8 +22,8 @@ public:
 
     // Keeps the record and relabels the custom pair button from it.
     void setPreference(UserPreferences preferences);
-    // Places the free pair picker, kept inside the screen's width and off
-    // negative coordinates.
+    // Places the free pair picker, kept inside the right, left and top edges
+    // of this picker's screen.
     void moveChangeTranMoreLanguageDialog(int x, int y);
 
     bool eventFilter(QObject *watched, QEvent *event) override;

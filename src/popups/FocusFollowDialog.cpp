@@ -342,13 +342,15 @@ void FocusFollowDialog::moveWindow()
     if (caret.x() == 0 || caret.y() == 0)
         return;
 
-    const QRect screen = WinUtils::getInstance()->getScreen();
+    // Worked out within the available area of the caret's screen, from its corner.
+    const QRect screen = WinUtils::getInstance()->getScreenAt(caret);
     const int sw = screen.width();
     const int sh = screen.height();
     const int W = width();
     const int H = height();
     const int T = tip ? tip->width() : 0;
-    const int px = caret.x();
+    const int px = caret.x() - screen.x();
+    const int py = caret.y() - screen.y();
     // The dictation tip sits a whole tip width left of the caret, the others half.
     const int tipOffset = page == 0 ? T : T / 2;
     int x = 0;
@@ -377,10 +379,10 @@ void FocusFollowDialog::moveWindow()
 
     int y = 0;
     bool tipHidden = false;
-    if (caret.y() <= 0) {
+    if (py <= 0) {
         y = 2;
-    } else if (caret.y() < sh - H) {
-        y = caret.y();
+    } else if (py < sh - H) {
+        y = py;
     } else {
         y = sh - H - 2;
         x = sw - W - 2;
@@ -394,7 +396,7 @@ void FocusFollowDialog::moveWindow()
     }
     if (tip && tipHidden)
         tip->hide();
-    move(x, y);
+    move(screen.topLeft() + QPoint(x, y));
 }
 
 // ---- pages ----------------------------------------------------------------
@@ -776,8 +778,9 @@ void FocusFollowDialog::onChangeLanguagePress()
 
 void FocusFollowDialog::moveChangeTranLanguageDialog(int x, int y)
 {
-    mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(),
-                                                                  WinUtils::getInstance()->getScreen(), 0));
+    const QRect screen = WinUtils::getInstance()->getScreenOf(geometry());
+    mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(), screen,
+                                                                  screen.top()));
 }
 
 void FocusFollowDialog::textChange()

@@ -154,7 +154,7 @@ void NoFocusFollowDialog::placeAtBottomRight()
 QPoint NoFocusFollowDialog::bottomRight() const
 {
     const QRect screen = WinUtils::getInstance()->getScreen();
-    return QPoint(screen.width() - 365, screen.height() - kFormHeight - 50);
+    return QPoint(screen.right() + 1 - 365, screen.bottom() + 1 - kFormHeight - 50);
 }
 
 void NoFocusFollowDialog::putAt(const QPoint &place)
@@ -847,10 +847,11 @@ void NoFocusFollowDialog::onChangeLanguagePress(bool fromStartPage)
 
 void NoFocusFollowDialog::moveChangeTranLanguageDialog(int x, int y)
 {
-    // Above the screen's top the picker opens just under the popup instead.
+    // On the popup's own screen; above its top the picker opens just under the popup instead.
+    const QRect popup = placedGeometry();
     mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(),
-                                                                  WinUtils::getInstance()->getScreen(),
-                                                                  placedGeometry().bottom() + 1));
+                                                                  WinUtils::getInstance()->getScreenOf(popup),
+                                                                  popup.bottom() + 1));
 }
 
 void NoFocusFollowDialog::textChange()

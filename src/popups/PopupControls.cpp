@@ -209,13 +209,13 @@ void switchPageBehindHiddenStack(QStackedWidget *stack, int page)
 
 QPoint pickerPosition(int x, int y, const QSize &picker, const QRect &screen, int yWhenAboveScreen)
 {
-    if (x + picker.width() > screen.width())
-        x = screen.width() - picker.width();
-    if (x < 0)
-        x = 0;
-    if (y + picker.height() > screen.height())
-        y = screen.height() - picker.height();
-    if (y < 0)
+    if (x + picker.width() > screen.right() + 1)
+        x = screen.right() + 1 - picker.width();
+    if (x < screen.left())
+        x = screen.left();
+    if (y + picker.height() > screen.bottom() + 1)
+        y = screen.bottom() + 1 - picker.height();
+    if (y < screen.top())
         y = yWhenAboveScreen;
     return QPoint(x, y);
 }

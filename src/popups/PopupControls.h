@@ -83,8 +83,8 @@ void speakPieces(const QStringList &pieces);
 void switchPageBehindHiddenStack(QStackedWidget *stack, int page);
 
 // Where the language-pair picker goes for a wanted top-left corner: pulled
-// left to end at the screen's width, then off negative x; pulled up to end at
-// the screen's height; a y still negative becomes `yWhenAboveScreen`.
+// left to end at the screen's right edge, then right to its left edge; pulled
+// up to end at its bottom; a y still above its top becomes `yWhenAboveScreen`.
 QPoint pickerPosition(int x, int y, const QSize &picker, const QRect &screen, int yWhenAboveScreen);
 
 } // namespace PopupControls

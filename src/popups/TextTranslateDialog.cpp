@@ -252,19 +252,19 @@ void TextTranslateDialog::moveWindow()
     if (!isHidden())
         return;
     const QPoint p = PaddleWordsDialog::getInstance()->getPaddleWordViewPoint();
-    const QRect screen = WinUtils::getInstance()->getScreen();
+    const QRect screen = WinUtils::getInstance()->getScreenAt(p);
     const int w = width();
     const int h = height();
     int x = p.x();
-    if (p.x() < w)
-        x = w;
-    else if (p.x() >= screen.width() - w)
-        x = screen.width() - w;
+    if (p.x() < screen.left() + w)
+        x = screen.left() + w;
+    else if (p.x() >= screen.right() + 1 - w)
+        x = screen.right() + 1 - w;
     int y = p.y();
-    if (p.y() < h)
-        y = h;
-    else if (p.y() >= screen.height() - h)
-        y = screen.height() - h;
+    if (p.y() < screen.top() + h)
+        y = screen.top() + h;
+    else if (p.y() >= screen.bottom() + 1 - h)
+        y = screen.bottom() + 1 - h;
     move(x, y);
 }
 

@@ -105,9 +105,9 @@ InputDialog::InputDialog(QWidget *parent)
     mInputPresenter = new InputPresenter(view);
     mMenu = new QMenu(this);
 
-    // The available area's size, not its corners; the bar never moves again.
+    // The bottom right of the primary's available area; the bar never moves again.
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.width() - width() - 2, screen.height() - height() - 2);
+    move(screen.right() + 1 - width() - 2, screen.bottom() + 1 - height() - 2);
 
     initDatas();
     setListener();

@@ -371,7 +371,8 @@ void InputPresenter::startTranslate()
         bool restarted = false;
         if (inCurrentEditUI()) {
             WinUtils *winUtils = WinUtils::getInstance();
-            const int room = winUtils->getScreen().height() - winUtils->getPosition1().y();
+            const QPoint caret = winUtils->getPosition1();
+            const int room = winUtils->getScreenAt(caret).bottom() + 1 - caret.y();
             if (room >= mInputView->getCurrentFoViewHeight()) {
                 if (!mInputView->isHiddenFocusView()) {
                     mInputView->toHideFocusView();

@@ -221,6 +221,42 @@ private slots:
         QCOMPARE(tip->isVisible(), tipShown);
     }
 
+    // The rules above hold on the available area of the caret's screen,
+    // wherever it lies. Result page, 360 x 179.
+    void placementOnTheCaretsScreen_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens"); // available areas, the primary's first
+        QTest::addColumn<QPoint>("caret");
+        QTest::addColumn<QPoint>("position");
+        const QList<QRect> secondRight{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 600)};
+        const QList<QRect> primaryRight{QRect(1024, 0, 1280, 800), QRect(0, 0, 1024, 600)};
+        QTest::newRow("on the second monitor") << secondRight << QPoint(1500, 100) << QPoint(1320, 100);
+        QTest::newRow("at the right edge of the second monitor")
+            << secondRight << QPoint(2300, 100) << QPoint(2304 - 362, 100);
+        QTest::newRow("at the bottom of the shorter second monitor")
+            << secondRight << QPoint(1500, 590) << QPoint(2304 - 362, 600 - 181);
+        QTest::newRow("at the left edge of the primary right of another")
+            << primaryRight << QPoint(1030, 100) << QPoint(1024 + 2, 100);
+        QTest::newRow("under a panel at the top") << QList<QRect>{QRect(0, 32, 1280, 768)} << QPoint(640, 20)
+                                                  << QPoint(640 - 180, 32 + 2);
+    }
+
+    void placementOnTheCaretsScreen()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QPoint, caret);
+        QFETCH(QPoint, position);
+        WinUtils::getInstance()->setScreensForTest([screens] { return screens; });
+        mPopup->setInitTranslateView();
+        mPopup->startTranslateAnimation();
+        QTRY_VERIFY(mPopup->isVisible());
+        mPopup->stopMoveWindow();
+        mCaret = caret;
+        mPopup->moveWindow();
+        WinUtils::getInstance()->setScreensForTest({});
+        QCOMPARE(mPopup->pos(), position);
+    }
+
     void caretIsFollowedWhileShown()
     {
         mCaret = QPoint(300, 200);

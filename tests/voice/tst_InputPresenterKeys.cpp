@@ -22,6 +22,8 @@ private slots:
     void timelines();
     void popupChoice_data();
     void popupChoice();
+    void popupChoiceOnTheCaretsScreen_data();
+    void popupChoiceOnTheCaretsScreen();
     void forceFinishKeys();
     void longServiceRefusalGivesAShortLine();
 };
@@ -185,6 +187,40 @@ void tst_InputPresenterKeys::popupChoice()
     const QStringList actions = harness()->actions();
     QVERIFY2(actions.contains(prepared), qPrintable(actions.join(" ")));
     QCOMPARE(actions.filter(QRegularExpression("^init")).size(), 1);
+}
+
+// A caret on any screen is known, and the room below it is counted to the
+// bottom of its own screen. A voice translation into English.
+void tst_InputPresenterKeys::popupChoiceOnTheCaretsScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("screens"); // available areas, the primary's first
+    QTest::addColumn<QPoint>("caret");
+    QTest::addColumn<QString>("prepared");
+    const QList<QRect> secondRight{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 600)};
+    const QList<QRect> primaryRight{QRect(1024, 0, 1280, 800), QRect(0, 0, 1024, 600)};
+    QTest::newRow("on the second monitor") << secondRight << QPoint(1500, 200) << "initFoTranslateView";
+    QTest::newRow("low on the shorter second monitor")
+        << secondRight << QPoint(300, 500) + QPoint(1280, 0) << "initNoFoTranslateView(false)";
+    QTest::newRow("on the primary right of another monitor")
+        << primaryRight << QPoint(1500, 200) << "initFoTranslateView";
+    QTest::newRow("low on the other monitor, left of the primary")
+        << primaryRight << QPoint(300, 500) << "initNoFoTranslateView(false)";
+}
+
+void tst_InputPresenterKeys::popupChoiceOnTheCaretsScreen()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QPoint, caret);
+    QFETCH(QString, prepared);
+    WinUtils::getInstance()->setScreensForTest([screens] { return screens; });
+    const auto desktops = qScopeGuard([] { WinUtils::getInstance()->setScreensForTest({}); });
+    WinUtils::getInstance()->setFocusSourceForTest([caret] { return caret; }, [] { return QString("Editor"); });
+    VoiceRig::setPreferences([](UserPreferences &p) { p.voiceTranslateTargetLanguage = 4; });
+    harness()->presenter()->onGetDirectUIs({});
+
+    harness()->presenter()->onKeyEvent(6, 1);
+    const QStringList actions = harness()->actions();
+    QVERIFY2(actions.contains(prepared), qPrintable(actions.join(" ")));
 }
 
 // Keys 1 and 2 pressed end the session and hide the voice windows; the
