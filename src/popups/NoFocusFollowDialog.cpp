@@ -177,7 +177,8 @@ void NoFocusFollowDialog::keepOnScreen()
         outside -= area;
     if (areas.isEmpty() || outside.isEmpty())
         return;
-    const QRect area = WinUtils::getInstance()->getScreenAt(shown.center());
+    // Into the screen holding most of it, or the nearest.
+    const QRect area = WinUtils::getInstance()->getScreenOf(shown);
     const QPoint inside(std::max(area.left(), std::min(shown.left(), area.right() + 1 - shown.width())),
                         std::max(area.top(), std::min(shown.top(), area.bottom() + 1 - shown.height())));
     mKeptInside = inside - shown.topLeft();
@@ -298,8 +299,8 @@ void NoFocusFollowDialog::toShow()
     // since has taken the window there) or where a past session's growth
     // moved it: it shows where it stands.
     followWhileHidden();
-    if (!isVisible())
-        keepOnScreen();
+    // Also when a session begins while the last one still shows: its page may be larger.
+    keepOnScreen();
     moveToPlace();
     show();
     mTimerMouseCheck->start();
@@ -379,17 +380,19 @@ void NoFocusFollowDialog::onLanguageViewCheck()
 void NoFocusFollowDialog::onPageChanged(int page)
 {
     followWhileHidden();
-    if (mCurrentPage == 0 && (page == 1 || page == 2)) {
+    const bool toTranslation = mCurrentPage == 0 && (page == 1 || page == 2);
+    if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0)
+        mPageShift = 0; // back by the shift made, no more
+    // Each page shows wholly on the screen at its own size, as a session does.
+    keepOnScreen();
+    if (toTranslation) {
         // The shift right stops at the right edge of the screen's available
         // area; a shift in effect is not made twice.
-        const QRect area = WinUtils::getInstance()->getScreenAt(placedGeometry().center());
+        const QRect area = WinUtils::getInstance()->getScreenOf(placedGeometry());
         const int room = area.right() - (mPlace.x() + mKeptInside.x() + width() - 1);
         mPageShift = std::clamp(room, 0, kPageShift);
-        moveToPlace();
-    } else if ((mCurrentPage == 1 || mCurrentPage == 2) && page == 0) {
-        mPageShift = 0; // back by the shift made, no more
-        moveToPlace();
     }
+    moveToPlace();
     mCurrentPage = page;
 }
 

@@ -77,13 +77,15 @@ void TranslateViewGrowth::setChangeTranslateView(int sourceHeight, int targetHei
     const auto moved = [this](QWidget *widget, int by) {
         return WidgetAnimation{widget, restingGeometry(widget).translated(0, by)};
     };
-    QRect window = restingGeometry(w.window).adjusted(0, 0, 0, dS + dT);
+    const QRect resting = restingGeometry(w.window);
+    QRect window = resting.adjusted(0, 0, 0, dS + dT);
     // Where the window was put: at rest, and at the end of a growth under way,
     // it stands mRaise above it.
     const int placeTop = window.top() + mRaise;
     if (mPlacement == KeepOnScreen) {
         window.moveTop(placeTop);
-        const QRect area = WinUtils::getInstance()->getScreenAt(window.center());
+        // The screen it shows on: grown, it may reach below a shorter one.
+        const QRect area = WinUtils::getInstance()->getScreenOf(resting.translated(0, mRaise));
         const int overflow = window.bottom() - area.bottom();
         if (overflow > 0)
             window.moveTop(std::max(area.top(), window.top() - overflow));

@@ -427,6 +427,24 @@ private slots:
             << QPoint(300, 300) << QList<QList<QRect>>{wide, wide, wide}
             << QStringList{"dictation", "translation", "dictation"} << QList<QPoint>{{20, -30}, {}, {}}
             << QList<QPoint>{{300, 300}, {327, 270}, {320, 270}};
+        // A second monitor right of the primary, shorter than it.
+        const QList<QRect> shorterSecond{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 600)};
+        QTest::newRow("dropped past the right edge of the second monitor")
+            << QPoint(2250, 300) << QList<QList<QRect>>{shorterSecond} << QStringList{"dictation"}
+            << QList<QPoint>{{}} << QList<QPoint>{{2180, 300}};
+        QTest::newRow("dropped below the shorter second monitor, on no screen")
+            << QPoint(1500, 700) << QList<QList<QRect>>{shorterSecond} << QStringList{"dictation"}
+            << QList<QPoint>{{}} << QList<QPoint>{{1500, 469}};
+        // Grown from where it shows, 372 px high, it stands at 600 - 372.
+        QTest::newRow("a long translation on the shorter second monitor")
+            << QPoint(1607, 440) << QList<QList<QRect>>{shorterSecond, shorterSecond}
+            << QStringList{"long translation", "dictation"} << QList<QPoint>{{}, {}}
+            << QList<QPoint>{{1614, 440}, {1607, 440}};
+        // The primary right of a smaller monitor, a dock at the left and a panel at the top.
+        const QList<QRect> primaryRight{QRect(1024, 0, 1280, 800), QRect(0, 0, 1024, 600)};
+        QTest::newRow("the primary right of a smaller monitor, dropped past the left monitor's bottom")
+            << QPoint(500, 550) << QList<QList<QRect>>{primaryRight} << QStringList{"dictation"}
+            << QList<QPoint>{{}} << QList<QPoint>{{500, 469}};
     }
 
     void sessionsShowOnTheScreen()
@@ -449,9 +467,16 @@ private slots:
             showPage(sessions.at(i).endsWith("translation") ? 1 : 0);
             started << mPopup->pos();
             if (sessions.at(i) == "long translation") {
+                // It grows up from the bottom of the screen it shows on.
+                QRect shownOn;
+                for (const QRect &area : screens.at(i)) {
+                    if (area.contains(mPopup->geometry()))
+                        shownOn = area;
+                }
+                QVERIFY(shownOn.isValid());
                 mPopup->setVoiceTranslateSourceText(longText);
                 QTRY_COMPARE(mPopup->height(), 372);
-                QTRY_COMPARE(mPopup->geometry().bottom(), screens.at(i).first().bottom());
+                QTRY_COMPARE(mPopup->geometry().bottom(), shownOn.bottom());
             }
             if (!drags.at(i).isNull())
                 drag(drags.at(i));
@@ -493,6 +518,86 @@ private slots:
         reportScreens({QRect(0, 0, 1280, 800)});
         showPage(0);
         QCOMPARE(mPopup->pos(), bottomRight(QSize(1920, 1080)) + QPoint(-400, -300));
+    }
+
+    // A session that begins while the last one still shows (a long click of a
+    // single-key mouse in translation mode, on the dictation page) shows its
+    // larger page wholly on the screen too. The popup is dropped at `put`,
+    // which holds the dictation page just inside the bottom of its screen.
+    void sessionBegunWhileShown_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QPoint>("put");
+        QTest::addColumn<bool>("autoSend");
+        QTest::addColumn<QRect>("translation");
+        const QList<QRect> wide{QRect(0, 0, 1280, 800)};
+        const QList<QRect> shorterSecond{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 600)};
+        // Turned right by 7 px, and up by what the larger page needs.
+        QTest::newRow("automatic sending") << wide << QPoint(600, 669) << true << QRect(607, 640, 360, 160);
+        QTest::newRow("no automatic sending") << wide << QPoint(600, 669) << false << QRect(607, 620, 360, 180);
+        QTest::newRow("no automatic sending, on the shorter second monitor")
+            << shorterSecond << QPoint(1600, 469) << false << QRect(1607, 420, 360, 180);
+    }
+
+    void sessionBegunWhileShown()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QPoint, put);
+        QFETCH(bool, autoSend);
+        QFETCH(QRect, translation);
+        changePreferences([autoSend](UserPreferences &p) { p.isAutoSendMode = autoSend ? 1 : 0; });
+        reportScreens(screens);
+        mPopup->move(put);
+        showPage(0);
+        QCOMPARE(mPopup->pos(), put);
+        mPopup->setInitTranslateView(true);
+        QTRY_COMPARE(mPopup->getCurrentViewStatus(), 1);
+        QTest::qWait(60); // its show, 30 ms later
+        QCOMPARE(mPopup->geometry(), translation);
+    }
+
+    // A language picker opened from the popup stays on the popup's screen,
+    // the free pair picker opened from it too: right-aligned with the popup
+    // just above it, or just under it when above is off the screen.
+    void pickerStaysOnThePopupsScreen_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QPoint>("put");
+        QTest::addColumn<bool>("under");
+        const QList<QRect> secondRight{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 600)};
+        const QList<QRect> secondAbove{QRect(0, 300, 1280, 800), QRect(200, 0, 1024, 300)};
+        // The picker is 78 px high.
+        QTest::newRow("the second monitor at the right") << secondRight << QPoint(1700, 300) << false;
+        QTest::newRow("the top of the second monitor") << secondRight << QPoint(1700, 10) << true;
+        QTest::newRow("the top of a primary below another monitor") << secondAbove << QPoint(800, 310) << true;
+        QTest::newRow("the free pair picker under the top of a primary below another monitor")
+            << secondAbove << QPoint(800, 400) << false;
+    }
+
+    void pickerStaysOnThePopupsScreen()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QPoint, put);
+        QFETCH(bool, under);
+        reportScreens(screens);
+        showResult();
+        mPopup->move(put);
+        auto *languages = ChangeTranLanguageDialog::getInstance();
+        emit child<label>(mPopup, "mButtonTranslateChangeLang")->signalsMousePress();
+        QVERIFY(languages->isVisible());
+        QCOMPARE(languages->pos(), QPoint(put.x() + mPopup->width() - languages->width(),
+                                          under ? put.y() + mPopup->height() : put.y() - languages->height()));
+
+        auto *more = ChangeTranMoreLanguageDialog::getInstance();
+        child<QPushButton>(languages, "mButtonMore")->click();
+        QVERIFY(more->isVisible());
+        QRect shownOn;
+        for (const QRect &area : screens) {
+            if (area.contains(mPopup->geometry()))
+                shownOn = area;
+        }
+        QVERIFY2(shownOn.contains(more->geometry()),
+                 qPrintable(QString("%1,%2").arg(more->x()).arg(more->y())));
     }
 
     // Shown again under a window manager, the popup may find Qt's record of
