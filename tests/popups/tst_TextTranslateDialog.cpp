@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -147,16 +148,28 @@ private slots:
 
     void placement_data()
     {
+        QTest::addColumn<QList<QRect>>("screens"); // available areas, the primary's first; none: the desktop's
         QTest::addColumn<QPoint>("toolbar");
         QTest::addColumn<QPoint>("expected"); // (-1, -1): the screen's far corner minus the window
-        QTest::newRow("near the top left: the window's own size") << QPoint(10, 10) << QPoint(456, 361);
-        QTest::newRow("beyond the bottom right") << QPoint(5000, 5000) << QPoint(-1, -1);
+        QTest::newRow("near the top left: the window's own size") << QList<QRect>{} << QPoint(10, 10) << QPoint(456, 361);
+        QTest::newRow("beyond the bottom right") << QList<QRect>{} << QPoint(5000, 5000) << QPoint(-1, -1);
+        // Kept on the toolbar's screen, by the same rules from its edges.
+        QTest::newRow("on a second monitor at the right")
+            << QList<QRect>{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 600)} << QPoint(1500, 300)
+            << QPoint(1280 + 456, 361);
+        QTest::newRow("on the primary right of another monitor")
+            << QList<QRect>{QRect(1024, 0, 1280, 800), QRect(0, 0, 1024, 600)} << QPoint(1100, 500)
+            << QPoint(1024 + 456, 800 - 361);
     }
 
     void placement()
     {
+        QFETCH(QList<QRect>, screens);
         QFETCH(QPoint, toolbar);
         QFETCH(QPoint, expected);
+        if (!screens.isEmpty())
+            WinUtils::getInstance()->setScreensForTest([screens] { return screens; });
+        const auto desktops = qScopeGuard([] { WinUtils::getInstance()->setScreensForTest({}); });
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         if (expected == QPoint(-1, -1))
             expected = QPoint(screen.width() - 456, screen.height() - 361);
