@@ -1,7 +1,4 @@
 #include "HidrawMonitor.h"
-#include "app/Logging.h"
-
-#include <QDebug>
 
 #include <libudev.h>
 
@@ -60,7 +57,6 @@ bool HidrawMonitor::takeEvents()
     // The socket does not block: an empty queue answers null.
     while (udev_device *device = udev_monitor_receive_device(mMonitor)) {
         const char *action = udev_device_get_action(device);
-        qCDebug(lcDevice) << "hidraw event:" << action;
         if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0))
             changed = true;
         udev_device_unref(device);

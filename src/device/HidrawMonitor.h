@@ -19,6 +19,9 @@ public:
     // Readable while events wait; -1 without a monitor.
     int fd() const;
     // Takes every waiting event; true when some node was added or removed.
+    // Logs nothing: the watcher's thread writes only just before a report, and
+    // the rest of a receiver's burst of events is often taken after the check
+    // that reported it.
     bool takeEvents();
 
 private:

@@ -8,6 +8,7 @@
 #include "device/HidManager.h"
 #include "hidapi/FakeHidapi.h"
 #include "hidapi/FakeUdev.h"
+#include "mouse/HotPlugWatch.h"
 #include "mouse/SimulatedMouse.h"
 #include "mouse/TestAuthentication.h"
 
@@ -81,6 +82,9 @@ void tst_DeviceManager::initTestCase()
     ServiceConfig::getInstance().setValue(ServiceConfig::DeviceAuthModulus, kModulus);
     // No test here reaches for the system's Bluetooth.
     QVERIFY(fakeBleTransport());
+    // The watcher lists once before the first test plugs a receiver in, so
+    // that plug is reported (hotPlugReachesTheGuiThread waits for one).
+    QVERIFY(HotPlugWatch::start());
     mDm = DeviceManager::getInstance();
     mCapture.reset(new LogCapture);
 }
@@ -102,6 +106,9 @@ void tst_DeviceManager::cleanup()
 {
     mDm->close();
     mLog.reset();
+    // Receivers a test plugged in or pulled out are logged by the hot-plug
+    // watcher on its own thread; a test ends only once it has reported them.
+    QVERIFY(HotPlugWatch::catchUp());
     mMouse.reset();
     FakeHid::reset();
 }

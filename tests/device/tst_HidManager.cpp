@@ -4,6 +4,7 @@
 #include "device/UsbChangeWorker.h"
 #include "hidapi/FakeHidapi.h"
 #include "hidapi/FakeUdev.h"
+#include "mouse/HotPlugWatch.h"
 #include "mouse/SimulatedMouse.h"
 #include "ThreadSignalCounter.h"
 
@@ -27,6 +28,7 @@ class tst_HidManager : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(HotPlugWatch::start()); }
     void init();
     void cleanup();
 
@@ -60,6 +62,9 @@ void tst_HidManager::cleanup()
     QTRY_VERIFY(!HidManager::getInstance()->isRunning());
     QCOMPARE(FakeHid::closesDuringRead(), 0);
     FakeHid::reset();
+    // The interfaces a test added and removed are logged by the program's
+    // hot-plug watcher on its own thread; a test ends only once it has caught up.
+    QVERIFY(HotPlugWatch::catchUp());
 }
 
 void tst_HidManager::enumerateListsVendorInterfaces_data()

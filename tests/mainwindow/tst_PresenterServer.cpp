@@ -6,6 +6,7 @@
 #include "PluggedMouse.h"
 #include "PresenterFixture.h"
 #include "http/RequestCounter.h"
+#include "mouse/HotPlugWatch.h"
 
 #include "app/TextUtils.h"
 #include "mainwindow/ServerSequence.h"
@@ -553,7 +554,9 @@ private slots:
             QVERIFY(!p.timer("mHttpControllerTimer")->isActive());
         }
         DeviceManager::getInstance()->close();
-        mouse->unplug();
+        // The hot-plug watcher logs the unplug on its own thread: the case ends
+        // once it has reported it, not while it may still be writing.
+        QVERIFY(HotPlugWatch::unplug(*mouse));
     }
 };
 
