@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QString>
@@ -61,19 +62,87 @@ public:
             *error = QStringLiteral("Xvfb did not start: ") + mProcess.errorString();
             return false;
         }
-        const QDeadlineTimer deadline(20000);
-        while (!mProcess.canReadLine() && !deadline.hasExpired()) {
-            if (!mProcess.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
-                && mProcess.state() != QProcess::Running)
-                break;
+        return readDisplay(QStringLiteral("Xvfb"), error);
+    }
+
+    // Xorg with its dummy video driver instead of Xvfb, for more than one
+    // monitor: each of `monitors` (the primary first) an output of its own,
+    // switched on through RandR as a desktop does, so clients see them as
+    // separate screens. Empty when it can run here, else what is missing.
+    static QString monitorsUnavailable()
+    {
+        if (!QFileInfo(QString::fromLatin1(kXorg)).isExecutable())
+            return QStringLiteral("no Xorg (package xserver-xorg-core; ./test.sh installs it)");
+        if (!QFileInfo::exists(QStringLiteral("/usr/lib/xorg/modules/drivers/dummy_drv.so")))
+            return QStringLiteral("no dummy video driver (package xserver-xorg-video-dummy; ./test.sh installs it)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+            return QStringLiteral("no xrandr (package x11-xserver-utils; ./test.sh installs it)");
+        return QString();
+    }
+
+    bool startMonitors(const QList<QRect> &monitors, QString *error)
+    {
+        QRect desktop;
+        for (const QRect &monitor : monitors)
+            desktop |= monitor;
+        const QString config = mHome.filePath(QStringLiteral("xorg.conf"));
+        QFile file(config);
+        if (!mHome.isValid() || !file.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot write ") + config;
+            return false;
         }
-        const QByteArray number = mProcess.readLine().trimmed();
-        if (number.isEmpty()) {
-            *error = QStringLiteral("Xvfb reported no display: ") + QString::fromLocal8Bit(mProcess.readAllStandardError());
+        file.write(QStringLiteral("Section \"ServerFlags\"\n"
+                                  "  Option \"AutoAddDevices\" \"false\"\n"
+                                  "  Option \"DontVTSwitch\" \"true\"\n"
+                                  "EndSection\n"
+                                  "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+                                  "  VideoRam %1\nEndSection\n"
+                                  "Section \"Monitor\"\n  Identifier \"monitor\"\n"
+                                  "  HorizSync 5.0 - 1000.0\n  VertRefresh 5.0 - 200.0\nEndSection\n"
+                                  "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+                                  "  Monitor \"monitor\"\n  DefaultDepth 24\n"
+                                  "  SubSection \"Display\"\n    Depth 24\n    Virtual %2 %3\n  EndSubSection\n"
+                                  "EndSection\n")
+                       .arg(desktop.width() * desktop.height() * 4 / 1024 + 8192)
+                       .arg(desktop.right() + 1)
+                       .arg(desktop.bottom() + 1)
+                       .toLatin1());
+        file.close();
+        mProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        mProcess.start(QString::fromLatin1(kXorg),
+                       {"-displayfd", "1", "-config", config, "-noreset", "-nolisten", "tcp", "-novtswitch",
+                        "-sharevts", "-logfile", mHome.filePath(QStringLiteral("Xorg.log"))});
+        if (!readDisplay(QStringLiteral("Xorg"), error))
+            return false;
+        // One mode of each monitor's size on output DUMMY<n>; the dummy driver
+        // only asks that the pixel clock and refresh be within its ranges.
+        QStringList layout{"--fb", QStringLiteral("%1x%2").arg(desktop.right() + 1).arg(desktop.bottom() + 1)};
+        for (int i = 0; i < monitors.size(); ++i) {
+            const QRect m = monitors.at(i);
+            const QString name = QStringLiteral("velmora_%1x%2").arg(m.width()).arg(m.height());
+            const QString output = QStringLiteral("DUMMY%1").arg(i);
+            const int hTotal = m.width() + 160;
+            const int vTotal = m.height() + 30;
+            const QString clock = QString::number(hTotal * vTotal * 60 / 1e6, 'f', 3);
+            xrandr({"--newmode", name, clock, QString::number(m.width()), QString::number(m.width() + 48),
+                    QString::number(m.width() + 80), QString::number(hTotal), QString::number(m.height()),
+                    QString::number(m.height() + 3), QString::number(m.height() + 9), QString::number(vTotal),
+                    "-hsync", "+vsync"});
+            if (!xrandr({"--addmode", output, name})) {
+                *error = QStringLiteral("xrandr could not give %1 the mode %2").arg(output, name);
+                stop();
+                return false;
+            }
+            layout << "--output" << output << "--mode" << name << "--pos"
+                   << QStringLiteral("%1x%2").arg(m.x()).arg(m.y());
+            if (i == 0)
+                layout << "--primary";
+        }
+        if (!xrandr(layout)) {
+            *error = QStringLiteral("xrandr could not lay out the monitors");
             stop();
             return false;
         }
-        mDisplay = ":" + number;
         return true;
     }
 
@@ -188,6 +257,38 @@ public:
     QByteArray display() const { return mDisplay; }
 
 private:
+    static constexpr const char *kXorg = "/usr/lib/xorg/Xorg"; // not the setuid wrapper
+
+    // The display number the server writes once it listens (-displayfd 1).
+    bool readDisplay(const QString &server, QString *error)
+    {
+        const QDeadlineTimer deadline(20000);
+        while (!mProcess.canReadLine() && !deadline.hasExpired()) {
+            if (!mProcess.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+                && mProcess.state() != QProcess::Running)
+                break;
+        }
+        const QByteArray number = mProcess.readLine().trimmed();
+        if (number.isEmpty()) {
+            *error = server + QStringLiteral(" reported no display: ")
+                + QString::fromLocal8Bit(mProcess.readAllStandardError());
+            stop();
+            return false;
+        }
+        mDisplay = ":" + number;
+        return true;
+    }
+
+    bool xrandr(QStringList arguments)
+    {
+        QProcess process;
+        arguments.prepend(QString::fromLatin1(mDisplay));
+        arguments.prepend(QStringLiteral("-display"));
+        process.start(QStringLiteral("xrandr"), arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
     QProcess mProcess;
     QProcess mWindowManager;
     QTemporaryDir mHome;

@@ -53,9 +53,9 @@ bool XDesktop::available(QString *why)
     return true;
 }
 
-bool XDesktop::start(const QString &home, QString *error)
+bool XDesktop::start(const QString &home, QString *error, const QList<QRect> &monitors)
 {
-    if (!mXvfb.start(error))
+    if (!(monitors.isEmpty() ? mXvfb.start(error) : mXvfb.startMonitors(monitors, error)))
         return false;
     mDisplay = XOpenDisplay(mXvfb.display().constData());
     if (!mDisplay) {

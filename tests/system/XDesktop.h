@@ -32,8 +32,9 @@ public:
 
     static bool available(QString *why);
     // Xvfb, then openbox with its configuration written into home, which is also
-    // the window manager's HOME.
-    bool start(const QString &home, QString *error);
+    // the window manager's HOME. With `monitors` (the primary first), Xorg with
+    // those monitors instead of Xvfb.
+    bool start(const QString &home, QString *error, const QList<QRect> &monitors = {});
     void stop();
 
     QByteArray display() const { return mXvfb.display(); }
