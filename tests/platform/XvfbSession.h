@@ -124,6 +124,7 @@ public:
             const int hTotal = m.width() + 160;
             const int vTotal = m.height() + 30;
             const QString clock = QString::number(hTotal * vTotal * 60 / 1e6, 'f', 3);
+            // Refused only when a monitor of the same size defined it already.
             xrandr({"--newmode", name, clock, QString::number(m.width()), QString::number(m.width() + 48),
                     QString::number(m.width() + 80), QString::number(hTotal), QString::number(m.height()),
                     QString::number(m.height() + 3), QString::number(m.height() + 9), QString::number(vTotal),

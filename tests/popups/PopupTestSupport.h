@@ -49,6 +49,24 @@ inline QString typedText(const RecordingInputBackend *recorder)
     return text;
 }
 
+// The screens as the desktop reports them from now on (each one's available
+// area, the primary's first), or the desktop's own when empty.
+inline void reportScreens(const QList<QRect> &areas)
+{
+    WinUtils::getInstance()->setScreensForTest(areas.isEmpty() ? std::function<QList<QRect>()>()
+                                                               : [areas] { return areas; });
+}
+
+// The one of `areas` that holds all of `window`, or an invalid rectangle.
+inline QRect screenHolding(const QList<QRect> &areas, const QRect &window)
+{
+    for (const QRect &area : areas) {
+        if (area.contains(window))
+            return area;
+    }
+    return QRect();
+}
+
 inline RecordingInputBackend *installRecorder()
 {
     auto recorder = std::make_unique<RecordingInputBackend>();

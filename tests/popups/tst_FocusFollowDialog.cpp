@@ -246,14 +246,14 @@ private slots:
         QFETCH(QList<QRect>, screens);
         QFETCH(QPoint, caret);
         QFETCH(QPoint, position);
-        WinUtils::getInstance()->setScreensForTest([screens] { return screens; });
+        reportScreens(screens);
         mPopup->setInitTranslateView();
         mPopup->startTranslateAnimation();
         QTRY_VERIFY(mPopup->isVisible());
         mPopup->stopMoveWindow();
         mCaret = caret;
         mPopup->moveWindow();
-        WinUtils::getInstance()->setScreensForTest({});
+        reportScreens({});
         QCOMPARE(mPopup->pos(), position);
     }
 

@@ -77,13 +77,6 @@ private:
         send(QEvent::MouseButtonRelease, QPoint(500, 500) + by);
     }
 
-    // The screens as the desktop reports them from now on, or the desktop's own.
-    void reportScreens(const QList<QRect> &areas)
-    {
-        WinUtils::getInstance()->setScreensForTest(areas.isEmpty() ? std::function<QList<QRect>()>()
-                                                                   : [areas] { return areas; });
-    }
-
 private slots:
     void initTestCase()
     {
@@ -468,11 +461,7 @@ private slots:
             started << mPopup->pos();
             if (sessions.at(i) == "long translation") {
                 // It grows up from the bottom of the screen it shows on.
-                QRect shownOn;
-                for (const QRect &area : screens.at(i)) {
-                    if (area.contains(mPopup->geometry()))
-                        shownOn = area;
-                }
+                const QRect shownOn = screenHolding(screens.at(i), mPopup->geometry());
                 QVERIFY(shownOn.isValid());
                 mPopup->setVoiceTranslateSourceText(longText);
                 QTRY_COMPARE(mPopup->height(), 372);
@@ -591,12 +580,7 @@ private slots:
         auto *more = ChangeTranMoreLanguageDialog::getInstance();
         child<QPushButton>(languages, "mButtonMore")->click();
         QVERIFY(more->isVisible());
-        QRect shownOn;
-        for (const QRect &area : screens) {
-            if (area.contains(mPopup->geometry()))
-                shownOn = area;
-        }
-        QVERIFY2(shownOn.contains(more->geometry()),
+        QVERIFY2(screenHolding(screens, mPopup->geometry()).contains(more->geometry()),
                  qPrintable(QString("%1,%2").arg(more->x()).arg(more->y())));
     }
 

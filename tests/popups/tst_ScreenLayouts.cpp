@@ -29,12 +29,6 @@ class tst_ScreenLayouts : public QObject
 private:
     TranslationService mService;
 
-    static void reportScreens(const QList<QRect> &areas)
-    {
-        WinUtils::getInstance()->setScreensForTest(areas.isEmpty() ? std::function<QList<QRect>()>()
-                                                                   : [areas] { return areas; });
-    }
-
     // Where each window shows, once it has come in or risen, on the primary's
     // available area `a`.
     static QRect expected(const QString &window, const QRect &a)

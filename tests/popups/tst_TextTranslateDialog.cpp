@@ -25,6 +25,7 @@
 #include <memory>
 
 using popup_test::child;
+using popup_test::reportScreens;
 
 namespace {
 constexpr int kWait = 10000;
@@ -167,9 +168,8 @@ private slots:
         QFETCH(QList<QRect>, screens);
         QFETCH(QPoint, toolbar);
         QFETCH(QPoint, expected);
-        if (!screens.isEmpty())
-            WinUtils::getInstance()->setScreensForTest([screens] { return screens; });
-        const auto desktops = qScopeGuard([] { WinUtils::getInstance()->setScreensForTest({}); });
+        reportScreens(screens);
+        const auto desktops = qScopeGuard([] { reportScreens({}); });
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         if (expected == QPoint(-1, -1))
             expected = QPoint(screen.width() - 456, screen.height() - 361);

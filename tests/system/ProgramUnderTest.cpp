@@ -2,12 +2,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
 QString ProgramUnderTest::dataFolder(const QString &home)
 {
     return home + QStringLiteral("/.local/share/VelmoraV2");
+}
+
+bool ProgramUnderTest::writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    file.close();
+    return permissions == QFile::Permissions() || file.setPermissions(permissions);
 }
 
 QProcessEnvironment ProgramUnderTest::environment(const Setup &setup)

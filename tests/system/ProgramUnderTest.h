@@ -7,6 +7,7 @@
 #include "ChildProcess.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,6 +32,8 @@ public:
     static QProcessEnvironment environment(const Setup &setup);
     // The folder of preferences.ini and service.ini for this home.
     static QString dataFolder(const QString &home);
+    // Writes a file, its folders made first; with permissions, sets them.
+    static bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions = {});
 
     bool start(const Setup &setup, QString *error);
     qint64 pid() const { return mProcess.processId(); }

@@ -91,7 +91,6 @@ private slots:
     void firstStartWithoutReceiver();
 
 private:
-    bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions = {});
     ProgramUnderTest::Setup setupFor(int run);
     bool startProgram(ProgramUnderTest *program, int run, qint64 *startupMs, QString *error);
     // Appends lines to the current run's mouse script.
@@ -154,16 +153,6 @@ private:
 
 // ---- fixture -----------------------------------------------------------------
 
-bool tst_SystemScenario::writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return false;
-    file.close();
-    return permissions == QFile::Permissions() || file.setPermissions(permissions);
-}
-
 bool tst_SystemScenario::install(QString *error)
 {
     // A blank in the prefix: the menu entry's and the autostart entry's Exec quote it.
@@ -225,7 +214,7 @@ void tst_SystemScenario::initTestCase()
     QVERIFY2(mDesktop.start(mRoot.filePath(QStringLiteral("desktop")), &error), qPrintable(error));
 
     const QString relayScript = mRoot.filePath(QStringLiteral("relay.script"));
-    QVERIFY(writeFile(relayScript, kRelayScript.toUtf8()));
+    QVERIFY(ProgramUnderTest::writeFile(relayScript, kRelayScript.toUtf8()));
     QVERIFY2(mRelay.start(QStringLiteral(VELMORA_FAKE_RELAY), relayScript, &error), qPrintable(error));
 
     const QJsonObject server{
@@ -238,7 +227,7 @@ void tst_SystemScenario::initTestCase()
                                   {"secret", kTranslateSecret},
                                   {"texts", QJsonObject{{kSpokenForTranslation, kTranslation}}}}}};
     const QString serverScript = mRoot.filePath(QStringLiteral("server.json"));
-    QVERIFY(writeFile(serverScript, QJsonDocument(server).toJson()));
+    QVERIFY(ProgramUnderTest::writeFile(serverScript, QJsonDocument(server).toJson()));
     QVERIFY2(mServer.start(QStringLiteral(VELMORA_FAKE_SERVER), serverScript, &error), qPrintable(error));
 
     const QString serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(mServer.port());
@@ -255,7 +244,7 @@ void tst_SystemScenario::initTestCase()
                                            QString::fromLatin1(TestAuthentication::kModulus))
                                       .toUtf8();
     for (const QString &home : {mHome, mHomeWithoutReceiver})
-        QVERIFY(writeFile(ProgramUnderTest::dataFolder(home) + QStringLiteral("/service.ini"), serviceIni,
+        QVERIFY(ProgramUnderTest::writeFile(ProgramUnderTest::dataFolder(home) + QStringLiteral("/service.ini"), serviceIni,
                           QFile::ReadOwner | QFile::WriteOwner));
 }
 
@@ -270,14 +259,14 @@ QByteArray tst_SystemScenario::keepLogs()
     const QByteArray programLog = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     const QString keep = logDir();
     QDir().mkpath(keep);
-    writeFile(keep + QStringLiteral("/velmora.log"), programLog);
+    ProgramUnderTest::writeFile(keep + QStringLiteral("/velmora.log"), programLog);
     for (int run = 1; run <= mRun; ++run) {
         QFile events(setupFor(run).mouseEvents);
-        writeFile(keep + QStringLiteral("/mouse-%1.events").arg(run),
+        ProgramUnderTest::writeFile(keep + QStringLiteral("/mouse-%1.events").arg(run),
                   events.open(QIODevice::ReadOnly) ? events.readAll() : QByteArray());
     }
-    writeFile(keep + QStringLiteral("/relay.out"), mRelay.events().raw());
-    writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
+    ProgramUnderTest::writeFile(keep + QStringLiteral("/relay.out"), mRelay.events().raw());
+    ProgramUnderTest::writeFile(keep + QStringLiteral("/server.out"), mServer.events().raw());
     return programLog;
 }
 
@@ -339,7 +328,7 @@ bool tst_SystemScenario::startProgram(ProgramUnderTest *program, int run, qint64
     // Each run has its own mouse script: a new process starts it from its top.
     const ProgramUnderTest::Setup setup = setupFor(run);
     mRun = run;
-    writeFile(setup.mouseScript, run == kRunWithoutReceiver ? QByteArray() : kPlug.toUtf8() + '\n');
+    ProgramUnderTest::writeFile(setup.mouseScript, run == kRunWithoutReceiver ? QByteArray() : kPlug.toUtf8() + '\n');
     mMouseEvents = std::make_unique<JsonEvents>(JsonEvents::followFile(setup.mouseEvents));
     QFile log(mLogPath);
     if (log.open(QIODevice::Append))

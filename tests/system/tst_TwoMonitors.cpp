@@ -31,13 +31,6 @@ private:
     PeerProcess mServer{QStringLiteral("maker server")};
     PeerProcess mRelay{QStringLiteral("relay")};
 
-    static bool writeFile(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -53,8 +46,8 @@ private slots:
                                  {"models", QJsonArray{QJsonObject{{"vid", "248a"}, {"pid", "8266"}}}}};
         const QString serverScript = mRoot.filePath(QStringLiteral("server.json"));
         const QString relayScript = mRoot.filePath(QStringLiteral("relay.script"));
-        QVERIFY(writeFile(serverScript, QJsonDocument(server).toJson()));
-        QVERIFY(writeFile(relayScript, "session\nfinal 你好\n"));
+        QVERIFY(ProgramUnderTest::writeFile(serverScript, QJsonDocument(server).toJson()));
+        QVERIFY(ProgramUnderTest::writeFile(relayScript, "session\nfinal 你好\n"));
         QString error;
         QVERIFY2(mServer.start(QStringLiteral(VELMORA_FAKE_SERVER), serverScript, &error), qPrintable(error));
         QVERIFY2(mRelay.start(QStringLiteral(VELMORA_FAKE_RELAY), relayScript, &error), qPrintable(error));
@@ -92,18 +85,18 @@ private slots:
         setup.mouseEvents = dir + QStringLiteral("/mouse.events");
         setup.log = dir + QStringLiteral("/velmora.log");
         const QString data = ProgramUnderTest::dataFolder(setup.home);
-        QVERIFY(writeFile(data + QStringLiteral("/service.ini"),
+        QVERIFY(ProgramUnderTest::writeFile(data + QStringLiteral("/service.ini"),
                           QStringLiteral("server_url=http://127.0.0.1:%1\nrelay_control_port=%2\n"
                                          "device_auth_table=\"%3\"\ndevice_auth_modulus=%4\n")
                               .arg(mServer.port())
                               .arg(mRelay.port())
                               .arg(QString::fromLatin1(TestAuthentication::kTable),
                                    QString::fromLatin1(TestAuthentication::kModulus))
-                              .toUtf8()));
-        QFile::setPermissions(data + QStringLiteral("/service.ini"), QFile::ReadOwner | QFile::WriteOwner);
+                              .toUtf8(),
+                          QFile::ReadOwner | QFile::WriteOwner));
         // Start at login asked already: no prompt in the way.
-        QVERIFY(writeFile(data + QStringLiteral("/preferences.ini"), "[config]\nautoRunAsked=1\n"));
-        QVERIFY(writeFile(setup.mouseScript, "plug 248a:8266 keytype=0\nwait authenticated\n"));
+        QVERIFY(ProgramUnderTest::writeFile(data + QStringLiteral("/preferences.ini"), "[config]\nautoRunAsked=1\n"));
+        QVERIFY(ProgramUnderTest::writeFile(setup.mouseScript, "plug 248a:8266 keytype=0\nwait authenticated\n"));
 
         JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
         ProgramUnderTest program;
