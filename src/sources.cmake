@@ -92,6 +92,7 @@ set(VELMORA_CORE_SOURCES
   dialogs/UpdateView.h
   dialogs/VelmoraMessageDialog.h dialogs/VelmoraMessageDialog.cpp dialogs/VelmoraMessageDialog.ui
   dialogs/WindowDragger.h dialogs/WindowDragger.cpp
+  dialogs/WindowPlaceKeeper.h dialogs/WindowPlaceKeeper.cpp
   # mainwindow/
   mainwindow/BatteryMonitor.h mainwindow/BatteryMonitor.cpp
   mainwindow/ComboBox.h mainwindow/ComboBox.cpp

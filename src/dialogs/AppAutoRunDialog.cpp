@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/AppAutoRunPresenter.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 AppAutoRunDialog *AppAutoRunDialog::getInstance(QWidget *parent)
 {
@@ -18,6 +19,7 @@ AppAutoRunDialog::AppAutoRunDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     // The box starts as the form builds it (checked); every caller sets it first.
     mPresenter = new AppAutoRunPresenter(this, this);

@@ -2,6 +2,7 @@
 #include "ui_AppGuidanceDialog.h"
 
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 AppGuidanceDialog::AppGuidanceDialog(QWidget *parent)
@@ -10,6 +11,7 @@ AppGuidanceDialog::AppGuidanceDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

@@ -4,6 +4,7 @@
 
 #include "app/Singleton.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 #include <QTimer>
 
@@ -24,6 +25,7 @@ BLEConnectedDialog::BLEConnectedDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     // Only the round picture is seen.
     setAttribute(Qt::WA_TranslucentBackground);

@@ -7,6 +7,7 @@
 #include "app/Singleton.h"
 #include "device/DeviceManager.h"
 #include "dialogs/ModalWindowWait.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     mDeviceManager = DeviceManager::getInstance();
     mModalWait = new ModalWindowWait(this);

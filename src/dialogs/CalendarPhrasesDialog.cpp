@@ -7,6 +7,7 @@
 #include "app/Singleton.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TopEdgeSlide.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 #include <QUrl>
@@ -24,6 +25,7 @@ CalendarPhrasesDialog::CalendarPhrasesDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
 
     // Zero height on a bottom line two pixels above the bottom of the

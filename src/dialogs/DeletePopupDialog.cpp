@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/DeletePopupPresenter.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 DeletePopupDialog *DeletePopupDialog::getInstance(QWidget *parent)
 {
@@ -18,6 +19,7 @@ DeletePopupDialog::DeletePopupDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     mPresenter = new DeletePopupPresenter(this, this);
     connect(ui->mButtonSubmit, &QPushButton::clicked, mPresenter, &DeletePopupPresenter::submit);

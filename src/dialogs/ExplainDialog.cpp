@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "app/ServerPicture.h"
 #include "app/Singleton.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 #include <QPixmap>
 
@@ -20,6 +21,7 @@ ExplainDialog::ExplainDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Velmora"));
     init();

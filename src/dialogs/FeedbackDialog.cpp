@@ -7,6 +7,7 @@
 #include "dialogs/FeedbackPresenter.h"
 #include "dialogs/MessageDialog.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 FeedbackDialog::FeedbackDialog(QWidget *parent)
     : QDialog(parent)
@@ -14,6 +15,7 @@ FeedbackDialog::FeedbackDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);

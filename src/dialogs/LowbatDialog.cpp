@@ -8,6 +8,7 @@
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TopEdgeSlide.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 #include <QMouseEvent>
@@ -39,6 +40,7 @@ LowbatDialog::LowbatDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     // No Linux counterpart: set for completeness, without effect here.
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_TranslucentBackground);

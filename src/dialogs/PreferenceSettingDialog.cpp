@@ -4,6 +4,7 @@
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 PreferenceSettingDialog::PreferenceSettingDialog(QWidget *parent)
     : QDialog(parent)
@@ -11,6 +12,7 @@ PreferenceSettingDialog::PreferenceSettingDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

@@ -2,6 +2,7 @@
 #include "ui_QuitDialog.h"
 
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -13,6 +14,7 @@ QuitDialog::QuitDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);

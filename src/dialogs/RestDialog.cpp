@@ -5,6 +5,7 @@
 #include "app/Singleton.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TopEdgeSlide.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 RestDialog *RestDialog::getInstance(QWidget *parent)
@@ -20,6 +21,7 @@ RestDialog::RestDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     placeAtTheBottom();
     initData();

@@ -2,6 +2,7 @@
 #include "ui_TextRecDialog.h"
 
 #include "app/Logging.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
 
@@ -15,6 +16,7 @@ TextRecDialog::TextRecDialog(QWidget *parent)
     // Does not take the focus, so the keys its menu sends reach the
     // application the user was working in, not this box.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     mHideTimer.setInterval(100);
     connect(&mHideTimer, &QTimer::timeout, this, &TextRecDialog::onHide);

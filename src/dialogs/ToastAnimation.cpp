@@ -2,6 +2,7 @@
 
 #include "app/Resources.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@ QTimer *ToastAnimation::setUp(QDialog *toast)
     initResources();
     toast->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus
                           | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(toast);
     toast->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     toast->setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(toast);

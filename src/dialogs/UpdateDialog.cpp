@@ -7,6 +7,7 @@
 #include "dialogs/AppAutoRunDialog.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/UpdatePresenter.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 UpdateDialog *UpdateDialog::getInstance(QWidget *parent)
 {
@@ -21,6 +22,7 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);

@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 #include <QTimer>
@@ -21,6 +22,7 @@ VelmoraMessageDialog::VelmoraMessageDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

@@ -22,6 +22,7 @@
 #include "dialogs/USBChangeMessageDialog.h"
 #include "dialogs/UpdateDialog.h"
 #include "dialogs/VelmoraMessageDialog.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "mainwindow/MainWindowPresenter.h"
 #include "platform/WinUtils.h"
 #include "popups/PaddleWordsDialog.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     // No native title bar on Linux: the window is frameless, the form's title
     // strip is its title bar and the window is dragged by any point.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    new WindowPlaceKeeper(this);
     // The program ends by the close button only: once a system close has hidden
     // this window, closing any dialog (the manual a voice command opened, the
     // pairing guide) would otherwise count as closing the last window and quit.

@@ -11,6 +11,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScreen>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -185,6 +188,26 @@ QRect WinUtils::getScreenOf(const QRect &window)
 void WinUtils::setScreensForTest(std::function<QList<QRect>()> availableAreas)
 {
     mScreens.set(std::move(availableAreas));
+}
+
+std::optional<QPoint> WinUtils::getWindowPlace(quintptr window)
+{
+    const WindowPlace place = mWindowPlace.value([] { return WindowPlace(); });
+    if (place)
+        return place(window);
+    if (!QX11Info::isPlatformX11() || !window)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(QX11Info::display(), window, QX11Info::appRootWindow(), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+void WinUtils::setWindowPlaceForTest(WindowPlace place)
+{
+    mWindowPlace.set([place = std::move(place)] { return place; });
 }
 
 QPoint WinUtils::getPosition1()

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Acts on other applications (synthetic key events) and answers questions
 // about the screen. Key events are composed here as macOS virtual key codes
@@ -55,6 +56,14 @@ public:
     // An empty function gives back the desktop's.
     void setScreensForTest(std::function<QList<QRect>()> availableAreas);
 
+    // Where the X server has a window of ours (its client area, without the
+    // window manager's frame) on the screen; nothing off X11 or when it
+    // cannot tell. Asked on Qt's own connection, so from the GUI thread.
+    std::optional<QPoint> getWindowPlace(quintptr window);
+    using WindowPlace = std::function<std::optional<QPoint>(quintptr window)>;
+    // Tests answer in place of the X server; an empty function asks it again.
+    void setWindowPlaceForTest(WindowPlace place);
+
     void cacheClipboard();
     void revertClipboard();
     QString SimplifiedToTraditional(const QString &text);
@@ -84,4 +93,5 @@ private:
     TestOverride<QPoint> mCaretPosition;
     TestOverride<QString> mForegroundWindowName;
     TestOverride<QList<QRect>> mScreens;
+    TestOverride<WindowPlace> mWindowPlace;
 };

@@ -3,6 +3,7 @@
 
 #include "app/Singleton.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 
 #include <atomic>
 
@@ -18,6 +19,7 @@ ChangeSearchLanguageDialog::ChangeSearchLanguageDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);

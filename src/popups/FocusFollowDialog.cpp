@@ -9,6 +9,7 @@
 #include "app/Logging.h"
 #include "app/Singleton.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
 #include "voice/InputDialog.h"
@@ -67,6 +68,7 @@ FocusFollowDialog::FocusFollowDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);

@@ -9,6 +9,7 @@
 #include "app/Logging.h"
 #include "app/Singleton.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
@@ -58,6 +59,7 @@ NoFocusFollowDialog::NoFocusFollowDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);

@@ -7,6 +7,7 @@
 #include "app/Singleton.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/CursorSource.h"
 #include "speech/SpeechSynthesisUtils.h"
 
@@ -43,6 +44,7 @@ PaddleWordsDialog::PaddleWordsDialog(QWidget *parent)
     // the keyboard focus from it.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint | Qt::Tool
                    | Qt::WindowDoesNotAcceptFocus);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

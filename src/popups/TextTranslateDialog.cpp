@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/TranslucentWindowMask.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
 #include "popups/PaddleWordsDialog.h"
@@ -56,6 +57,7 @@ TextTranslateDialog::TextTranslateDialog(QWidget *parent)
     initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
+    new WindowPlaceKeeper(this);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);

@@ -7,6 +7,7 @@
 #include "dialogs/ExplainDialog.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/VelmoraMessageDialog.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
@@ -87,6 +88,7 @@ InputDialog::InputDialog(QWidget *parent)
     ui->setupUi(this);
     // A strip over other applications that never takes their keyboard focus.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    new WindowPlaceKeeper(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFocusPolicy(Qt::NoFocus);

@@ -1,0 +1,74 @@
+#include "dialogs/WindowPlaceKeeper.h"
+
+#include "app/Logging.h"
+#include "platform/WinUtils.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+WindowPlaceKeeper::WindowPlaceKeeper(QWidget *window)
+    : QObject(window)
+    , mWindow(window)
+    , mPlace(window->pos())
+{
+    mWindow->installEventFilter(this);
+}
+
+bool WindowPlaceKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mHandle) {
+        if (event->type() == QEvent::Expose && mOwed && mHandle->isExposed())
+            QTimer::singleShot(0, this, &WindowPlaceKeeper::check);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Show:
+        watchHandle();
+        // Hidden before it was exposed, the window still owes the check: its
+        // record is the corner, not where it is put.
+        if (!mOwed)
+            mPlace = mWindow->pos();
+        break;
+    case QEvent::Move:
+        if (!event->spontaneous()) {
+            mPlace = mWindow->pos();
+            mOwed = false;
+        } else if (mWindow->isVisible() && mWindow->pos() != mPlace) {
+            mOwed = true;
+            // Before it is exposed the window manager may still be framing it.
+            if (mWindow->windowHandle() && mWindow->windowHandle()->isExposed())
+                QTimer::singleShot(0, this, &WindowPlaceKeeper::check);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void WindowPlaceKeeper::watchHandle()
+{
+    QWindow *handle = mWindow->windowHandle();
+    if (!handle || handle == mHandle)
+        return;
+    mHandle = handle;
+    handle->installEventFilter(this);
+}
+
+void WindowPlaceKeeper::check()
+{
+    if (!mOwed || !mWindow->isVisible())
+        return;
+    mOwed = false;
+    if (mWindow->pos() == mPlace)
+        return;
+    // The X server answers for the client area, pos() counts the frame.
+    const QPoint frame = mWindow->geometry().topLeft() - mWindow->pos();
+    if (WinUtils::getInstance()->getWindowPlace(mWindow->winId()) != mPlace + frame)
+        return;
+    qCInfo(lcDialogs).nospace() << mWindow->metaObject()->className() << ": Qt recorded it at " << mWindow->pos()
+                                << ", the X server has it where it was put, at " << mPlace;
+    mWindow->move(mPlace);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QWidget;
+class QWindow;
+
+// Keeps Qt's record of a top-level window's place in step with the X server's.
+//
+// A window manager frames a window as it maps it: openbox reparents it into a
+// new frame that stands at the screen's corner and moves the frame to the
+// window's place a moment later. Qt answers a real ConfigureNotify of that
+// moment by asking the X server where the window is; when the answer comes
+// before the frame's move, Qt records the corner and no later event corrects
+// it. The window stands where it was put while its shape, its pointer tests
+// and what is placed from it (mapToGlobal, a drag, a combo box's list) count
+// from the corner, until the program ends.
+//
+// So when the window system moves a shown window away from where the program
+// (or a drag) last put it, the keeper asks the X server once the window is
+// exposed: if the window stands where it was put, Qt is told so by a move to
+// that very place; if it stands elsewhere, the window manager or the user
+// moved it there and the move stands. It never takes a window anywhere the X
+// server does not already have it.
+class WindowPlaceKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    // Watches `window`, whose child it becomes.
+    explicit WindowPlaceKeeper(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchHandle();
+    void check();
+
+    QWidget *mWindow;
+    QPointer<QWindow> mHandle;
+    // Where the program or a drag last put the window (its pos()).
+    QPoint mPlace;
+    // A move by the window system took Qt's record off mPlace: the X server
+    // is to be asked once the window is exposed.
+    bool mOwed = false;
+};
