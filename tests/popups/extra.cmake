@@ -12,3 +12,5 @@ target_link_libraries(${exe} PRIVATE PkgConfig::XCB)
 target_compile_definitions(${exe} PRIVATE
   VELMORA_WINDOWS_ON_X11="$<TARGET_FILE:velmora_windows_on_x11>"
   VELMORA_TYPING_TARGET="$<TARGET_FILE:velmora_typing_target>")
+add_dependencies(${exe} velmora_slow_framing_wm)
+target_compile_definitions(${exe} PRIVATE VELMORA_SLOW_FRAMING_WM="$<TARGET_FILE:velmora_slow_framing_wm>")

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kWait = 20000;
+// How long the slow framing window manager keeps a new frame at the corner.
+constexpr int kFramingPauseMs = 300;
 // The desktop's colour: what shows where a window paints nothing.
 const QColor kDesktop(0xd8, 0xe4, 0xf0);
 
@@ -34,13 +36,24 @@ bool isNear(QRgb a, QRgb b, int tolerance)
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// "<word> <x> <y> <w> <h>", from the end of the reply.
 QRect rectOf(const QString &reply)
 {
     const QStringList words = reply.split(' ');
-    if (words.size() != 5)
+    if (words.size() < 5)
         return QRect();
-    return QRect(words.at(1).toInt(), words.at(2).toInt(), words.at(3).toInt(), words.at(4).toInt());
+    const int at = words.size() - 4;
+    return QRect(words.at(at).toInt(), words.at(at + 1).toInt(), words.at(at + 2).toInt(), words.at(at + 3).toInt());
 }
+
+// The desktops the windows are tried on.
+enum class Desktop {
+    Openbox,
+    OpenboxAndCompositor,
+    // A window manager that frames each window at the screen's corner and
+    // moves the frame to its place only after a pause.
+    SlowFraming,
+};
 
 } // namespace
 
@@ -60,7 +73,7 @@ private:
     // The voice windows' own process (tests/popups/windows_on_x11).
     std::unique_ptr<velmora_x11::DisplayClient> mHost;
     Display *mDisplay = nullptr;
-    bool mCompositing = false;
+    Desktop mKind = Desktop::Openbox;
 
     void stopDesktop()
     {
@@ -79,21 +92,23 @@ private:
 
     // A desktop of the wanted kind with the windows' process on it, started
     // once and kept for the rows that follow.
-    QString desktop(bool compositing)
+    QString desktop(Desktop kind)
     {
-        if (mHost && mCompositing == compositing)
+        if (mHost && mKind == kind)
             return QString();
         stopDesktop();
-        mCompositing = compositing;
+        mKind = kind;
         QString error;
         mDesktop = std::make_unique<XDesktop>();
+        if (kind == Desktop::SlowFraming)
+            mDesktop->useWindowManager(QStringLiteral(VELMORA_SLOW_FRAMING_WM), {QString::number(kFramingPauseMs)});
         if (!mDesktop->start(mHome.filePath("desktop"), &error))
             return error;
         mDisplay = XOpenDisplay(mDesktop->display().constData());
         if (!mDisplay)
             return "cannot open the display";
         paintDesktop();
-        if (compositing) {
+        if (kind == Desktop::OpenboxAndCompositor) {
             const QString xcompmgr = QStandardPaths::findExecutable("xcompmgr");
             if (xcompmgr.isEmpty())
                 return "xcompmgr is not installed (package xcompmgr; ./test.sh installs it)";
@@ -145,6 +160,29 @@ private:
 
     QString ask(const QString &command) { return QString::fromUtf8(mHost->ask(command.toUtf8(), kWait)); }
 
+    // Shows a window in the windows' process and answers where it stands on
+    // the screen by the X server, or why not: Qt's record of its place (its
+    // geometry(), which its shape, pointer tests and pickers count from) must
+    // be the same.
+    QString showWindow(const QString &window, const QString &painted, QRect *place)
+    {
+        const QString reply = ask(QString("show %1 %2").arg(window, painted));
+        const QStringList words = reply.split(' ');
+        if (words.size() != 6 || words.first() != "shown")
+            return reply;
+        const QRect recorded = rectOf(reply);
+        *place = QRect(placeOnScreen(words.at(1).toULong()), recorded.size());
+        if (recorded != *place) {
+            return QString("Qt records %1 at (%2,%3) while the X server has it at (%4,%5)")
+                .arg(window)
+                .arg(recorded.x())
+                .arg(recorded.y())
+                .arg(place->x())
+                .arg(place->y());
+        }
+        return QString();
+    }
+
     QPoint pointOf(const QString &reply, const char *word)
     {
         const QStringList words = reply.split(' ');
@@ -189,11 +227,12 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(bool, compositing);
-        const QString error = desktop(compositing);
+        const QString error = desktop(compositing ? Desktop::OpenboxAndCompositor : Desktop::Openbox);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QString painted = mHome.filePath(window + ".png");
-        const QRect place = rectOf(ask(QString("show %1 %2").arg(window, painted)));
-        QVERIFY(place.isValid());
+        QRect place;
+        const QString disagreement = showWindow(window, painted, &place);
+        QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
         const QImage picture = QImage(painted).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(picture.size(), place.size());
 
@@ -243,7 +282,7 @@ private slots:
     void barStripLetsClicksThrough()
     {
         QFETCH(bool, compositing);
-        const QString error = desktop(compositing);
+        const QString error = desktop(compositing ? Desktop::OpenboxAndCompositor : Desktop::Openbox);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QRect bar = rectOf(ask("below"));
         QCOMPARE(bar.size(), QSize(840, 54));
@@ -258,11 +297,59 @@ private slots:
                         .save(velmora_test::screenshotDir() + "/InputDialog-over-a-window.png"));
     }
 
+    void placeAgreesWithTheXServer_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *window : {"InputDialog", "NoFocusFollowDialog", "FocusFollowDialog", "BLEConnectedDialog",
+                                   "LowbatDialog", "TextTranslateDialog", "ChangeTranLanguageDialog"})
+            QTest::newRow(window) << QString(window);
+    }
+
+    // Framed at the screen's corner and moved to its place only after a
+    // pause, as openbox does now and then on a busy machine, each window
+    // stands where it was put and Qt records it there: Qt asked the X server
+    // where the window was while the frame still stood at the corner.
+    void placeAgreesWithTheXServer()
+    {
+        QFETCH(QString, window);
+        const QString error = desktop(Desktop::SlowFraming);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QRect place;
+        const QString disagreement = showWindow(window, mHome.filePath(window + "-framed.png"), &place);
+        QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
+        QVERIFY2(place.topLeft() != QPoint(0, 0), "the window stands at the screen's corner");
+    }
+
+    // After such a first show the bar's own pointer test and Qt's delivery of
+    // a click go by where the bar stands, not by the screen's corner.
+    void barTakesThePointerWhereItStands()
+    {
+        const QString error = desktop(Desktop::SlowFraming);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QRect bar;
+        showWindow("InputDialog", mHome.filePath("InputDialog-framed.png"), &bar);
+        QVERIFY(bar.isValid());
+        const QPoint field(700, 27); // in the text field, from the bar's corner
+        mDesktop->movePointer(bar.topLeft() + field);
+        QCOMPARE(ask("over"), QString("over 1"));
+        mDesktop->movePointer(field);
+        QCOMPARE(ask("over"), QString("over 0"));
+
+        const QStringList before = ask("presses").split(' ');
+        QCOMPARE(before.size(), 3);
+        mDesktop->click(bar.topLeft() + field);
+        QTRY_COMPARE_WITH_TIMEOUT(ask("presses"),
+                                  QString("presses %1 %2").arg(before.at(1)).arg(before.at(2).toInt() + 1), kWait);
+        const QImage screen = mDesktop->grabScreen();
+        QVERIFY(screen.copy(bar.adjusted(-12, -12, 12, 12) & screen.rect())
+                    .save(velmora_test::screenshotDir() + "/InputDialog-slow-framing.png"));
+    }
+
     // Automatic sending off: the translation waits in the fixed popup, which
     // never takes the keyboard focus, so its send button is the way to send.
     void sendButtonTypesIntoAnotherApplication()
     {
-        const QString error = desktop(false);
+        const QString error = desktop(Desktop::Openbox);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         velmora_x11::TypingTarget target;
         QString targetError;
@@ -290,7 +377,7 @@ private slots:
     // keep it on the screen, for that session only.
     void popupKeepsItsPlaceSessionAfterSession()
     {
-        const QString error = desktop(false);
+        const QString error = desktop(Desktop::Openbox);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(ask("prefs 0 1"), QString("ok")); // auto-send off, click mode on
         const QSize screen(DisplayWidth(mDisplay, 0), DisplayHeight(mDisplay, 0));

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
@@ -53,6 +54,12 @@ bool XDesktop::available(QString *why)
     return true;
 }
 
+void XDesktop::useWindowManager(const QString &program, const QStringList &arguments)
+{
+    mWindowManagerProgram = program;
+    mWindowManagerArguments = arguments;
+}
+
 bool XDesktop::start(const QString &home, QString *error, const QList<QRect> &monitors)
 {
     if (!(monitors.isEmpty() ? mXvfb.start(error) : mXvfb.startMonitors(monitors, error)))
@@ -64,19 +71,24 @@ bool XDesktop::start(const QString &home, QString *error, const QList<QRect> &mo
     }
     XSetErrorHandler(ignoreVanishedWindow);
 
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) {
-        *error = QStringLiteral("openbox is not installed (package openbox; ./test.sh installs it)");
-        return false;
-    }
+    QString program = mWindowManagerProgram;
+    QStringList arguments = mWindowManagerArguments;
     QDir().mkpath(home);
-    const QString config = QDir(home).absoluteFilePath(QStringLiteral("openbox-rc.xml"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kOpenboxConfig) < 0) {
-        *error = QStringLiteral("cannot write ") + config;
-        return false;
+    if (program.isEmpty()) {
+        program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty()) {
+            *error = QStringLiteral("openbox is not installed (package openbox; ./test.sh installs it)");
+            return false;
+        }
+        const QString config = QDir(home).absoluteFilePath(QStringLiteral("openbox-rc.xml"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kOpenboxConfig) < 0) {
+            *error = QStringLiteral("cannot write ") + config;
+            return false;
+        }
+        file.close();
+        arguments = QStringList{QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config};
     }
-    file.close();
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -87,16 +99,17 @@ bool XDesktop::start(const QString &home, QString *error, const QList<QRect> &mo
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(mXvfb.display()));
     mWindowManager.setProcessEnvironment(env);
     mWindowManager.setProcessChannelMode(QProcess::MergedChannels);
-    mWindowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
+    mWindowManager.start(program, arguments);
+    const QString name = QFileInfo(program).fileName();
     if (!mWindowManager.waitForStarted(10000)) {
-        *error = QStringLiteral("openbox did not start: ") + mWindowManager.errorString();
+        *error = name + QStringLiteral(" did not start: ") + mWindowManager.errorString();
         return false;
     }
     // The manager is up once it announces what it supports.
     const QDeadlineTimer deadline(20000);
     while (cardinals(DefaultRootWindow(mDisplay), "_NET_SUPPORTED").isEmpty()) {
         if (deadline.hasExpired() || mWindowManager.state() != QProcess::Running) {
-            *error = QStringLiteral("openbox did not take the screen: ")
+            *error = name + QStringLiteral(" did not take the screen: ")
                 + QString::fromLocal8Bit(mWindowManager.readAll());
             return false;
         }

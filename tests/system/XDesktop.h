@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 typedef struct _XDisplay Display;
 
@@ -31,6 +32,9 @@ public:
     ~XDesktop();
 
     static bool available(QString *why);
+    // A window manager of the test's own to start instead of openbox; up once
+    // it sets _NET_SUPPORTED on the root.
+    void useWindowManager(const QString &program, const QStringList &arguments);
     // Xvfb, then openbox with its configuration written into home, which is also
     // the window manager's HOME. With `monitors` (the primary first), Xorg with
     // those monitors instead of Xvfb.
@@ -60,5 +64,7 @@ private:
 
     velmora_x11::XvfbServer mXvfb;
     ChildProcess mWindowManager;
+    QString mWindowManagerProgram;
+    QStringList mWindowManagerArguments;
     Display *mDisplay = nullptr;
 };

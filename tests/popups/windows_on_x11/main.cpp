@@ -4,9 +4,11 @@
 //   translate <text>     the fixed popup with the translation of <text>; -> "send <x> <y>"
 //                        (the send button's middle on the screen)
 //   show <window> <png>  shows a window as a session leaves it, saves what it
-//                        paints (with its transparency) to <png>; -> "shown <x> <y> <w> <h>"
+//                        paints (with its transparency) to <png>;
+//                        -> "shown <X window id> <x> <y> <w> <h>" (its geometry())
 //   below                a plain window under the voice bar's place, then the bar; -> "below <x> <y> <w> <h>"
 //   presses              -> "presses <on the window below> <on the bar>"
+//   over                 whether the voice bar takes the pointer for being over it; -> "over 0|1"
 //   visible <window>     -> "visible 0|1"
 //   session <text>       a voice translation session as the voice input bar
 //                        routes it: the fixed popup prepared, turned to its
@@ -37,6 +39,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QMap>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -53,6 +56,12 @@ using namespace popup_test;
 namespace {
 
 const QString kSpoken = QStringLiteral("今天天气很好");
+
+// Where the selection toolbar and the text translation window open.
+QPoint kToolbarPoint()
+{
+    return QPoint(300, 300);
+}
 
 void reply(const QString &line)
 {
@@ -133,11 +142,17 @@ public:
             if (!window)
                 return;
             window->grab().save(words.at(2));
-            reply("shown " + rect(window->geometry()));
+            reply(QStringLiteral("shown %1 ").arg(window->winId()) + rect(window->geometry()));
         } else if (command == "below") {
             showBelowTheBar();
         } else if (command == "presses") {
             reply(QStringLiteral("presses %1 %2").arg(mPresses.presses.value(&mBelow)).arg(mPresses.presses.value(mBar)));
+        } else if (command == "over") {
+            // The bar's own test, with the pointer where the X server has it.
+            CursorSource::setForTest([] { return QCursor::pos(); });
+            const bool over = mBar->isOnMouseEnter();
+            CursorSource::setForTest(kToolbarPoint);
+            reply(QStringLiteral("over %1").arg(over ? 1 : 0));
         } else if (command == "session" && words.size() == 2) {
             runSession(QString(words.at(1)).replace("\\n", "\n"));
         } else if (command == "force-finish") {
@@ -281,8 +296,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("VelmoraV2");
     initResources();
-    // Where the selection toolbar and the text translation window open.
-    CursorSource::setForTest([] { return QPoint(300, 300); });
+    CursorSource::setForTest(kToolbarPoint);
     PopupPresenter::setTranslateDelayForTest(20);
 
     Host host;
