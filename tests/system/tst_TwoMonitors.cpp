@@ -1,16 +1,10 @@
 #include "VelmoraTest.h"
 
 #include "JsonEvents.h"
-#include "PeerProcess.h"
-#include "ProgramUnderTest.h"
+#include "ProgramWithMouse.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
-#include "mouse/TestAuthentication.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,8 +22,7 @@ class tst_TwoMonitors : public QObject
 
 private:
     QTemporaryDir mRoot;
-    PeerProcess mServer{QStringLiteral("maker server")};
-    PeerProcess mRelay{QStringLiteral("relay")};
+    MakerPeers mPeers;
 
 private slots:
     void initTestCase()
@@ -41,23 +34,11 @@ private slots:
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         QVERIFY(mRoot.isValid());
-        const QJsonObject server{{"version", "2.8.1.0"},
-                                 {"openDelay", 0},
-                                 {"models", QJsonArray{QJsonObject{{"vid", "248a"}, {"pid", "8266"}}}}};
-        const QString serverScript = mRoot.filePath(QStringLiteral("server.json"));
-        const QString relayScript = mRoot.filePath(QStringLiteral("relay.script"));
-        QVERIFY(ProgramUnderTest::writeFile(serverScript, QJsonDocument(server).toJson()));
-        QVERIFY(ProgramUnderTest::writeFile(relayScript, "session\nfinal 你好\n"));
         QString error;
-        QVERIFY2(mServer.start(QStringLiteral(VELMORA_FAKE_SERVER), serverScript, &error), qPrintable(error));
-        QVERIFY2(mRelay.start(QStringLiteral(VELMORA_FAKE_RELAY), relayScript, &error), qPrintable(error));
+        QVERIFY2(mPeers.start(mRoot.path(), &error), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        mRelay.stop();
-        mServer.stop();
-    }
+    void cleanupTestCase() { mPeers.stop(); }
 
     void popupsOnThePrimary_data()
     {
@@ -77,35 +58,12 @@ private slots:
         QVERIFY2(desktop.start(dir + QStringLiteral("/desktop"), &error, monitors), qPrintable(error));
 
         ProgramUnderTest::Setup setup;
-        setup.program = QStringLiteral(VELMORA_BUILD_DIR "/velmora");
-        setup.preload = QStringLiteral(VELMORA_MOUSE_PRELOAD);
-        setup.home = dir + QStringLiteral("/home");
-        setup.display = desktop.display();
-        setup.mouseScript = dir + QStringLiteral("/mouse.script");
-        setup.mouseEvents = dir + QStringLiteral("/mouse.events");
-        setup.log = dir + QStringLiteral("/velmora.log");
-        const QString data = ProgramUnderTest::dataFolder(setup.home);
-        QVERIFY(ProgramUnderTest::writeFile(data + QStringLiteral("/service.ini"),
-                          QStringLiteral("server_url=http://127.0.0.1:%1\nrelay_control_port=%2\n"
-                                         "device_auth_table=\"%3\"\ndevice_auth_modulus=%4\n")
-                              .arg(mServer.port())
-                              .arg(mRelay.port())
-                              .arg(QString::fromLatin1(TestAuthentication::kTable),
-                                   QString::fromLatin1(TestAuthentication::kModulus))
-                              .toUtf8(),
-                          QFile::ReadOwner | QFile::WriteOwner));
-        // Start at login asked already: no prompt in the way.
-        QVERIFY(ProgramUnderTest::writeFile(data + QStringLiteral("/preferences.ini"), "[config]\nautoRunAsked=1\n"));
-        QVERIFY(ProgramUnderTest::writeFile(setup.mouseScript, "plug 248a:8266 keytype=0\nwait authenticated\n"));
+        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), mPeers));
 
         JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
         ProgramUnderTest program;
         QVERIFY2(program.start(setup, &error), qPrintable(error));
-        const auto mouse = [&setup](const QByteArray &lines) {
-            QFile script(setup.mouseScript);
-            QVERIFY(script.open(QIODevice::Append));
-            script.write(lines);
-        };
+        const auto mouse = [&setup](const QByteArray &lines) { QVERIFY(tellMouse(setup, lines)); };
         const auto shownAt = [&events](const char *window, int from) {
             const QJsonObject e = events.find(QStringLiteral("shown"), JsonMatch::field(QStringLiteral("class"),
                                                                                            QString::fromLatin1(window)),
