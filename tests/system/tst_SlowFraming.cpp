@@ -81,8 +81,8 @@ private slots:
                 return onScreen.id != 0;
             }(),
             wait);
-        const QRect screen(0, 0, 1280, 800);
-        QCOMPARE(onScreen.frame.topLeft(), QPoint(screen.right() + 1 - 842, screen.bottom() + 1 - 56));
+        // 2 px in from the bottom right corner of the 1280x800 screen.
+        QCOMPARE(onScreen.frame.topLeft(), QPoint(1280 - 2 - 840, 800 - 2 - 54));
         // Qt's record comes right a moment after the window is exposed.
         QTRY_COMPARE_WITH_TIMEOUT(recorded(), onScreen.frame.topLeft(), wait);
         const QPoint field = onScreen.frame.topLeft() + QPoint(700, 27);
