@@ -16,6 +16,7 @@ velmora_packages=(
   libxcb1-dev python3-gi gir1.2-gtk-3.0 xdotool x11-xkb-utils
   openbox libqt5x11extras5-dev xcompmgr
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  ibus ibus-libpinyin ibus-gtk3 fcitx5 fcitx5-chinese-addons fcitx5-frontend-gtk3 fcitx5-frontend-qt5
 )
 
 velmora_install_missing() {

@@ -112,13 +112,18 @@ set(VELMORA_CORE_SOURCES
   platform/CursorSource.h platform/CursorSource.cpp
   platform/DesktopApplications.h platform/DesktopApplications.cpp
   platform/DesktopEntry.h platform/DesktopEntry.cpp
+  platform/DesktopInputMethod.h platform/DesktopInputMethod.cpp
+  platform/Fcitx5InputMethod.h platform/Fcitx5InputMethod.cpp
   platform/DesktopLauncher.h platform/DesktopLauncher.cpp
   platform/FileManagerUtils.h platform/FileManagerUtils.cpp
   platform/ForeignWindowErrorFilter.h platform/ForeignWindowErrorFilter.cpp
+  platform/IBusInputMethod.h platform/IBusInputMethod.cpp
   platform/InputBackend.h platform/InputBackend.cpp
   platform/InputKeyEvent.h
+  platform/InputMethodControl.h platform/InputMethodControl.cpp
   platform/NullInputBackend.h platform/NullInputBackend.cpp
   platform/RecordingInputBackend.h platform/RecordingInputBackend.cpp
+  platform/RecordingInputMethod.h platform/RecordingInputMethod.cpp
   platform/SleepNotification.h platform/SleepNotification.cpp
   platform/WinUtils.h platform/WinUtils.cpp
   platform/X11ClientSync.h platform/X11ClientSync.cpp

@@ -1,5 +1,6 @@
 #include "platform/X11InputBackend.h"
 #include "app/Logging.h"
+#include "platform/DesktopInputMethod.h"
 #include "platform/X11ClientSync.h"
 #include "platform/X11Keymap.h"
 #include "platform/X11TypingPlanner.h"
@@ -130,6 +131,7 @@ struct X11InputBackend::Private
     std::atomic<int> waiting{0};
     // Quitting: no wait for a client from now until the give-back.
     std::atomic<bool> urgent{false};
+    std::atomic<bool> inputMethodSwitched{false};
     int wakeFd = -1;
     int spareCount = 0;
     Limits limits;
@@ -147,9 +149,14 @@ struct X11InputBackend::Private
     // Modifiers pressed again for a user who held them; see releaseStaleModifiers().
     QVector<int> restoredModifiers;
     int otherEvents = 0;
+    std::unique_ptr<InputMethodControl> inputMethod;
+    // The window whose input method is switched to direct input (inputMethodSwitched).
+    unsigned long switchedFor = 0;
+    QDeadlineTimer switchBackAt = QDeadlineTimer(QDeadlineTimer::Forever);
 
     ~Private()
     {
+        inputMethod.reset();
         clientSync.reset();
         keymap.reset();
         if (display)
@@ -201,25 +208,30 @@ struct X11InputBackend::Private
                     if (!queue.empty())
                         break;
                 }
-                if (planner.borrowed() == 0 && restoredModifiers.isEmpty()) {
-                    wake.wait(&mutex);
-                } else if (planner.borrowed() == 0) {
-                    wake.wait(&mutex, kHeldModifierLookMs);
-                } else if (restoreAt.hasExpired()) {
+                const bool switchBack = inputMethodSwitched && switchBackAt.hasExpired();
+                if (switchBack || (planner.borrowed() > 0 && restoreAt.hasExpired())) {
                     lock.unlock();
                     {
                         ErrorHandlerScope errors(display);
                         idleGiveBack = true;
-                        giveBack(true);
+                        if (switchBack)
+                            switchInputMethodBack(false);
+                        else
+                            giveBack(true);
                         idleGiveBack = false;
                     }
                     finishOperation();
                     lock.relock();
-                } else {
-                    wake.wait(&mutex, restoredModifiers.isEmpty()
-                                          ? restoreAt
-                                          : qMin(restoreAt, QDeadlineTimer(kHeldModifierLookMs)));
+                    continue;
                 }
+                QDeadlineTimer until(QDeadlineTimer::Forever);
+                if (planner.borrowed() > 0)
+                    until = restoreAt;
+                if (inputMethodSwitched)
+                    until = qMin(until, switchBackAt);
+                if (!restoredModifiers.isEmpty())
+                    until = qMin(until, QDeadlineTimer(kHeldModifierLookMs));
+                wake.wait(&mutex, until);
             }
             const Operation operation = std::move(queue.front());
             queue.pop_front();
@@ -231,6 +243,8 @@ struct X11InputBackend::Private
             }
             finishOperation();
             restoreAt = QDeadlineTimer(limits.idleGiveBackMs);
+            if (inputMethodSwitched)
+                switchBackAt = QDeadlineTimer(limits.inputMethodSettleMs);
             lock.relock();
             ++finished;
             done.wakeAll();
@@ -405,6 +419,8 @@ struct X11InputBackend::Private
 
     void giveBackNow()
     {
+        if (inputMethodSwitched)
+            switchInputMethodBack(true);
         forceGiveBack();
         releaseStaleModifiers();
         urgent = false;
@@ -607,12 +623,20 @@ struct X11InputBackend::Private
             XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
 
         const int shiftKey = keymap->shiftKeycode();
-        planner.setShiftAvailable(shiftKey != 0);
-        planner.setOwnKeys(keymap->ownKeys(state.group, state.locked_mods & ~unsigned(LockMask), heldKeys));
+        const bool past = passInputMethod(target);
+        QHash<quint32, X11TypingPlanner::Stroke> own
+            = keymap->ownKeys(state.group, state.locked_mods & ~unsigned(LockMask), heldKeys);
+        if (past) {
+            // Only keys that type no character (Return, Tab) stay on their own keys.
+            for (auto it = own.begin(); it != own.end();)
+                it = it.key() >= 0xff00u && it.key() <= 0xffffu && !it->shift ? std::next(it) : own.erase(it);
+        }
+        planner.setShiftAvailable(shiftKey != 0 && !past);
+        planner.setOwnKeys(own);
         QVector<quint32> symbols;
         symbols.reserve(points.size());
         for (const char32_t point : points)
-            symbols.append(keysymForCodePoint(point));
+            symbols.append(keysymForCodePoint(point, past));
         int dropped = 0;
         QVector<X11TypingPlanner::Segment> segments;
         X11ClientSync::Result cut = planAroundUnread(target, [&] {
@@ -673,6 +697,52 @@ struct X11InputBackend::Private
             giveBack(false);
     }
 
+    // Before a text for target: whether its characters must pass an input
+    // method that composes, which is switched to direct input where it must be.
+    bool passInputMethod(unsigned long target)
+    {
+        if (!inputMethod)
+            return false;
+        if (inputMethodSwitched && target == switchedFor)
+            return true;
+        if (inputMethodSwitched)
+            switchInputMethodBack(true);
+        if (!inputMethod->composes())
+            return false;
+        const bool switched = inputMethod->suspend();
+        if (switched) {
+            switchedFor = target;
+            inputMethodSwitched = true;
+        }
+        QMutexLocker lock(&mutex);
+        ++counters.inputMethodTexts;
+        if (switched)
+            ++counters.inputMethodSwitches;
+        return true;
+    }
+
+    // Gives the input method switched for a text its mode back. The window
+    // must have read the keys first, or the last ones would be composed after
+    // all; now: without waiting (quitting, or the focus moved on).
+    void switchInputMethodBack(bool now)
+    {
+        switchBackAt = QDeadlineTimer(QDeadlineTimer::Forever);
+        if (!now && clientSync->pending() && clientSync->confirm(0) == X11ClientSync::Result::Interrupted) {
+            // Given way to a new operation, after which the wait begins again.
+            if (urgent)
+                switchInputMethodBack(true);
+            return;
+        }
+        // The input method answers for the focused window only: one that took
+        // the focus meanwhile must not get another's mode.
+        if (clientSync->focusTarget() == switchedFor)
+            inputMethod->resume();
+        else
+            qCWarning(lcPlatform).noquote() << "X11 input: the focus moved on before" << inputMethod->name()
+                                            << "got its mode back; the window typed into keeps direct input";
+        inputMethodSwitched = false;
+    }
+
     void showDesktop()
     {
         const Window root = DefaultRootWindow(display);
@@ -693,6 +763,15 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
 }
 
 std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &displayName, const Limits &limits)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!displayName.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(displayName));
+    return open(displayName, limits, std::make_unique<DesktopInputMethod>(env));
+}
+
+std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &displayName, const Limits &limits,
+                                                       std::unique_ptr<InputMethodControl> inputMethod)
 {
     Display *display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) {
@@ -715,6 +794,7 @@ std::unique_ptr<X11InputBackend> X11InputBackend::open(const QByteArray &display
     auto d = std::make_unique<Private>();
     d->display = display;
     d->limits = limits;
+    d->inputMethod = std::move(inputMethod);
     d->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Without XInput a held modifier is not pressed again after a text.
     int xiOpcode = 0, xiMajor = 2, xiMinor = 0;
@@ -848,6 +928,11 @@ X11InputBackend::Counters X11InputBackend::counters() const
     return d->counters;
 }
 
+bool X11InputBackend::inputMethodSwitched() const
+{
+    return d->inputMethodSwitched;
+}
+
 quint32 X11InputBackend::keysymForMacKeyCode(quint16 keyCode)
 {
     for (const MacKey &key : kMacKeys) {
@@ -857,7 +942,7 @@ quint32 X11InputBackend::keysymForMacKeyCode(quint16 keyCode)
     return 0;
 }
 
-quint32 X11InputBackend::keysymForCodePoint(char32_t codePoint)
+quint32 X11InputBackend::keysymForCodePoint(char32_t codePoint, bool pastInputMethod)
 {
     switch (codePoint) {
     case '\n':
@@ -871,7 +956,8 @@ quint32 X11InputBackend::keysymForCodePoint(char32_t codePoint)
         break;
     }
     // Latin-1 keysyms equal their code points; everything else has a Unicode keysym.
-    if ((codePoint >= 0x20 && codePoint <= 0x7e) || (codePoint >= 0xa0 && codePoint <= 0xff))
+    // Input methods compose from the Latin-1 keysyms only.
+    if (!pastInputMethod && ((codePoint >= 0x20 && codePoint <= 0x7e) || (codePoint >= 0xa0 && codePoint <= 0xff)))
         return quint32(codePoint);
     return 0x01000000u | quint32(codePoint);
 }

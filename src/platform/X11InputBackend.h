@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class InputMethodControl;
+
 // Types into whatever X client has the keyboard focus, through XTest.
 // Every operation goes into one ordered queue that a thread of the backend
 // works off, so callers return at once and see their calls carried out in
@@ -28,6 +30,11 @@
 // given back once typing has been idle for a while and, without waiting for
 // any client, when the application quits; a run that ended without giving
 // them back is recognised and cleaned up by the next start.
+// While an input method composes (fcitx5 or ibus in Chinese mode), every
+// character of a text goes out on its Unicode keysym, plain level only (no
+// Shift, which input methods take as a switch), and one that would still change
+// some of them is switched to direct input for the text; it is switched back
+// once typing has settled and the window has read its keys.
 // macOS key codes are mapped to X keysyms; the Command flag is Control.
 // The Command key itself (a recorded shortcut) is Super.
 class X11InputBackend : public InputBackend
@@ -52,6 +59,10 @@ public:
         qint64 msWaitingForClients = 0;
         // Events the display sent that the backend had no use for.
         int otherEvents = 0;
+        // Texts typed past a composing input method, and the times it was
+        // switched to direct input for them.
+        int inputMethodTexts = 0;
+        int inputMethodSwitches = 0;
     };
 
     // The backend's intervals, in one place; tests shorten them.
@@ -61,11 +72,19 @@ public:
         int stallMs = 10000;
         // Borrowed keycodes go back after typing has been idle this long.
         int idleGiveBackMs = 2000;
+        // An input method switched to direct input for a text is switched
+        // back once typing has been idle this long and the window has read
+        // the keys: a toolkit may hand its last keys to the input method a
+        // little after it has answered for them.
+        int inputMethodSettleMs = 300;
     };
 
     // Opens the display (empty name: $DISPLAY). Null when it cannot be opened or lacks XTest.
+    // Without an input method given, the desktop's is looked for before each text.
     static std::unique_ptr<X11InputBackend> open(const QByteArray &displayName = QByteArray());
     static std::unique_ptr<X11InputBackend> open(const QByteArray &displayName, const Limits &limits);
+    static std::unique_ptr<X11InputBackend> open(const QByteArray &displayName, const Limits &limits,
+                                                 std::unique_ptr<InputMethodControl> inputMethod);
     // Gives the spare keycodes back at once (see giveBackAtQuit) and closes the display.
     ~X11InputBackend() override;
 
@@ -94,11 +113,14 @@ public:
     // Events read from the display and not yet handled by the backend.
     int queuedEvents() const;
     Counters counters() const;
+    // Whether an input method is switched to direct input for typing now.
+    bool inputMethodSwitched() const;
 
     // X keysym of a macOS virtual key code; 0 for a code without one.
     static quint32 keysymForMacKeyCode(quint16 keyCode);
-    // X keysym that types one Unicode code point.
-    static quint32 keysymForCodePoint(char32_t codePoint);
+    // X keysym that types one Unicode code point. Past an input method every
+    // printable character is its Unicode keysym, ASCII included.
+    static quint32 keysymForCodePoint(char32_t codePoint, bool pastInputMethod = false);
     // The code points of the text carried by key-down events, surrogate pairs joined;
     // a lone surrogate is dropped.
     static QVector<char32_t> codePoints(const QVector<InputKeyEvent> &events);

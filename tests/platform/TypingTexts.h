@@ -62,4 +62,16 @@ inline QString specialText()
                              "\u4e2d\t\u6587 \U00020000 end");
 }
 
+// Where a typed text parts from the expected one, for a failure message.
+inline QString showDifference(const QString &actual, const QString &expected)
+{
+    int same = 0;
+    while (same < actual.size() && same < expected.size() && actual.at(same) == expected.at(same))
+        ++same;
+    return QStringLiteral("received %1 of %2 characters; first difference at %3")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(same);
+}
+
 } // namespace velmora_x11

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -354,10 +355,32 @@ inline void serveLines(QSocketNotifier *notifier, const std::function<void(const
     });
 }
 
+// Keeps the text an input method composes in a widget.
+class PreeditWatch : public QObject
+{
+public:
+    explicit PreeditWatch(QString *preedit)
+        : mPreedit(preedit)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::InputMethod)
+            *mPreedit = static_cast<QInputMethodEvent *>(event)->preeditString();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString *mPreedit;
+};
+
 // The client side, started as its own process: a focused text box (600x300,
 // or the size of --size WxH) that prints "ready" once it has the keyboard focus
 // and answers on stdin "text" with "text:<Base64 of the UTF-8 text>", "clear"
-// with "cleared" once empty (after the key events it had received), "quit" with the text before it quits, and
+// with "cleared" once empty (after the key events it had received), "preedit"
+// with "preedit:<Base64 of what an input method composes in it>", "quit" with the text before it quits, and
 // "expect <Base64 of a UTF-8 text>" with "arrived <monotonicNs()>" as soon as
 // it shows that text (and, until then, "progress <characters>" twice a second
 // while its text changes). --no-ping: it does not take part in pings.
@@ -391,6 +414,10 @@ inline int runTypingTarget(int argc, char **argv)
         std::fflush(stdout);
     };
     QObject::connect(&edit, &QPlainTextEdit::textChanged, checkArrival);
+    // What an input method is composing in the box (not yet in its text).
+    QString preedit;
+    PreeditWatch preeditWatch(&preedit);
+    edit.installEventFilter(&preeditWatch);
     int reported = -1;
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, [&] {
@@ -432,6 +459,9 @@ inline int runTypingTarget(int argc, char **argv)
             edit.clear();
             std::printf("cleared\n");
             std::fflush(stdout);
+        } else if (line == "preedit") {
+            std::printf("preedit:%s\n", preedit.toUtf8().toBase64().constData());
+            std::fflush(stdout);
         } else if (line.startsWith("expect ")) {
             expected = QString::fromUtf8(QByteArray::fromBase64(line.mid(7)));
             expecting = true;
@@ -464,6 +494,10 @@ public:
         env.remove(QStringLiteral("XMODIFIERS"));
         env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // No session bus but a desktop's own: GLib would launch one for the
+        // display that outlives the test.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        env.insert(mEnvironment);
         mProcess.setProcessEnvironment(env);
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mProcess.start(program, arguments);
@@ -479,6 +513,9 @@ public:
         }
         return true;
     }
+
+    // Set for the next start over the defaults, as a desktop with an input method sets them.
+    void setEnvironment(const QProcessEnvironment &env) { mEnvironment = env; }
 
     bool isRunning() const { return mProcess.state() == QProcess::Running; }
 
@@ -521,6 +558,7 @@ protected:
     }
 
     QProcess mProcess;
+    QProcessEnvironment mEnvironment;
 };
 
 // The parent side of runTypingTarget.
@@ -549,6 +587,17 @@ public:
         if (!line.startsWith("text:"))
             return QString();
         return QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+    }
+
+    // What an input method composes in the text box now (not in its text yet); null on failure.
+    QString preedit(int timeoutMs = 10000)
+    {
+        mProcess.write("preedit\n");
+        mProcess.waitForBytesWritten(timeoutMs);
+        const QByteArray line = reply("preedit:", timeoutMs);
+        if (!line.startsWith("preedit:"))
+            return QString();
+        return QString::fromUtf8(QByteArray::fromBase64(line.mid(8)));
     }
 
     // Asks the client to tell when it shows text; see arrival().
@@ -607,6 +656,13 @@ private:
     bool mUnavailable = false;
     qint64 mLastProgress = 0;
 };
+
+// The Qt typing target (runTypingTarget), built next to the tests.
+inline QString typingTargetProgram()
+{
+    return qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath())
+        + QStringLiteral("/velmora_typing_target");
+}
 
 // The GTK 3 clients (typing_target/gtk_target.py): a text view, and with
 // "--slow" one long unwrapped line laid out again on every insertion.

@@ -237,24 +237,6 @@ QVector<int> charactersLeftOut(const LogCapture &log)
     return counts;
 }
 
-// The Qt typing target, built next to the test.
-QString typingTargetProgram()
-{
-    return qEnvironmentVariable("VELMORA_TEST_BIN_DIR", QCoreApplication::applicationDirPath())
-        + QStringLiteral("/velmora_typing_target");
-}
-
-QString showDifference(const QString &actual, const QString &expected)
-{
-    int same = 0;
-    while (same < actual.size() && same < expected.size() && actual.at(same) == expected.at(same))
-        ++same;
-    return QStringLiteral("received %1 of %2 characters; first difference at %3")
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(same);
-}
-
 } // namespace
 
 // Skips with a clear message when Xvfb is missing; otherwise a display, the
@@ -359,7 +341,7 @@ private:
     // Starts target as a client of that kind; it takes the focus.
     bool startClient(velmora_x11::TypingTarget &target, const QString &kind)
     {
-        QString program = typingTargetProgram();
+        QString program = velmora_x11::typingTargetProgram();
         QStringList arguments;
         if (kind == "qt no ping") {
             arguments << "--no-ping";
@@ -382,7 +364,7 @@ private:
     QString typingReport(const QString &received, const QString &expected) const
     {
         const X11InputBackend::Counters c = mBackend->counters();
-        return showDifference(received, expected)
+        return velmora_x11::showDifference(received, expected)
             + QStringLiteral("; keymap changes %1, pings answered %2, missed %3, guard waits %4, "
                              "characters dropped %5, ms waiting for clients %6")
                   .arg(c.keymapChanges)
@@ -461,18 +443,24 @@ private slots:
         QTest::addColumn<bool>("isKeyCode");
         QTest::addColumn<uint>("input");
         QTest::addColumn<uint>("keysym");
-        QTest::newRow("A") << true << 0u << uint(XK_a);
-        QTest::newRow("Delete is BackSpace") << true << 51u << uint(XK_BackSpace);
-        QTest::newRow("F11") << true << 103u << uint(XK_F11);
-        QTest::newRow("Command key is Super") << true << 55u << uint(XK_Super_L);
-        QTest::newRow("Control") << true << 59u << uint(XK_Control_L);
-        QTest::newRow("Option is Alt") << true << 58u << uint(XK_Alt_L);
-        QTest::newRow("Up") << true << 126u << uint(XK_Up);
-        QTest::newRow("unknown code") << true << 200u << 0u;
-        QTest::newRow("latin-1 is itself") << false << uint(0xe9) << 0xe9u;
-        QTest::newRow("newline is Return") << false << uint('\n') << uint(XK_Return);
-        QTest::newRow("chinese is a unicode keysym") << false << 0x4e2du << 0x1004e2du;
-        QTest::newRow("emoji is a unicode keysym") << false << 0x1f600u << 0x101f600u;
+        QTest::addColumn<bool>("pastInputMethod");
+        QTest::newRow("A") << true << 0u << uint(XK_a) << false;
+        QTest::newRow("Delete is BackSpace") << true << 51u << uint(XK_BackSpace) << false;
+        QTest::newRow("F11") << true << 103u << uint(XK_F11) << false;
+        QTest::newRow("Command key is Super") << true << 55u << uint(XK_Super_L) << false;
+        QTest::newRow("Control") << true << 59u << uint(XK_Control_L) << false;
+        QTest::newRow("Option is Alt") << true << 58u << uint(XK_Alt_L) << false;
+        QTest::newRow("Up") << true << 126u << uint(XK_Up) << false;
+        QTest::newRow("unknown code") << true << 200u << 0u << false;
+        QTest::newRow("latin-1 is itself") << false << uint(0xe9) << 0xe9u << false;
+        QTest::newRow("newline is Return") << false << uint('\n') << uint(XK_Return) << false;
+        QTest::newRow("chinese is a unicode keysym") << false << 0x4e2du << 0x1004e2du << false;
+        QTest::newRow("emoji is a unicode keysym") << false << 0x1f600u << 0x101f600u << false;
+        QTest::newRow("past an input method, ascii is a unicode keysym") << false << uint('a') << 0x1000061u << true;
+        QTest::newRow("past an input method, latin-1 too") << false << uint(0xe9) << 0x10000e9u << true;
+        QTest::newRow("past an input method, newline is Return") << false << uint('\n') << uint(XK_Return) << true;
+        QTest::newRow("past an input method, tab is Tab") << false << uint('\t') << uint(XK_Tab) << true;
+        QTest::newRow("past an input method, chinese as ever") << false << 0x4e2du << 0x1004e2du << true;
     }
 
     void keysyms()
@@ -480,8 +468,9 @@ private slots:
         QFETCH(bool, isKeyCode);
         QFETCH(uint, input);
         QFETCH(uint, keysym);
+        QFETCH(bool, pastInputMethod);
         const quint32 actual = isKeyCode ? X11InputBackend::keysymForMacKeyCode(quint16(input))
-                                         : X11InputBackend::keysymForCodePoint(char32_t(input));
+                                         : X11InputBackend::keysymForCodePoint(char32_t(input), pastInputMethod);
         QCOMPARE(uint(actual), keysym);
     }
 
@@ -678,7 +667,7 @@ private slots:
         if (closed) {
             mTarget.stop();
         } else {
-            QVERIFY2(other.start(typingTargetProgram(), {}, mXvfb.display(), &mError), qPrintable(mError));
+            QVERIFY2(other.start(velmora_x11::typingTargetProgram(), {}, mXvfb.display(), &mError), qPrintable(mError));
             mTarget.resume();
         }
         QTRY_VERIFY_WITH_TIMEOUT(mBackend->waitUntilIdle(0), 30000);
@@ -1273,7 +1262,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         run.setProcessEnvironment(env);
-        run.start(typingTargetProgram(), {"--crash-after-typing", QString::fromUtf8("遗留的键")});
+        run.start(velmora_x11::typingTargetProgram(), {"--crash-after-typing", QString::fromUtf8("遗留的键")});
         QVERIFY(run.waitForFinished(60000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         QVector<int> leftovers;

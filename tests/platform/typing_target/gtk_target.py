@@ -7,7 +7,8 @@ text>", "clear" empties the view (after the key events it had received) and
 answers "cleared", "expect <Base64 of a
 UTF-8 text>" answers "arrived <CLOCK_MONOTONIC in ns>" as soon as the view shows
 that text (and, until then, "progress <characters>" twice a second while its
-text changes), "quit" answers the text and quits.
+text changes), "preedit" answers "preedit:<Base64 of the UTF-8 text an input
+method is composing>", "quit" answers the text and quits.
 --slow: one long unwrapped line that is laid out again, whole, on every insertion.
 --size WxH: the window's size (600x300 without it).
 """
@@ -73,6 +74,15 @@ def check_arrival(changed=None):
 
 
 buffer.connect("changed", check_arrival)
+preedit = ""
+
+
+def on_preedit(_view, composing):
+    global preedit
+    preedit = composing
+
+
+view.connect("preedit-changed", on_preedit)
 reported = -1
 
 
@@ -126,6 +136,8 @@ def on_input(fd, condition):
                 Gtk.main_iteration_do(False)
             buffer.set_text("")
             say("cleared")
+        elif line == b"preedit":
+            say("preedit:" + base64.b64encode(preedit.encode("utf-8")).decode("ascii"))
         elif line.startswith(b"expect "):
             expected = base64.b64decode(line[7:]).decode("utf-8")
             check_arrival()

@@ -1,0 +1,3 @@
+#include "platform/InputMethodControl.h"
+
+InputMethodControl::~InputMethodControl() = default;
