@@ -19,15 +19,24 @@
 // "--display :0" types into that display instead of a private Xvfb, to watch it.
 // "xdotool-12" is xdotool with its default delay of 12 ms.
 //
+// Then the same with an input method in Chinese mode (fcitx5 with pinyin, ibus
+// with libpinyin, each on a desktop of its own): the cost of typing past it
+// beside xdotool, which the input method garbles; and a short text typed into
+// a window that has just taken the focus, at each delay, with the input method
+// looked for and not:
+//   [--input-methods fcitx5,ibus|none] [--im-clients qt,gtk] [--focus-delays 500,3000] [--focus-runs 4]
+//
 // Then, for windows that take no part in pings (many older X programs; the
 // clients above with "-no-ping"): the first text alone, and the same text after
 // a day's dictation in small: --earlier ASCII characters in sentences of
 // --sentence characters every --every ms, and a pause of --pause ms. Both times
 // side by side, from the same run:
 //   [--no-ping-clients gtk-no-ping,qt-no-ping|none] [--earlier 6000] [--sentence 100] [--every 1500] [--pause 3000]
+#include "../tests/platform/InputMethodDesktop.h"
 #include "../tests/platform/TypingTexts.h"
 #include "../tests/platform/XvfbSession.h"
 
+#include "platform/DesktopInputMethod.h"
 #include "platform/WinUtils.h"
 #include "platform/X11InputBackend.h"
 
@@ -105,6 +114,22 @@ struct Run
 struct Cell
 {
     QVector<Run> runs;
+};
+
+const char *const kTableHead = "| client | text | typer | ms to the last character | chars/s | exact | similarity | "
+                               "keymap back | notes |\n|---|---|---|---:|---:|---|---:|---|---|\n";
+
+// Where and with what one table's texts are typed.
+struct Typing
+{
+    QByteArray display;
+    X11InputBackend *backend = nullptr;
+    QProcessEnvironment xdotoolEnv;
+    // The desktop's server, whose window manager is waited for between typers; null for another display.
+    velmora_x11::XvfbServer *server = nullptr;
+    QVector<quint32> mapAtStart;
+    // Before each typer: puts an input method back as the user left it, nothing composed.
+    std::function<bool()> reset;
 };
 
 // The window that has the focus, or its nearest ancestor that lists protocols; 0 for none.
@@ -217,23 +242,10 @@ int main(int argc, char **argv)
         std::printf("text %-8s %s characters\n", qPrintable(name), qPrintable(characterCount(texts.value(name))));
     std::printf("each figure: the median of %d runs, typers taking turns\n", runs);
 
-    std::printf("\n| client | text | typer | ms to the last character | chars/s | exact | similarity | keymap back | notes |\n");
-    std::printf("|---|---|---|---:|---:|---|---:|---|---|\n");
-    const QVector<quint32> mapAtStart = velmora_x11::keyboardMap(display);
-    for (const QString &client : clients) {
-        velmora_x11::TypingTarget target;
-        QString program = QCoreApplication::applicationFilePath();
-        QStringList arguments = {"--typing-target", "--size", size};
-        if (client.startsWith("gtk")) {
-            program = velmora_x11::gtkPython();
-            arguments = QStringList{velmora_x11::gtkTargetScript(QStringLiteral(VELMORA_SOURCE_DIR)), "--size", size};
-            if (client == "gtk-slow")
-                arguments << "--slow";
-        }
-        if (!target.start(program, arguments, display, &error)) {
-            std::printf("| %s | | | | | | | | not measured: %s |\n", qPrintable(client), qPrintable(error));
-            continue;
-        }
+    std::printf("\n%s", kTableHead);
+    // Types every text with every typer into a client that has the focus and
+    // prints a row for each; false when the client stopped answering.
+    const auto measureClient = [&](velmora_x11::TypingTarget &target, const QString &client, const Typing &typing) {
         for (const QString &name : textNames) {
             const QString text = texts.value(name);
             QMap<QString, Cell> cells;
@@ -245,14 +257,23 @@ int main(int argc, char **argv)
                     // the keyboard lacks; the window manager, which grabs its
                     // keys again on each change, must not still be busy with
                     // that while the next typer is measured.
-                    if (!display.isEmpty() && !xvfb.display().isEmpty() && !xvfb.waitForWindowManager(600000))
+                    if (typing.server && !typing.server->waitForWindowManager(600000))
                         std::printf("bench_typing: the window manager did not catch up\n");
+                    // An input method switched for our text is back before anyone types again,
+                    // and what the typer before left composing (xdotool's pinyin) is gone.
+                    const QDeadlineTimer switchedBack(30000);
+                    while (typing.backend->inputMethodSwitched() && !switchedBack.hasExpired())
+                        QThread::msleep(10);
+                    if (typing.reset && !typing.reset()) {
+                        std::printf("bench_typing: the input method did not go back to Chinese mode\n");
+                        return false;
+                    }
                     if (!target.clear(30000)) {
                         std::printf("bench_typing: the %s client did not clear its text\n", qPrintable(client));
-                        return 1;
+                        return false;
                     }
                     target.expect(text);
-                    const X11InputBackend::Counters before = backend->counters();
+                    const X11InputBackend::Counters before = typing.backend->counters();
                     QProcess process;
                     QTemporaryFile file;
                     const qint64 start = velmora_x11::monotonicNs();
@@ -262,7 +283,7 @@ int main(int argc, char **argv)
                         file.open();
                         file.write(text.toUtf8());
                         file.flush();
-                        process.setProcessEnvironment(xdotoolEnv);
+                        process.setProcessEnvironment(typing.xdotoolEnv);
                         process.setProcessChannelMode(QProcess::ForwardedChannels);
                         process.start(xdotool, {"type", "--delay", typer.section('-', 1), "--file", file.fileName()});
                     }
@@ -272,7 +293,7 @@ int main(int argc, char **argv)
                     qint64 sentAt = 0;
                     while (arrived < 0) {
                         arrived = target.arrival(100);
-                        const bool sent = typer == "ours" ? backend->waitUntilIdle(0)
+                        const bool sent = typer == "ours" ? typing.backend->waitUntilIdle(0)
                                                           : process.state() == QProcess::NotRunning
                                 || process.waitForFinished(0);
                         const qint64 now = velmora_x11::monotonicNs();
@@ -283,14 +304,15 @@ int main(int argc, char **argv)
                     }
                     Run result;
                     if (typer == "ours") {
-                        backend->waitUntilIdle(-1);
-                        const X11InputBackend::Counters after = backend->counters();
+                        typing.backend->waitUntilIdle(-1);
+                        const X11InputBackend::Counters after = typing.backend->counters();
                         // The give-back that idling or quitting would do.
-                        backend->restoreKeymap();
+                        typing.backend->restoreKeymap();
                         result.counters.keymapChanges = after.keymapChanges - before.keymapChanges;
                         result.counters.pingsAnswered = after.pingsAnswered - before.pingsAnswered;
                         result.counters.guardWaits = after.guardWaits - before.guardWaits;
                         result.counters.msWaitingForClients = after.msWaitingForClients - before.msWaitingForClients;
+                        result.counters.inputMethodSwitches = after.inputMethodSwitches - before.inputMethodSwitches;
                     } else {
                         process.waitForFinished(120000);
                     }
@@ -298,7 +320,7 @@ int main(int argc, char **argv)
                         result.ms = double(arrived - start) / 1e6;
                     else
                         result.received = target.text(30000);
-                    result.mapBack = velmora_x11::keyboardMap(display) == mapAtStart;
+                    result.mapBack = velmora_x11::keyboardMap(typing.display) == typing.mapAtStart;
                     cells[typer].runs.append(result);
                 }
             }
@@ -324,6 +346,7 @@ int main(int argc, char **argv)
                     sum.pingsAnswered += run.counters.pingsAnswered;
                     sum.guardWaits += run.counters.guardWaits;
                     sum.msWaitingForClients += run.counters.msWaitingForClients;
+                    sum.inputMethodSwitches += run.counters.inputMethodSwitches;
                 }
                 const double ms = median(times);
                 QString notes;
@@ -338,6 +361,8 @@ int main(int argc, char **argv)
                                 .arg(sum.pingsAnswered / n)
                                 .arg(sum.guardWaits / n)
                                 .arg(total > 0 ? qRound(100.0 * double(sum.msWaitingForClients) / total) : 0);
+                    if (sum.inputMethodSwitches > 0)
+                        notes += QStringLiteral("; input method switched %1 times").arg(sum.inputMethodSwitches / n);
                 }
                 std::printf("| %s | %s | %s | %s | %s | %d/%d | %.1f%% | %s | %s |\n", qPrintable(client),
                             qPrintable(name), qPrintable(typer),
@@ -348,7 +373,146 @@ int main(int argc, char **argv)
                 std::fflush(stdout);
             }
         }
+        return true;
+    };
+    // A client that has the focus on display, started with env over the defaults.
+    const auto startClient = [&](velmora_x11::TypingTarget &target, const QString &client, const QByteArray &on,
+                                 const QProcessEnvironment &env) {
+        QString program = QCoreApplication::applicationFilePath();
+        QStringList arguments = {"--typing-target", "--size", size};
+        if (client.startsWith("gtk")) {
+            program = velmora_x11::gtkPython();
+            arguments = QStringList{velmora_x11::gtkTargetScript(QStringLiteral(VELMORA_SOURCE_DIR)), "--size", size};
+            if (client == "gtk-slow")
+                arguments << "--slow";
+        }
+        target.setEnvironment(env);
+        return target.start(program, arguments, on, &error);
+    };
+
+    const Typing plain{display, backend, xdotoolEnv, xvfb.display().isEmpty() ? nullptr : &xvfb,
+                       velmora_x11::keyboardMap(display), nullptr};
+    for (const QString &client : clients) {
+        velmora_x11::TypingTarget target;
+        if (!startClient(target, client, display, QProcessEnvironment())) {
+            std::printf("| %s | | | | | | | | not measured: %s |\n", qPrintable(client), qPrintable(error));
+            continue;
+        }
+        if (!measureClient(target, client, plain))
+            return 1;
         target.stop();
+    }
+
+    // Where no input method runs, each text first looks for one.
+    {
+        DesktopInputMethod none(xdotoolEnv);
+        QVector<double> looks;
+        for (int i = 0; i < 200; ++i) {
+            const qint64 start = velmora_x11::monotonicNs();
+            none.composes();
+            looks << double(velmora_x11::monotonicNs() - start) / 1e3;
+        }
+        std::printf("\nthe look for an input method before each text, none running: %.0f us (median of 200)\n",
+                    median(looks));
+    }
+
+    // The same texts with an input method in Chinese mode, on a desktop of its own.
+    const QStringList inputMethods = option("--input-methods", "fcitx5,ibus").split(',');
+    const QStringList imClients = option("--im-clients", "qt,gtk").split(',');
+    const int focusRuns = option("--focus-runs", "4").toInt();
+    for (const QString &im : inputMethods) {
+        if (im == QLatin1String("none"))
+            break;
+        const auto kind = im == QLatin1String("ibus") ? velmora_x11::InputMethodDesktop::IBus
+                                                      : velmora_x11::InputMethodDesktop::Fcitx5;
+        const QString missing = velmora_x11::InputMethodDesktop::unavailable(kind);
+        velmora_x11::InputMethodDesktop desktop;
+        if (!missing.isEmpty() || !desktop.start(kind, &error)) {
+            std::printf("| (%s) | | | | | | | | not measured: %s |\n", qPrintable(im),
+                        qPrintable(missing.isEmpty() ? error : missing));
+            continue;
+        }
+        std::unique_ptr<X11InputBackend> past = X11InputBackend::open(
+            desktop.display(), X11InputBackend::Limits(), std::make_unique<DesktopInputMethod>(desktop.environment()));
+        X11InputBackend *pastBackend = past.get();
+        std::unique_ptr<InputBackend> plainBackend = WinUtils::getInstance()->setInputBackend(std::move(past));
+        const Typing chinese{desktop.display(), pastBackend, desktop.environment(), &desktop.server(),
+                             velmora_x11::keyboardMap(desktop.display()),
+                             [&desktop, &error] { return desktop.setMode(false, &error) && desktop.setMode(true, &error); }};
+        std::printf("\n%s in Chinese mode, %d spare keycodes:\n\n%s", qPrintable(im), pastBackend->spareKeycodes(),
+                    kTableHead);
+        for (const QString &client : imClients) {
+            velmora_x11::TypingTarget target;
+            const QString label = QStringLiteral("%1, %2 Chinese").arg(client, im);
+            if (!startClient(target, client, desktop.display(), desktop.environment())
+                || !desktop.setMode(true, &error)) {
+                std::printf("| %s | | | | | | | | not measured: %s |\n", qPrintable(label), qPrintable(error));
+                continue;
+            }
+            measureClient(target, label, chinese);
+            // What the look and the switch cost a text on their own, asked as the backend asks.
+            const QDeadlineTimer switchedBack(30000);
+            while (pastBackend->inputMethodSwitched() && !switchedBack.hasExpired())
+                QThread::msleep(10);
+            DesktopInputMethod asked(desktop.environment());
+            QVector<double> looks, switches;
+            for (int i = 0; i < 50 && chinese.reset(); ++i) {
+                qint64 start = velmora_x11::monotonicNs();
+                const bool composes = asked.composes();
+                looks << double(velmora_x11::monotonicNs() - start) / 1e3;
+                start = velmora_x11::monotonicNs();
+                if (composes && asked.suspend()) {
+                    asked.resume();
+                    switches << double(velmora_x11::monotonicNs() - start) / 1e3;
+                }
+            }
+            std::printf("| %s | | | | | | | | the look for the input method %.0f us; %s (medians of 50) |\n",
+                        qPrintable(label), median(looks),
+                        switches.isEmpty()
+                            ? "nothing switched"
+                            : qPrintable(QStringLiteral("the switch and back %1 us").arg(qRound(median(switches)))));
+            target.stop();
+        }
+
+        // A window that has just taken the focus: its input context may still
+        // be in the making. A short text at each delay after the window shows
+        // it has the focus, into a new window every time, with this backend and
+        // with one that does not look for the input method (as before).
+        const QString shortText = QStringLiteral("hello world 123");
+        std::printf("\n| client | typed | backend | exact | what arrived otherwise |\n|---|---|---|---|---|\n");
+        for (const QString &client : imClients) {
+            for (const QString &delay : option("--focus-delays", "500,3000").split(',')) {
+                for (const bool looks : {false, true}) {
+                    std::unique_ptr<X11InputBackend> opened = X11InputBackend::open(
+                        desktop.display(), X11InputBackend::Limits(),
+                        looks ? std::make_unique<DesktopInputMethod>(desktop.environment()) : nullptr);
+                    WinUtils::getInstance()->setInputBackend(std::move(opened));
+                    int exact = 0;
+                    int tried = 0;
+                    QStringList received;
+                    for (int run = 0; run < focusRuns; ++run) {
+                        velmora_x11::TypingTarget fresh;
+                        if (!startClient(fresh, client, desktop.display(), desktop.environment()))
+                            break;
+                        ++tried;
+                        QThread::msleep(delay.toULong());
+                        fresh.expect(shortText);
+                        WinUtils::getInstance()->sendInput(shortText);
+                        if (fresh.arrival(5000) > 0)
+                            ++exact;
+                        else
+                            received << QStringLiteral("\"%1\"").arg(fresh.text());
+                        fresh.stop();
+                    }
+                    std::printf("| %s, %s | %s ms after the focus | %s | %d/%d exact | %s |\n", qPrintable(client),
+                                qPrintable(im), qPrintable(delay),
+                                looks ? "ours" : "ours, not looking for the input method", exact, tried,
+                                qPrintable(received.join(QStringLiteral(", "))));
+                    std::fflush(stdout);
+                }
+            }
+        }
+        WinUtils::getInstance()->setInputBackend(std::move(plainBackend));
     }
 
     // Windows without pings: the guard's time for a text should not grow with
