@@ -82,6 +82,7 @@ set(VELMORA_CORE_SOURCES
   dialogs/PreferenceSettingView.h
   dialogs/QuitDialog.h dialogs/QuitDialog.cpp dialogs/QuitDialog.ui
   dialogs/RestDialog.h dialogs/RestDialog.cpp dialogs/RestDialog.ui
+  dialogs/ShowWithoutFocus.h dialogs/ShowWithoutFocus.cpp
   dialogs/TextRecDialog.h dialogs/TextRecDialog.cpp dialogs/TextRecDialog.ui
   dialogs/ToastAnimation.h dialogs/ToastAnimation.cpp
   dialogs/TopEdgeSlide.h dialogs/TopEdgeSlide.cpp

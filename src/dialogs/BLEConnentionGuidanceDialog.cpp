@@ -7,6 +7,7 @@
 #include "app/Singleton.h"
 #include "device/DeviceManager.h"
 #include "dialogs/ModalWindowWait.h"
+#include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
@@ -43,6 +44,8 @@ BLEConnentionGuidanceDialog::BLEConnentionGuidanceDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    // It shows by itself, while the user may be typing elsewhere.
+    new ShowWithoutFocus(this);
     setWindowTitle(QStringLiteral("Velmora"));
     mDeviceManager = DeviceManager::getInstance();
     mModalWait = new ModalWindowWait(this);

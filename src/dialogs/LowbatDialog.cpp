@@ -6,6 +6,7 @@
 #include "app/Singleton.h"
 #include "dialogs/LowbatPresenter.h"
 #include "dialogs/PointerWatch.h"
+#include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/TopEdgeSlide.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -41,6 +42,8 @@ LowbatDialog::LowbatDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    // It shows by itself, while the user may be typing elsewhere.
+    new ShowWithoutFocus(this);
     // No Linux counterpart: set for completeness, without effect here.
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_TranslucentBackground);

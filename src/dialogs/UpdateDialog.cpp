@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/AppAutoRunDialog.h"
+#include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/UpdatePresenter.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -23,6 +24,7 @@ UpdateDialog::UpdateDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    mUnasked = new ShowWithoutFocus(this, ShowWithoutFocus::ThroughShow);
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
@@ -81,6 +83,11 @@ void UpdateDialog::showPage(int page)
 void UpdateDialog::toExec()
 {
     exec();
+}
+
+void UpdateDialog::showUnasked()
+{
+    mUnasked->show();
 }
 
 void UpdateDialog::done0()

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class ShowWithoutFocus;
 class UpdatePresenter;
 
 namespace Ui {
@@ -40,6 +41,10 @@ public:
     void setRetryButtonVisible(bool visible) override;
 
     void toExec();
+    // Shows the dialog by itself, with news of a version check the user did
+    // not ask for: the keyboard focus stays where the user types. Opened from
+    // the menu (exec()), it takes the focus.
+    void showUnasked();
 
 public slots:
     void onVersion(VersionInfo vi);
@@ -66,4 +71,5 @@ private:
     Ui::UpdateDialog *ui;
     UpdatePresenter *mPresenter;
     WindowDragger mDragger;
+    ShowWithoutFocus *mUnasked;
 };

@@ -1044,7 +1044,9 @@ void MainWindow::setUpdateView(int page)
 {
     UpdateDialog *update = updateDialog();
     update->showPage(page);
-    update->show();
+    // Opened from the menu it is up already; otherwise the version check
+    // brings it by itself.
+    update->showUnasked();
 }
 
 void MainWindow::setDiscoverNewestVersionInfo(QString notes)

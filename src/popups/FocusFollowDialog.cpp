@@ -8,6 +8,7 @@
 #include "PopupReadAloud.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
 #include "platform/CursorSource.h"
@@ -69,6 +70,8 @@ FocusFollowDialog::FocusFollowDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    // It shows by itself, while the user may be typing elsewhere.
+    new ShowWithoutFocus(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);

@@ -47,6 +47,8 @@ public:
     QList<Window> clients();
     // The window the manager calls active, or a default Window.
     Window activeWindow();
+    // Waits until the window manager has handled what was sent to it so far.
+    bool waitForWindowManager(int timeoutMs) { return mXvfb.waitForWindowManager(timeoutMs); }
     bool showingDesktop();
     // Asks the manager to show or leave the desktop, as a panel button would.
     void setShowingDesktop(bool on);

@@ -3,9 +3,13 @@
 //   prefs <auto-send 0|1> <click mode 0|1>   -> "ok"
 //   translate <text>     the fixed popup with the translation of <text>; -> "send <x> <y>"
 //                        (the send button's middle on the screen)
-//   show <window> <png>  shows a window as a session leaves it, saves what it
-//                        paints (with its transparency) to <png>;
-//                        -> "shown <X window id> <x> <y> <w> <h>" (its geometry())
+//   show <window> <png>  shows a window as a session leaves it, or as the
+//                        program brings it by itself, saves what it paints
+//                        (with its transparency) to <png> ("-": not saved);
+//                        -> "shown <X window id> <x> <y> <w> <h>" (its geometry());
+//                        "<window>-user": as the user opens it from the program
+//   spot <window> <widget>  -> "spot <x> <y>", the middle of a widget on the screen
+//   text <window> <widget>  -> "text <Base64 of the UTF-8 text of a text box>"
 //   below                a plain window under the voice bar's place, then the bar; -> "below <x> <y> <w> <h>"
 //   presses              -> "presses <on the window below> <on the bar>"
 //   over                 whether the voice bar takes the pointer for being over it; -> "over 0|1"
@@ -24,9 +28,23 @@
 #include "PopupTestSupport.h"
 #include "XvfbSession.h"
 #include "app/Resources.h"
+#include "app/PreferencesUtils.h"
+#include "ble/FakeBleBackend.h"
+#include "device/BLEManager.h"
+#include "dialogs/AboutUsDialog.h"
 #include "dialogs/BLEConnectedDialog.h"
+#include "dialogs/BLEConnentionGuidanceDialog.h"
+#include "dialogs/CalendarPhrasesDialog.h"
 #include "dialogs/LowbatDialog.h"
+#include "dialogs/NotificationDialog.h"
+#include "dialogs/PreferenceSettingDialog.h"
+#include "dialogs/RestDialog.h"
+#include "dialogs/TextRecDialog.h"
+#include "dialogs/USBChangeMessageDialog.h"
+#include "dialogs/UpdateDialog.h"
+#include "dialogs/VelmoraMessageDialog.h"
 #include "platform/CursorSource.h"
+#include "popups/ChangeSearchLanguageDialog.h"
 #include "popups/ChangeTranLanguageDialog.h"
 #include "popups/FocusFollowDialog.h"
 #include "popups/NoFocusFollowDialog.h"
@@ -41,6 +59,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QMap>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -111,6 +131,21 @@ public:
         // Its language title, drawn on the transparent header, changed in place.
         mWindows.insert("TextTranslateDialog-relabelled", TextTranslateDialog::getInstance());
         mWindows.insert("ChangeTranLanguageDialog", ChangeTranLanguageDialog::getInstance());
+        mWindows.insert("ChangeSearchLanguageDialog", ChangeSearchLanguageDialog::getInstance());
+        mWindows.insert("PaddleWordsDialog", PaddleWordsDialog::getInstance());
+        mWindows.insert("BLEConnentionGuidanceDialog", BLEConnentionGuidanceDialog::getInstance(nullptr));
+        mWindows.insert("UpdateDialog", UpdateDialog::getInstance());
+        mWindows.insert("UpdateDialog-user", UpdateDialog::getInstance());
+        mWindows.insert("VelmoraMessageDialog", VelmoraMessageDialog::getInstance());
+        mWindows.insert("CalendarPhrasesDialog", CalendarPhrasesDialog::getInstance());
+        mWindows.insert("RestDialog", RestDialog::getInstance());
+        mWindows.insert("TextRecDialog", &mTextRec);
+        mWindows.insert("PreferenceSettingDialog-user", &mPreferenceSetting);
+        mWindows.insert("AboutUsDialog-user", AboutUsDialog::getInstance());
+        mWindows.insert("TextTranslateDialog-user", TextTranslateDialog::getInstance());
+        // Each toast is a window of its own, gone once it slides out.
+        mWindows.insert("USBChangeMessageDialog", nullptr);
+        mWindows.insert("NotificationDialog", nullptr);
         qApp->installEventFilter(&mPresses);
     }
 
@@ -138,11 +173,22 @@ public:
                 reply("send " + QStringLiteral("%1 %2").arg(send->mapToGlobal(send->rect().center()).x())
                                     .arg(send->mapToGlobal(send->rect().center()).y()));
         } else if (command == "show" && words.size() == 3 && mWindows.contains(words.at(1))) {
+            mPainted = words.at(2) != "-";
             QWidget *window = show(words.at(1));
             if (!window)
                 return;
-            window->grab().save(words.at(2));
+            if (words.at(2) != "-")
+                window->grab().save(words.at(2));
             reply(QStringLiteral("shown %1 ").arg(window->winId()) + rect(window->geometry()));
+        } else if ((command == "spot" || command == "text") && words.size() == 3 && mWindows.value(words.at(1))) {
+            QWidget *widget = mWindows.value(words.at(1))->findChild<QWidget *>(words.at(2));
+            if (!widget)
+                reply("error: no " + words.at(2));
+            else if (command == "spot")
+                reply(QStringLiteral("spot %1 %2").arg(widget->mapToGlobal(widget->rect().center()).x())
+                          .arg(widget->mapToGlobal(widget->rect().center()).y()));
+            else
+                reply("text " + QString::fromLatin1(textOf(widget).toUtf8().toBase64()));
         } else if (command == "below") {
             showBelowTheBar();
         } else if (command == "presses") {
@@ -158,11 +204,17 @@ public:
         } else if (command == "force-finish") {
             mBar->presenter()->onForceFinshView(1, 1);
             reply("ok");
-        } else if (command == "visible" && words.size() == 2 && mWindows.contains(words.at(1))) {
+        } else if (command == "visible" && words.size() == 2 && mWindows.value(words.at(1))) {
             reply(QStringLiteral("visible %1").arg(mWindows.value(words.at(1))->isVisible() ? 1 : 0));
         } else if (command == "hide") {
-            for (QWidget *window : qAsConst(mWindows))
-                window->hide();
+            for (QWidget *window : qAsConst(mWindows)) {
+                if (window)
+                    window->hide();
+            }
+            if (mToast)
+                mToast->close();
+            // Closed, an exec() ends its modality.
+            UpdateDialog::getInstance()->setAttribute(Qt::WA_ShowModal, false);
             mBelow.hide();
             QTest::qWait(100);
             reply("ok");
@@ -172,6 +224,15 @@ public:
     }
 
 private:
+    static QString textOf(QWidget *widget)
+    {
+        if (auto *edit = qobject_cast<QTextEdit *>(widget))
+            return edit->toPlainText();
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(widget))
+            return edit->toPlainText();
+        return QString();
+    }
+
     // Replies the error when the condition does not come true.
     static bool waitFor(const std::function<bool()> &condition, const char *what)
     {
@@ -181,12 +242,14 @@ private:
         return false;
     }
 
-    static bool settle(QWidget *window)
+    // Shown and exposed; with `painted`, also painted and its mask worked out.
+    static bool settle(QWidget *window, bool painted = true)
     {
         if (!waitFor([window] { return window->isVisible() && QTest::qWaitForWindowExposed(window, 100); },
                      "the window did not show"))
             return false;
-        QTest::qWait(300); // painted, and its mask worked out
+        if (painted)
+            QTest::qWait(300);
         return true;
     }
 
@@ -257,11 +320,50 @@ private:
                 auto *language = child<QComboBox>(dialog, "mComboTextTranslateLanguage");
                 language->setCurrentIndex((language->currentIndex() + 2) % language->count());
             }
-        } else if (name == "ChangeTranLanguageDialog") {
+        } else if (name == "ChangeTranLanguageDialog" || name == "ChangeSearchLanguageDialog"
+                   || name == "PreferenceSettingDialog-user" || name == "AboutUsDialog-user") {
             window->move(200, 200);
             window->show();
+        } else if (name == "PaddleWordsDialog") {
+            PaddleWordsDialog::getInstance()->startShow();
+        } else if (name == "BLEConnentionGuidanceDialog") {
+            BLEConnentionGuidanceDialog::getInstance(nullptr)->showGuidance();
+        } else if (name == "UpdateDialog") {
+            // As the version check brings it (MainWindow::setUpdateView).
+            auto *update = UpdateDialog::getInstance();
+            update->showPage(1);
+            update->showUnasked();
+        } else if (name == "UpdateDialog-user") {
+            // As the menu's version check opens it (MainWindow::onManualCheckAppVersion),
+            // up to exec()'s own loop, which would hold this command's reply.
+            auto *update = UpdateDialog::getInstance();
+            update->move(200, 200);
+            update->onVersionCheckStarted();
+            update->setAttribute(Qt::WA_ShowModal, true);
+            update->show();
+        } else if (name == "VelmoraMessageDialog") {
+            VelmoraMessageDialog::getInstance()->setMessageText(kSpoken);
+        } else if (name == "CalendarPhrasesDialog") {
+            CalendarPhrases phrases;
+            phrases.title = QStringLiteral("每日一句");
+            phrases.content = kSpoken;
+            CalendarPhrasesDialog::getInstance()->showContent(phrases);
+        } else if (name == "RestDialog") {
+            RestDialog::getInstance()->showContent();
+        } else if (name == "TextRecDialog") {
+            mTextRec.setText(kSpoken);
+        } else if (name == "USBChangeMessageDialog") {
+            auto *toast = new USBChangeMessageDialog();
+            mToast = toast;
+            toast->showMessage(true);
+            window = toast;
+        } else if (name == "NotificationDialog") {
+            auto *toast = new NotificationDialog();
+            mToast = toast;
+            toast->showMessage(kSpoken);
+            window = toast;
         }
-        return settle(window) ? window : nullptr;
+        return settle(window, mPainted) ? window : nullptr;
     }
 
     void showBelowTheBar()
@@ -285,6 +387,11 @@ private:
     FocusFollowDialog *mCaret = nullptr;
     QMap<QString, QWidget *> mWindows;
     QWidget mBelow;
+    TextRecDialog mTextRec;
+    PreferenceSettingDialog mPreferenceSetting;
+    QPointer<QDialog> mToast;
+    // The window shown is to be saved as it paints.
+    bool mPainted = true;
     PressCounter mPresses;
 };
 
@@ -298,6 +405,8 @@ int main(int argc, char **argv)
     initResources();
     CursorSource::setForTest(kToolbarPoint);
     PopupPresenter::setTranslateDelayForTest(20);
+    // The pairing guide's device link, without the system's Bluetooth.
+    BLEManager::setDefaultBackend(new FakeBleBackend);
 
     Host host;
     if (!host.start()) {
