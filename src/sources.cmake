@@ -76,6 +76,7 @@ set(VELMORA_CORE_SOURCES
   dialogs/MessageDialog.h dialogs/MessageDialog.cpp dialogs/MessageDialog.ui
   dialogs/ModalWindowWait.h dialogs/ModalWindowWait.cpp
   dialogs/NotificationDialog.h dialogs/NotificationDialog.cpp dialogs/NotificationDialog.ui
+  dialogs/OutOfTaskbar.h dialogs/OutOfTaskbar.cpp
   dialogs/PointerWatch.h dialogs/PointerWatch.cpp
   dialogs/PreferenceSettingDialog.h dialogs/PreferenceSettingDialog.cpp dialogs/PreferenceSettingDialog.ui
   dialogs/PreferenceSettingPresenter.h dialogs/PreferenceSettingPresenter.cpp

@@ -3,6 +3,7 @@
 #include "ui_BLEConnectedDialog.h"
 
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -27,6 +28,7 @@ BLEConnectedDialog::BLEConnectedDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     // It shows by itself, while the user may be typing elsewhere.
     new ShowWithoutFocus(this);
     setWindowTitle(QStringLiteral("Velmora"));

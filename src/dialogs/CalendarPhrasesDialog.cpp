@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/Resources.h"
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TopEdgeSlide.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -26,6 +27,7 @@ CalendarPhrasesDialog::CalendarPhrasesDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setWindowTitle(QStringLiteral("Velmora"));
 
     // Zero height on a bottom line two pixels above the bottom of the

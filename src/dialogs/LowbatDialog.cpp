@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/LowbatPresenter.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/TopEdgeSlide.h"
@@ -42,6 +43,7 @@ LowbatDialog::LowbatDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     // It shows by itself, while the user may be typing elsewhere.
     new ShowWithoutFocus(this);
     // No Linux counterpart: set for completeness, without effect here.

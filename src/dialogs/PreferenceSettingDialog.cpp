@@ -3,6 +3,7 @@
 
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
 
@@ -13,6 +14,7 @@ PreferenceSettingDialog::PreferenceSettingDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

@@ -3,6 +3,7 @@
 
 #include "app/Resources.h"
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TopEdgeSlide.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -22,6 +23,7 @@ RestDialog::RestDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setWindowTitle(QStringLiteral("Velmora"));
     placeAtTheBottom();
     initData();

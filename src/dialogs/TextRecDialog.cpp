@@ -2,6 +2,7 @@
 #include "ui_TextRecDialog.h"
 
 #include "app/Logging.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/WindowPlaceKeeper.h"
 #include "platform/CursorSource.h"
 #include "platform/WinUtils.h"
@@ -17,6 +18,7 @@ TextRecDialog::TextRecDialog(QWidget *parent)
     // application the user was working in, not this box.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setWindowTitle(QStringLiteral("Velmora"));
     mHideTimer.setInterval(100);
     connect(&mHideTimer, &QTimer::timeout, this, &TextRecDialog::onHide);

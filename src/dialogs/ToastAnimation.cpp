@@ -1,6 +1,7 @@
 #include "dialogs/ToastAnimation.h"
 
 #include "app/Resources.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
@@ -15,6 +16,7 @@ QTimer *ToastAnimation::setUp(QDialog *toast)
     toast->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus
                           | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(toast);
+    new OutOfTaskbar(toast);
     toast->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     toast->setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(toast);

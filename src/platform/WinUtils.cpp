@@ -11,8 +11,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScreen>
+#include <QVector>
 #include <QX11Info>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -208,6 +210,38 @@ std::optional<QPoint> WinUtils::getWindowPlace(quintptr window)
 void WinUtils::setWindowPlaceForTest(WindowPlace place)
 {
     mWindowPlace.set([place = std::move(place)] { return place; });
+}
+
+void WinUtils::skipTaskbarAndPager(quintptr window)
+{
+    if (!QX11Info::isPlatformX11() || !window)
+        return;
+    Display *display = QX11Info::display();
+    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+    QVector<Atom> states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (format == 32) {
+            const auto *atoms = reinterpret_cast<const Atom *>(data);
+            states = QVector<Atom>(atoms, atoms + count);
+        }
+        XFree(data);
+    }
+    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const Atom skip = XInternAtom(display, name, False);
+        if (!states.contains(skip))
+            states.append(skip);
+    }
+    XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(states.constData()), states.size());
+    // Handed to Qt's connection now, ahead of Qt's own look at the property.
+    XFlush(display);
 }
 
 QPoint WinUtils::getPosition1()

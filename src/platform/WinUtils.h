@@ -64,6 +64,12 @@ public:
     // Tests answer in place of the X server; an empty function asks it again.
     void setWindowPlaceForTest(WindowPlace place);
 
+    // Marks a window of ours, unmapped and about to be shown, to be left out
+    // of the taskbar and the pager: _NET_WM_STATE_SKIP_TASKBAR and
+    // _NET_WM_STATE_SKIP_PAGER join the states its _NET_WM_STATE holds, to
+    // which Qt adds its own as it maps the window. Nothing off X11.
+    void skipTaskbarAndPager(quintptr window);
+
     void cacheClipboard();
     void revertClipboard();
     QString SimplifiedToTraditional(const QString &text);

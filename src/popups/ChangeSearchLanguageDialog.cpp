@@ -2,6 +2,7 @@
 #include "ui_ChangeSearchLanguageDialog.h"
 
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
 
@@ -20,6 +21,7 @@ ChangeSearchLanguageDialog::ChangeSearchLanguageDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);

@@ -6,6 +6,7 @@
 #include "app/Logging.h"
 #include "app/PreferencesUtils.h"
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
@@ -44,6 +45,7 @@ ChangeTranLanguageDialog::ChangeTranLanguageDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

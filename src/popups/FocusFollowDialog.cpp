@@ -8,6 +8,7 @@
 #include "PopupReadAloud.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/ShowWithoutFocus.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -70,6 +71,7 @@ FocusFollowDialog::FocusFollowDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     // It shows by itself, while the user may be typing elsewhere.
     new ShowWithoutFocus(this);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -8,6 +8,7 @@
 #include "PopupReadAloud.h"
 #include "app/Logging.h"
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
 #include "mainwindow/MainWindow.h"
@@ -60,6 +61,7 @@ NoFocusFollowDialog::NoFocusFollowDialog(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);

@@ -5,6 +5,7 @@
 #include "app/PreferencesUtils.h"
 #include "app/Resources.h"
 #include "app/Singleton.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/PointerWatch.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -45,6 +46,7 @@ PaddleWordsDialog::PaddleWordsDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint | Qt::Tool
                    | Qt::WindowDoesNotAcceptFocus);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setAttribute(Qt::WA_TranslucentBackground);
     new TranslucentWindowMask(this);
     setWindowTitle(QStringLiteral("Velmora"));

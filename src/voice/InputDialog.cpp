@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Singleton.h"
 #include "dialogs/ExplainDialog.h"
+#include "dialogs/OutOfTaskbar.h"
 #include "dialogs/TranslucentWindowMask.h"
 #include "dialogs/VelmoraMessageDialog.h"
 #include "dialogs/WindowPlaceKeeper.h"
@@ -89,6 +90,7 @@ InputDialog::InputDialog(QWidget *parent)
     // A strip over other applications that never takes their keyboard focus.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     new WindowPlaceKeeper(this);
+    new OutOfTaskbar(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFocusPolicy(Qt::NoFocus);

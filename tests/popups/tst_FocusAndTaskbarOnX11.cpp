@@ -17,6 +17,9 @@ constexpr int kWait = 20000;
 // Keys that reach a text box arrive within this; the keys of a fault never do.
 constexpr int kKeysWait = 5000;
 
+const QStringList kSkipStates{QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                              QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
+
 // Windows the program shows by itself, while the user may type elsewhere.
 const char *const kUnasked[] = {"LowbatDialog", "BLEConnectedDialog", "BLEConnentionGuidanceDialog", "UpdateDialog",
                                 "FocusFollowDialog"};
@@ -31,8 +34,10 @@ const char *const kNeverFocused[] = {"InputDialog", "NoFocusFollowDialog", "Padd
 // test uses alone, on a real X server, with a text box of another process as
 // the application the user types in: the windows that show by themselves leave
 // it the keyboard (keys sent through XTest reach it) until the user clicks on
-// them. openbox gives the focus to each new window that does not refuse it;
-// icewm also heeds no _NET_WM_USER_TIME of 0.
+// them, and the popups and tool windows stay out of the taskbar and the pager
+// at every show, while the dialogs the user opens keep their buttons. openbox
+// gives the focus to each new window that does not refuse it; icewm also heeds
+// no _NET_WM_USER_TIME of 0, and lists every window that does not skip it.
 class tst_FocusAndTaskbarOnX11 : public QObject
 {
     Q_OBJECT
@@ -246,6 +251,52 @@ private slots:
         const unsigned long dialog = show("UpdateDialog-user");
         QVERIFY(dialog);
         QTRY_COMPARE_WITH_TIMEOUT(mDesktop->activeWindow().id, dialog, kWait);
+    }
+
+    void outOfTheTaskbarAtEveryShow_data()
+    {
+        QTest::addColumn<QString>("windowManager");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("skips");
+        for (const char *window :
+             {"InputDialog", "NoFocusFollowDialog", "FocusFollowDialog", "ChangeTranLanguageDialog",
+              "ChangeSearchLanguageDialog", "PaddleWordsDialog", "LowbatDialog", "BLEConnectedDialog",
+              "USBChangeMessageDialog", "NotificationDialog", "VelmoraMessageDialog", "CalendarPhrasesDialog",
+              "RestDialog", "TextRecDialog", "PreferenceSettingDialog-user"})
+            QTest::addRow("openbox, %s", window) << QString("openbox") << QString(window) << true;
+        // The dialogs the user opens, and those that ask the user something.
+        for (const char *window : {"AboutUsDialog-user", "TextTranslateDialog-user", "UpdateDialog-user",
+                                   "UpdateDialog", "BLEConnentionGuidanceDialog"})
+            QTest::addRow("openbox, %s", window) << QString("openbox") << QString(window) << false;
+        // Each way in: the voice windows, a popup of each kind, a toast.
+        for (const char *window : {"InputDialog", "NoFocusFollowDialog", "LowbatDialog", "BLEConnectedDialog",
+                                   "USBChangeMessageDialog"})
+            QTest::addRow("icewm, %s", window) << QString("icewm") << QString(window) << true;
+        for (const char *window : {"AboutUsDialog-user", "UpdateDialog"})
+            QTest::addRow("icewm, %s", window) << QString("icewm") << QString(window) << false;
+    }
+
+    // Each window manager reads the states as it maps a window and drops
+    // them when the window is hidden: shown again, the window still skips the
+    // taskbar and the pager.
+    void outOfTheTaskbarAtEveryShow()
+    {
+        QFETCH(QString, windowManager);
+        QFETCH(QString, window);
+        QFETCH(bool, skips);
+        const QString error = desktop(windowManager);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (int round = 0; round < 2; ++round) {
+            const unsigned long id = show(window);
+            QVERIFY(id);
+            const QStringList states = mDesktop->windowStates(id);
+            for (const QString &skip : kSkipStates) {
+                QVERIFY2(states.contains(skip) == skips,
+                         qPrintable(QString("show %1: %2").arg(round + 1).arg(states.join(", "))));
+            }
+            QCOMPARE(ask("hide"), QString("ok"));
+            QTRY_VERIFY_WITH_TIMEOUT(!isManaged(id), kWait);
+        }
     }
 };
 

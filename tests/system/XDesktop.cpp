@@ -218,6 +218,21 @@ XDesktop::Window XDesktop::activeWindow()
     return describe(active.first());
 }
 
+QStringList XDesktop::windowStates(unsigned long id)
+{
+    QStringList names;
+    if (!mDisplay)
+        return names;
+    for (unsigned long state : cardinals(id, "_NET_WM_STATE")) {
+        char *name = XGetAtomName(mDisplay, state);
+        if (name) {
+            names.append(QString::fromLatin1(name));
+            XFree(name);
+        }
+    }
+    return names;
+}
+
 bool XDesktop::showingDesktop()
 {
     if (!mDisplay)

@@ -47,6 +47,8 @@ public:
     QList<Window> clients();
     // The window the manager calls active, or a default Window.
     Window activeWindow();
+    // The names of the states in a window's _NET_WM_STATE (_NET_WM_STATE_ABOVE, ...).
+    QStringList windowStates(unsigned long id);
     // Waits until the window manager has handled what was sent to it so far.
     bool waitForWindowManager(int timeoutMs) { return mXvfb.waitForWindowManager(timeoutMs); }
     bool showingDesktop();
