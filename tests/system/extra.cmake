@@ -33,6 +33,8 @@ target_include_directories(velmora_fake_server PRIVATE ${dir})
 add_dependencies(${exe} velmora velmora_mouse_preload velmora_fake_relay velmora_fake_server
   velmora_typing_target velmora_slow_framing_wm)
 target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform)
+# The desktop's own look-ups (XDesktop, the typing target) speak xcb.
+target_link_libraries(${exe} PRIVATE PkgConfig::XCB)
 target_compile_definitions(${exe} PRIVATE
   VELMORA_BUILD_DIR="${CMAKE_BINARY_DIR}"
   VELMORA_CMAKE="${CMAKE_COMMAND}"
