@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QString>
@@ -142,6 +143,18 @@ public:
         }
         if (!xrandr(layout)) {
             *error = QStringLiteral("xrandr could not lay out the monitors");
+            stop();
+            return false;
+        }
+        // The dummy driver tells a monitor it switched on as connected only
+        // once asked to look at its outputs again; until then a client that
+        // reads the current state, as Qt does, sees the primary alone.
+        QString current;
+        if (!xrandr({}) || !xrandr({"--current"}, &current)
+            || current.count(QRegularExpression(QStringLiteral("^DUMMY\\d+ connected"),
+                                                QRegularExpression::MultilineOption))
+                != monitors.size()) {
+            *error = QStringLiteral("the monitors do not read as connected:\n") + current;
             stop();
             return false;
         }
@@ -281,14 +294,17 @@ private:
         return true;
     }
 
-    bool xrandr(QStringList arguments)
+    bool xrandr(QStringList arguments, QString *output = nullptr)
     {
         QProcess process;
         arguments.prepend(QString::fromLatin1(mDisplay));
         arguments.prepend(QStringLiteral("-display"));
         process.start(QStringLiteral("xrandr"), arguments);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        const bool ran = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return ran;
     }
 
     QProcess mProcess;
