@@ -4,9 +4,12 @@
 #include "platform/WinUtils.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 WindowPlaceKeeper::WindowPlaceKeeper(QWidget *window)
     : QObject(window)
@@ -65,8 +68,10 @@ void WindowPlaceKeeper::check()
     if (mWindow->pos() == mPlace)
         return;
     // The X server answers for the client area, pos() counts the frame.
-    const QPoint frame = mWindow->geometry().topLeft() - mWindow->pos();
-    if (WinUtils::getInstance()->getWindowPlace(mWindow->winId()) != mPlace + frame)
+    const QRect put(mPlace + mWindow->geometry().topLeft() - mWindow->pos(), mWindow->size());
+    const QRect device = WinUtils::toDevicePixels(put, mHandle ? mHandle->screen() : nullptr);
+    const std::optional<QRect> xServer = WinUtils::getInstance()->getWindowGeometry(mWindow->winId());
+    if (!xServer || xServer->topLeft() != device.topLeft())
         return;
     qCInfo(lcDialogs).nospace() << mWindow->metaObject()->className() << ": Qt recorded it at " << mWindow->pos()
                                 << ", the X server has it where it was put, at " << mPlace;

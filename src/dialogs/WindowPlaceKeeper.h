@@ -24,6 +24,9 @@ class QWindow;
 // that very place; if it stands elsewhere, the window manager or the user
 // moved it there and the move stands. It never takes a window anywhere the X
 // server does not already have it.
+//
+// With high-DPI scaling the X server counts in device pixels and Qt in its
+// own, each screen by its factor: the two are compared as Qt maps them.
 class WindowPlaceKeeper : public QObject
 {
     Q_OBJECT

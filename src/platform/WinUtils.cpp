@@ -192,24 +192,57 @@ void WinUtils::setScreensForTest(std::function<QList<QRect>()> availableAreas)
     mScreens.set(std::move(availableAreas));
 }
 
-std::optional<QPoint> WinUtils::getWindowPlace(quintptr window)
+std::optional<QRect> WinUtils::getWindowGeometry(quintptr window)
 {
-    const WindowPlace place = mWindowPlace.value([] { return WindowPlace(); });
-    if (place)
-        return place(window);
+    const WindowGeometry geometry = mWindowGeometry.value([] { return WindowGeometry(); });
+    if (geometry)
+        return geometry(window);
     if (!QX11Info::isPlatformX11() || !window)
         return std::nullopt;
+    Display *display = QX11Info::display();
     int x = 0;
     int y = 0;
     ::Window child = 0;
-    if (!XTranslateCoordinates(QX11Info::display(), window, QX11Info::appRootWindow(), 0, 0, &x, &y, &child))
+    ::Window root = 0;
+    int relativeX = 0;
+    int relativeY = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XTranslateCoordinates(display, window, QX11Info::appRootWindow(), 0, 0, &x, &y, &child)
+        || !XGetGeometry(display, window, &root, &relativeX, &relativeY, &width, &height, &border, &depth))
         return std::nullopt;
-    return QPoint(x, y);
+    return QRect(x, y, int(width), int(height));
 }
 
-void WinUtils::setWindowPlaceForTest(WindowPlace place)
+void WinUtils::setWindowGeometryForTest(WindowGeometry geometry)
 {
-    mWindowPlace.set([place = std::move(place)] { return place; });
+    mWindowGeometry.set([geometry = std::move(geometry)] { return geometry; });
+}
+
+QRect WinUtils::toDevicePixels(const QRect &geometry, const QScreen *current)
+{
+    const QScreen *screen = current ? current : QGuiApplication::primaryScreen();
+    if (!screen)
+        return geometry;
+    const QPoint centre = geometry.center();
+    if (!screen->geometry().contains(centre)) {
+        // Else the last one it overlaps, else its own.
+        const QScreen *holding = screen;
+        for (const QScreen *sibling : screen->virtualSiblings()) {
+            if (sibling->geometry().contains(centre)) {
+                holding = sibling;
+                break;
+            }
+            if (sibling->geometry().intersects(geometry))
+                holding = sibling;
+        }
+        screen = holding;
+    }
+    const qreal factor = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    return QRect((geometry.topLeft() - origin) * factor + origin, geometry.size() * factor);
 }
 
 void WinUtils::skipTaskbarAndPager(quintptr window)

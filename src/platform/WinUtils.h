@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QScreen;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,12 +59,18 @@ public:
     void setScreensForTest(std::function<QList<QRect>()> availableAreas);
 
     // Where the X server has a window of ours (its client area, without the
-    // window manager's frame) on the screen; nothing off X11 or when it
-    // cannot tell. Asked on Qt's own connection, so from the GUI thread.
-    std::optional<QPoint> getWindowPlace(quintptr window);
-    using WindowPlace = std::function<std::optional<QPoint>(quintptr window)>;
+    // window manager's frame) on the screen, in its own units (device
+    // pixels); nothing off X11 or when it cannot tell. Asked on Qt's own
+    // connection, so from the GUI thread.
+    std::optional<QRect> getWindowGeometry(quintptr window);
+    using WindowGeometry = std::function<std::optional<QRect>(quintptr window)>;
     // Tests answer in place of the X server; an empty function asks it again.
-    void setWindowPlaceForTest(WindowPlace place);
+    void setWindowGeometryForTest(WindowGeometry geometry);
+    // Where Qt puts a top-level window that it has at `geometry`, in device
+    // pixels: Qt 5 scales the window by the factor of one screen, the one
+    // holding its centre (the window's current screen first), around that
+    // screen's top left corner, which both units share.
+    static QRect toDevicePixels(const QRect &geometry, const QScreen *current);
 
     // Marks a window of ours, unmapped and about to be shown, to be left out
     // of the taskbar and the pager: _NET_WM_STATE_SKIP_TASKBAR and
@@ -99,5 +107,5 @@ private:
     TestOverride<QPoint> mCaretPosition;
     TestOverride<QString> mForegroundWindowName;
     TestOverride<QList<QRect>> mScreens;
-    TestOverride<WindowPlace> mWindowPlace;
+    TestOverride<WindowGeometry> mWindowGeometry;
 };

@@ -10,9 +10,10 @@
 #include <optional>
 
 // What a window records of its place after the window system moves it while
-// it shows, with the test answering for the X server: the corner recorded
-// while the window stands where it was put is taken back; a move the window
-// system really made stands, and so does every move of the program's own.
+// it shows, with the test answering for the X server in its own units, device
+// pixels (CTest runs it at factors 1 and 2): the corner recorded while the
+// window stands where it was put is taken back; a move the window system
+// really made stands, and so does every move of the program's own.
 class tst_WindowPlaceKeeper : public QObject
 {
     Q_OBJECT
@@ -38,25 +39,32 @@ private:
         }
     };
 
-    // Where the test's X server has the window: its own answer, or none.
-    std::optional<QPoint> mXServer;
+    // Where the test's X server has the window, in Qt's units: none, or a
+    // place, the window's size taken as the X server's.
+    std::optional<QRect> mXServer;
+    // Device pixels to one of Qt's, as this run is started.
+    const qreal mFactor = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+
+    void answer(const QPoint &place) { mXServer = QRect(place, kSize); }
+
+    static constexpr QSize kSize{120, 60};
 
     // A window at (300,200) as shown, with its keeper.
     static void showWindow(QWidget *window)
     {
         new WindowPlaceKeeper(window);
-        window->setGeometry(300, 200, 120, 60);
+        window->setGeometry(QRect(QPoint(300, 200), kSize));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     // Moves the window as the window system does: Qt records the new place
-    // from the platform and hands the window a spontaneous move event.
-    static void moveBySystem(QWidget *window, const QPoint &to)
+    // (and size) from the platform and hands the window a spontaneous move.
+    static void moveBySystem(QWidget *window, const QPoint &to, const QSize &size = kSize)
     {
         SystemMoves moves;
         window->installEventFilter(&moves); // before the keeper's: filters run newest first
-        window->windowHandle()->setPosition(to);
+        window->windowHandle()->setGeometry(QRect(to, size));
         QTRY_COMPARE(moves.count, 1);
         window->removeEventFilter(&moves);
     }
@@ -68,40 +76,46 @@ private slots:
     void init()
     {
         mXServer.reset();
-        WinUtils::getInstance()->setWindowPlaceForTest([this](quintptr) { return mXServer; });
+        WinUtils::getInstance()->setWindowGeometryForTest([this](quintptr) -> std::optional<QRect> {
+            if (!mXServer)
+                return std::nullopt;
+            // The one screen's corner is (0,0) in both units.
+            return QRect(mXServer->topLeft() * mFactor, mXServer->size() * mFactor);
+        });
     }
 
-    void cleanup() { WinUtils::getInstance()->setWindowPlaceForTest(nullptr); }
+    void cleanup() { WinUtils::getInstance()->setWindowGeometryForTest(nullptr); }
 
     void placeAfterAMoveByTheWindowSystem_data()
     {
-        QTest::addColumn<QPoint>("recorded");     // where the window system's move takes Qt's record
-        QTest::addColumn<bool>("answers");        // whether the X server tells
-        QTest::addColumn<QPoint>("xServer");      // where the X server has the window
-        QTest::addColumn<QPoint>("expected");     // Qt's record afterwards
-        const QPoint put(300, 200);
-        QTest::newRow("the corner, standing where put") << QPoint(0, 0) << true << put << put;
-        QTest::newRow("moved by the window manager") << QPoint(500, 400) << true << QPoint(500, 400)
-                                                     << QPoint(500, 400);
-        QTest::newRow("moved on again since") << QPoint(500, 400) << true << QPoint(520, 410) << QPoint(500, 400);
-        QTest::newRow("no X server to ask") << QPoint(0, 0) << false << QPoint() << QPoint(0, 0);
+        QTest::addColumn<QRect>("recorded"); // where the window system's move takes Qt's record
+        QTest::addColumn<bool>("answers");   // whether the X server tells
+        QTest::addColumn<QRect>("xServer");  // where the X server has the window
+        QTest::addColumn<QRect>("expected"); // Qt's record afterwards
+        const QRect put(300, 200, 120, 60);
+        const QRect corner(0, 0, 120, 60);
+        const QRect moved(500, 400, 120, 60);
+        QTest::newRow("the corner, standing where put") << corner << true << put << put;
+        QTest::newRow("moved by the window manager") << moved << true << moved << moved;
+        QTest::newRow("moved on again since") << moved << true << QRect(520, 410, 120, 60) << moved;
+        QTest::newRow("no X server to ask") << corner << false << QRect() << corner;
     }
 
     void placeAfterAMoveByTheWindowSystem()
     {
-        QFETCH(QPoint, recorded);
+        QFETCH(QRect, recorded);
         QFETCH(bool, answers);
-        QFETCH(QPoint, xServer);
-        QFETCH(QPoint, expected);
+        QFETCH(QRect, xServer);
+        QFETCH(QRect, expected);
         QWidget window(nullptr, Qt::FramelessWindowHint);
         showWindow(&window);
 
         if (answers)
             mXServer = xServer;
-        moveBySystem(&window, recorded);
-        QTRY_COMPARE(window.pos(), expected);
+        moveBySystem(&window, recorded.topLeft(), recorded.size());
+        QTRY_COMPARE(window.geometry(), expected);
         settle();
-        QCOMPARE(window.pos(), expected);
+        QCOMPARE(window.geometry(), expected);
     }
 
     // The place to keep is the program's latest: a drag or a move while the
@@ -127,12 +141,12 @@ private slots:
         }
 
         // The X server still has the old place: the move is on its way.
-        mXServer = QPoint(300, 200);
+        answer(QPoint(300, 200));
         moveBySystem(&window, QPoint(0, 0));
         settle();
         QCOMPARE(window.pos(), QPoint(0, 0));
 
-        mXServer = QPoint(340, 260);
+        answer(QPoint(340, 260));
         moveBySystem(&window, QPoint(0, 1));
         QTRY_COMPARE(window.pos(), QPoint(340, 260));
     }
@@ -143,7 +157,7 @@ private slots:
     {
         QWidget window(nullptr, Qt::FramelessWindowHint);
         showWindow(&window);
-        mXServer = QPoint(300, 200);
+        answer(QPoint(300, 200));
         SystemMoves moves;
         moves.hideOnMove = true;
         window.installEventFilter(&moves);

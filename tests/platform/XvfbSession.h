@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QString>
@@ -56,10 +57,11 @@ public:
 
     ~XvfbServer() { stop(); }
 
-    bool start(QString *error)
+    bool start(QString *error, const QSize &screen = QSize(1280, 800))
     {
         mProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        mProcess.start(executable(), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+        mProcess.start(executable(), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                      QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
         if (!mProcess.waitForStarted(10000)) {
             *error = QStringLiteral("Xvfb did not start: ") + mProcess.errorString();
             return false;

@@ -50,6 +50,8 @@ QProcessEnvironment ProgramUnderTest::environment(const Setup &setup)
         if (qEnvironmentVariableIsSet(name))
             env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     }
+    for (const QString &name : setup.extra.keys())
+        env.insert(name, setup.extra.value(name));
     if (!setup.preload.isEmpty()) {
         // ASan insists on being the first library loaded.
         const QString runtime = qEnvironmentVariable("VELMORA_SANITIZER_PRELOAD");

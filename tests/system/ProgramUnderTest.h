@@ -25,6 +25,9 @@ public:
         QString mouseScript;
         QString mouseEvents;
         QString log;         // standard output and error, appended
+        // Added to the clean environment, as a user's desktop sets them
+        // (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS).
+        QProcessEnvironment extra;
     };
 
     ~ProgramUnderTest() { kill(); }

@@ -62,7 +62,7 @@ void XDesktop::useWindowManager(const QString &program, const QStringList &argum
 
 bool XDesktop::start(const QString &home, QString *error, const QList<QRect> &monitors)
 {
-    if (!(monitors.isEmpty() ? mXvfb.start(error) : mXvfb.startMonitors(monitors, error)))
+    if (!(monitors.isEmpty() ? mXvfb.start(error, mScreenSize) : mXvfb.startMonitors(monitors, error)))
         return false;
     mDisplay = XOpenDisplay(mXvfb.display().constData());
     if (!mDisplay) {

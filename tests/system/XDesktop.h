@@ -12,6 +12,7 @@
 #include <QList>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,8 @@ public:
     // A window manager of the test's own to start instead of openbox; up once
     // it sets _NET_SUPPORTED on the root.
     void useWindowManager(const QString &program, const QStringList &arguments);
+    // The size of Xvfb's screen, 1280x800 unless told.
+    void useScreenSize(const QSize &size) { mScreenSize = size; }
     // Xvfb, then openbox with its configuration written into home, which is also
     // the window manager's HOME. With `monitors` (the primary first), Xorg with
     // those monitors instead of Xvfb.
@@ -70,5 +73,6 @@ private:
     ChildProcess mWindowManager;
     QString mWindowManagerProgram;
     QStringList mWindowManagerArguments;
+    QSize mScreenSize{1280, 800};
     Display *mDisplay = nullptr;
 };

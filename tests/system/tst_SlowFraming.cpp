@@ -10,10 +10,11 @@
 
 // The real program under a window manager that frames each window at the
 // screen's corner and moves the frame to its place only after a pause, as
-// openbox does now and then on a busy machine. At the first press of the
-// voice command key the voice bar shows at the bottom right and the program
-// records it there; a press of the mouse's left key with the pointer on the
-// bar leaves it up, as a press over any of the voice windows does.
+// openbox does now and then on a busy machine, with and without Qt's
+// high-DPI scaling. At the first press of the voice command key the voice bar
+// shows at the bottom right and the program records it where the X server has
+// it; a press of the mouse's left key with the pointer on the bar leaves it
+// up, as a press over any of the voice windows does.
 class tst_SlowFraming : public QObject
 {
     Q_OBJECT
@@ -35,15 +36,28 @@ private slots:
 
     void cleanupTestCase() { mPeers.stop(); }
 
+    void voiceBarAtTheFirstVoiceKey_data()
+    {
+        QTest::addColumn<int>("factor"); // Qt's high-DPI scale factor (QT_SCALE_FACTOR)
+        QTest::newRow("100 %") << 1;
+        QTest::newRow("200 %") << 2;
+    }
+
     void voiceBarAtTheFirstVoiceKey()
     {
+        QFETCH(int, factor);
+        // A 1280x800 desktop in Qt's units.
+        const QSize screen = QSize(1280, 800) * factor;
         XDesktop desktop;
         desktop.useWindowManager(QStringLiteral(VELMORA_SLOW_FRAMING_WM), {QStringLiteral("300")});
+        desktop.useScreenSize(screen);
         QString error;
-        QVERIFY2(desktop.start(mRoot.filePath(QStringLiteral("desktop")), &error), qPrintable(error));
+        const QString dir = mRoot.filePath(QString::number(factor));
+        QVERIFY2(desktop.start(dir + QStringLiteral("/desktop"), &error), qPrintable(error));
 
         ProgramUnderTest::Setup setup;
-        QVERIFY(setUpProgramWithMouse(&setup, mRoot.path(), desktop.display(), mPeers));
+        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), mPeers));
+        setup.extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
 
         JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
         ProgramUnderTest program;
@@ -70,24 +84,28 @@ private slots:
 
         mouse("key 5 down\n");
         QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("shown"), bar) >= 0, wait);
-        // Where the X server has it: the client of the bar's size.
+        const QJsonObject shown = events.find(QStringLiteral("shown"), bar);
+        const QSize size(shown.value("w").toInt(), shown.value("h").toInt());
+        // Where the X server has it: its window, in device pixels.
         XDesktop::Window onScreen;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const XDesktop::Window &window : desktop.clients()) {
-                    if (window.viewable && window.frame.size() == QSize(840, 54))
+                    if (window.viewable && QString::number(window.id) == shown.value("xid").toString())
                         onScreen = window;
                 }
                 return onScreen.id != 0;
             }(),
             wait);
-        // 2 px in from the bottom right corner of the 1280x800 screen.
-        QCOMPARE(onScreen.frame.topLeft(), QPoint(1280 - 2 - 840, 800 - 2 - 54));
+        // 2 of Qt's pixels in from the screen's bottom right corner, at its size.
+        const QPoint corner(screen.width(), screen.height());
+        QCOMPARE(onScreen.frame,
+                 QRect(corner - (QPoint(2, 2) + QPoint(size.width(), size.height())) * factor, size * factor));
         // Qt's record comes right a moment after the window is exposed.
-        QTRY_COMPARE_WITH_TIMEOUT(recorded(), onScreen.frame.topLeft(), wait);
-        const QPoint field = onScreen.frame.topLeft() + QPoint(700, 27);
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), onScreen.frame.topLeft() / factor, wait);
+        const QPoint field = onScreen.frame.topLeft() + QPoint(size.width() - 140, size.height() / 2) * factor;
         desktop.movePointer(field);
-        QImage shown = desktop.grabScreen();
+        QImage picture = desktop.grabScreen();
 
         // The session ends with the key; the left key pressed on the bar keeps it.
         mouse("key 5 up\n");
@@ -100,9 +118,10 @@ private slots:
         QCOMPARE(events.indexOf(QStringLiteral("hidden"), bar, left), -1);
         QVERIFY(probe().value("visible").toBool());
 
-        QVERIFY(shown.save(velmora_test::screenshotDir() + QStringLiteral("/slow-framing-voice-bar.png")));
+        const QString name = factor == 1 ? QStringLiteral("slow-framing") : QStringLiteral("slow-framing-200");
+        QVERIFY(picture.save(velmora_test::screenshotDir() + QStringLiteral("/%1-voice-bar.png").arg(name)));
         QVERIFY(desktop.grabScreen().save(velmora_test::screenshotDir()
-                                          + QStringLiteral("/slow-framing-left-key-on-the-bar.png")));
+                                          + QStringLiteral("/%1-left-key-on-the-bar.png").arg(name)));
         program.kill();
         desktop.stop();
     }

@@ -25,7 +25,10 @@ QJsonObject place(const QWidget *widget)
             {"x", topLeft.x()},
             {"y", topLeft.y()},
             {"w", widget->width()},
-            {"h", widget->height()}};
+            {"h", widget->height()},
+            // What it paints with, and its window in the X server.
+            {"ratio", widget->devicePixelRatioF()},
+            {"xid", QString::number(widget->window()->internalWinId())}};
 }
 
 QWidget *findWidget(const QString &name)

@@ -4,13 +4,15 @@
 // and reports through MouseEvents. It only looks; the test acts through the X
 // server and the simulated mouse, as a user would.
 //
-//   "probe"   {id, name, found, class, visible, hidden, window, x, y, w, h, props{...}}:
+//   "probe"   {id, name, found, class, visible, hidden, window, x, y, w, h, ratio, xid, props{...}}:
 //             the first widget with that object name (top-level windows first),
 //             whether it is on the screen (visible) or was hidden itself (hidden:
 //             a widget on another page is neither), its geometry on the screen
-//             and the named Qt properties.
-//   "shown"/"hidden" {class, name, x, y, w, h}: a top-level window was shown or
-//             hidden (from the moment the application object exists).
+//             (in Qt's units), the device pixel ratio it paints with, its
+//             window's X id (a decimal string, 0 before it has one) and the
+//             named Qt properties.
+//   "shown"/"hidden" {class, name, x, y, w, h, ratio, xid}: a top-level window
+//             was shown or hidden (from the moment the application object exists).
 
 #include <QString>
 #include <QStringList>
