@@ -15,6 +15,7 @@ WindowPlaceKeeper::WindowPlaceKeeper(QWidget *window)
     : QObject(window)
     , mWindow(window)
     , mPlace(window->pos())
+    , mSize(window->size())
 {
     mWindow->installEventFilter(this);
 }
@@ -31,8 +32,14 @@ bool WindowPlaceKeeper::eventFilter(QObject *watched, QEvent *event)
         watchHandle();
         // Hidden before it was exposed, the window still owes the check: its
         // record is the corner, not where it is put.
-        if (!mOwed)
+        if (!mOwed) {
             mPlace = mWindow->pos();
+            mSize = mWindow->size();
+        }
+        break;
+    case QEvent::Resize:
+        if (!event->spontaneous())
+            mSize = mWindow->size();
         break;
     case QEvent::Move:
         if (!event->spontaneous()) {
@@ -65,15 +72,21 @@ void WindowPlaceKeeper::check()
     if (!mOwed || !mWindow->isVisible())
         return;
     mOwed = false;
-    if (mWindow->pos() == mPlace)
+    if (mWindow->pos() == mPlace && mWindow->size() == mSize)
         return;
     // The X server answers for the client area, pos() counts the frame.
-    const QRect put(mPlace + mWindow->geometry().topLeft() - mWindow->pos(), mWindow->size());
+    const QRect put(mPlace + mWindow->geometry().topLeft() - mWindow->pos(), mSize);
     const QRect device = WinUtils::toDevicePixels(put, mHandle ? mHandle->screen() : nullptr);
     const std::optional<QRect> xServer = WinUtils::getInstance()->getWindowGeometry(mWindow->winId());
     if (!xServer || xServer->topLeft() != device.topLeft())
         return;
-    qCInfo(lcDialogs).nospace() << mWindow->metaObject()->className() << ": Qt recorded it at " << mWindow->pos()
-                                << ", the X server has it where it was put, at " << mPlace;
-    mWindow->move(mPlace);
+    qCInfo(lcDialogs).nospace() << mWindow->metaObject()->className() << ": Qt recorded it at "
+                                << mWindow->geometry() << ", the X server has it where it was put, at " << put;
+    // Recorded on a monitor of another factor, Qt rescaled the window for it.
+    // A size of the X server's own (a resize still on its way) is left to the
+    // window system's answer.
+    if (xServer->size() == device.size())
+        mWindow->setGeometry(put);
+    else
+        mWindow->move(mPlace);
 }

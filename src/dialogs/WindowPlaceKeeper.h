@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 
 class QWidget;
 class QWindow;
@@ -26,7 +27,10 @@ class QWindow;
 // server does not already have it.
 //
 // With high-DPI scaling the X server counts in device pixels and Qt in its
-// own, each screen by its factor: the two are compared as Qt maps them.
+// own, each screen by its factor: the two are compared as Qt maps them. With a
+// factor per monitor, the corner Qt recorded may lie on another monitor than
+// the window; Qt then rescales the window for that monitor, so the window is
+// given back its size as well as its place.
 class WindowPlaceKeeper : public QObject
 {
     Q_OBJECT
@@ -43,8 +47,10 @@ private:
 
     QWidget *mWindow;
     QPointer<QWindow> mHandle;
-    // Where the program or a drag last put the window (its pos()).
+    // Where the program or a drag last put the window (its pos()), and the
+    // size it gave it.
     QPoint mPlace;
+    QSize mSize;
     // A move by the window system took Qt's record off mPlace: the X server
     // is to be asked once the window is exposed.
     bool mOwed = false;

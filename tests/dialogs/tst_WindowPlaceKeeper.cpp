@@ -12,8 +12,9 @@
 // What a window records of its place after the window system moves it while
 // it shows, with the test answering for the X server in its own units, device
 // pixels (CTest runs it at factors 1 and 2): the corner recorded while the
-// window stands where it was put is taken back; a move the window system
-// really made stands, and so does every move of the program's own.
+// window stands where it was put is taken back, and so is a size Qt gave it
+// for another monitor's factor; a move the window system really made stands,
+// and so does every move of the program's own.
 class tst_WindowPlaceKeeper : public QObject
 {
     Q_OBJECT
@@ -96,6 +97,10 @@ private slots:
         const QRect corner(0, 0, 120, 60);
         const QRect moved(500, 400, 120, 60);
         QTest::newRow("the corner, standing where put") << corner << true << put << put;
+        // Qt counted the window's device pixels by the corner's monitor.
+        QTest::newRow("the corner of a monitor of another factor") << QRect(0, 0, 240, 120) << true << put << put;
+        QTest::newRow("the corner, a resize on its way") << corner << true << QRect(300, 200, 100, 50)
+                                                         << put;
         QTest::newRow("moved by the window manager") << moved << true << moved << moved;
         QTest::newRow("moved on again since") << moved << true << QRect(520, 410, 120, 60) << moved;
         QTest::newRow("no X server to ask") << corner << false << QRect() << corner;
