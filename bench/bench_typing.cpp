@@ -436,7 +436,7 @@ int main(int argc, char **argv)
             desktop.display(), X11InputBackend::Limits(), std::make_unique<DesktopInputMethod>(desktop.environment()));
         X11InputBackend *pastBackend = past.get();
         std::unique_ptr<InputBackend> plainBackend = WinUtils::getInstance()->setInputBackend(std::move(past));
-        const Typing chinese{desktop.display(), pastBackend, desktop.environment(), &desktop.server(),
+        const Typing chinese{desktop.display(), pastBackend, desktop.environment(), desktop.server(),
                              velmora_x11::keyboardMap(desktop.display()),
                              [&desktop, &error] { return desktop.setMode(false, &error) && desktop.setMode(true, &error); }};
         std::printf("\n%s in Chinese mode, %d spare keycodes:\n\n%s", qPrintable(im), pastBackend->spareKeycodes(),

@@ -1,8 +1,9 @@
 #pragma once
 // A desktop whose input method composes Chinese, as the people who use the
-// mouse run it: a private Xvfb with openbox, a D-Bus session bus of its own,
-// and fcitx5 with pinyin or ibus with libpinyin on them, with a home of their
-// own. Header-only, as XvfbSession.h, for the typing test and benchmark.
+// mouse run it: a private Xvfb with openbox (or a display the caller has), a
+// D-Bus session bus of its own, and fcitx5 with pinyin or ibus with libpinyin
+// on them, with a home of their own. Header-only, as XvfbSession.h, for the
+// typing tests and benchmark.
 
 #include "XvfbSession.h"
 
@@ -46,7 +47,8 @@ public:
 
     ~InputMethodDesktop() { stop(); }
 
-    bool start(Kind kind, QString *error)
+    // On display when one is given, else on an Xvfb of its own.
+    bool start(Kind kind, QString *error, const QByteArray &display = QByteArray())
     {
         mKind = kind;
         if (!mHome.isValid()) {
@@ -57,7 +59,10 @@ public:
             QDir(mHome.path()).mkpath(QString::fromLatin1(folder));
         QFile(mHome.filePath(QStringLiteral("run"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                    | QFileDevice::ExeOwner);
-        if (!mXvfb.start(error) || !mXvfb.startWindowManager(error) || !startBus(error))
+        if (display.isEmpty() && (!mXvfb.start(error) || !mXvfb.startWindowManager(error)))
+            return false;
+        mDisplay = display.isEmpty() ? mXvfb.display() : display;
+        if (!startBus(error))
             return false;
         return kind == Fcitx5 ? startFcitx5(error) : startIBus(error);
     }
@@ -76,15 +81,16 @@ public:
     }
 
     Kind kind() const { return mKind; }
-    QByteArray display() const { return mXvfb.display(); }
-    XvfbServer &server() { return mXvfb; }
+    QByteArray display() const { return mDisplay; }
+    // The Xvfb of its own; null on the caller's display.
+    XvfbServer *server() { return mXvfb.display().isEmpty() ? nullptr : &mXvfb; }
 
     // What the clients typed into and the backend's look for an input method get.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(mXvfb.display()));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(mDisplay));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), mBusAddress);
         env.insert(QStringLiteral("HOME"), mHome.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome.filePath(QStringLiteral(".config")));
@@ -288,6 +294,7 @@ private:
     Kind mKind = Fcitx5;
     QTemporaryDir mHome;
     XvfbServer mXvfb;
+    QByteArray mDisplay;
     QProcess mBus;
     QProcess mInputMethod;
     QString mBusAddress;

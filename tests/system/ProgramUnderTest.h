@@ -26,7 +26,7 @@ public:
         QString mouseEvents;
         QString log;         // standard output and error, appended
         // Added to the clean environment, as a user's desktop sets them
-        // (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS).
+        // (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, an input method's settings).
         QProcessEnvironment extra;
     };
 

@@ -14,12 +14,12 @@
 #include <QString>
 
 // The maker's server (a newer version, the test mouse's model) and a relay
-// that hears "你好" in every session; their scripts go into dir.
+// that hears "你好" in every session, or plays relayLines; their scripts go into dir.
 struct MakerPeers {
     PeerProcess server{QStringLiteral("maker server")};
     PeerProcess relay{QStringLiteral("relay")};
 
-    bool start(const QString &dir, QString *error)
+    bool start(const QString &dir, QString *error, const QByteArray &relayLines = "session\nfinal 你好\n")
     {
         const QJsonObject script{{"version", "2.8.1.0"},
                                  {"openDelay", 0},
@@ -27,7 +27,7 @@ struct MakerPeers {
         const QString serverScript = dir + QStringLiteral("/server.json");
         const QString relayScript = dir + QStringLiteral("/relay.script");
         if (!ProgramUnderTest::writeFile(serverScript, QJsonDocument(script).toJson())
-            || !ProgramUnderTest::writeFile(relayScript, "session\nfinal 你好\n")) {
+            || !ProgramUnderTest::writeFile(relayScript, relayLines)) {
             *error = QStringLiteral("cannot write the peers' scripts into ") + dir;
             return false;
         }
