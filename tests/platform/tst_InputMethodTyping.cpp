@@ -477,16 +477,27 @@ private slots:
     // Pinyin the user had begun when the text comes is not lost: fcitx5
     // commits it as typed when it is switched to direct input; ibus keeps it
     // open after the text, for the user to finish.
-    void preeditTheUserHadOpenIsNotLost_data() { directModeIsLeftAlone_data(); }
+    void preeditTheUserHadOpenIsNotLost_data()
+    {
+        QTest::addColumn<InputMethodDesktop::Kind>("kind");
+        QTest::addColumn<QString>("client");
+        // What the box shows composed for "ni": fcitx5 the pinyin, libpinyin its first candidate.
+        QTest::addColumn<QString>("composing");
+        addDesktopRows([](InputMethodDesktop::Kind kind, const QString &client) {
+            QTest::addRow("%s, %s", qPrintable(InputMethodDesktop::kindName(kind)), qPrintable(client))
+                << kind << client
+                << (kind == InputMethodDesktop::Fcitx5 ? QStringLiteral("ni") : QString::fromUtf8("你"));
+        });
+    }
 
     void preeditTheUserHadOpenIsNotLost()
     {
         QFETCH(InputMethodDesktop::Kind, kind);
         QFETCH(QString, client);
+        QFETCH(QString, composing);
         REQUIRE_DESKTOP(kind, client, true);
         QVERIFY(mDesktop->typeAsUser(QStringLiteral("ni")));
-        QString composing;
-        QTRY_VERIFY_WITH_TIMEOUT(!(composing = mTarget.preedit()).isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(mTarget.preedit(), composing, 20000);
 
         const QString text = QString::fromUtf8("hello, 世界 42");
         WinUtils::getInstance()->sendInput(text);
