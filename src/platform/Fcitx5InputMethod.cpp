@@ -2,7 +2,6 @@
 
 #include "app/Logging.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 namespace {
@@ -20,10 +19,16 @@ Fcitx5InputMethod::Fcitx5InputMethod(const QDBusConnection &bus)
 
 bool Fcitx5InputMethod::isRunning(const QDBusConnection &bus)
 {
-    if (!bus.isConnected() || !bus.interface())
+    if (!bus.isConnected())
         return false;
-    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kService);
-    return owned.isValid() && owned.value();
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("NameHasOwner"));
+    message << kService;
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kCallTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().toBool();
 }
 
 QString Fcitx5InputMethod::name() const
