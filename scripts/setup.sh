@@ -11,7 +11,7 @@ velmora_packages=(
   qtbase5-dev libqt5sql5-sqlite libqt5websockets5-dev qtconnectivity5-dev
   qtmultimedia5-dev libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
-  libhidapi-dev libudev-dev libx11-dev libxtst-dev libxi-dev
+  libhidapi-dev libudev-dev libx11-dev libxtst-dev libxi-dev libxext-dev
   libsbc-dev libbenchmark-dev xvfb x11-utils libqt5svg5 dbus-daemon fonts-wqy-microhei
   libxcb1-dev python3-gi gir1.2-gtk-3.0 xdotool x11-xkb-utils
   openbox libqt5x11extras5-dev xcompmgr icewm

@@ -3,17 +3,40 @@
 #include <QBitmap>
 #include <QEvent>
 #include <QImage>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 #include <QX11Info>
 
 #include <utility>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace {
 // A change of the window waits this long for the ones that follow it (an
 // animation frame moves a dozen widgets): at most one new mask per frame.
 constexpr int kSettleMs = 15;
 int sCompositingForTest = -1;
+
+// A region of Qt's pixels in device pixels, as Qt scales a window's mask.
+QRegion toDevicePixels(const QRegion &region, qreal ratio)
+{
+    QRegion device;
+    for (const QRect &rect : region)
+        device += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toRect();
+    return device;
+}
+
+// Every pixel of Qt's that a region of device pixels touches.
+QRegion coveringPixels(const QRegion &device, qreal ratio)
+{
+    QRegion region;
+    for (const QRect &rect : device)
+        region += QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect();
+    return region;
+}
 } // namespace
 
 TranslucentWindowMask::TranslucentWindowMask(QWidget *window, Shape inputShape)
@@ -67,19 +90,58 @@ void TranslucentWindowMask::update()
         return;
     watchWidgets();
     QRegion region = mInputShape ? mInputShape() : QRegion(mWindow->rect());
-    if (!isCompositing())
-        region &= paintedShape();
+    const qreal ratio = mWindow->devicePixelRatioF();
+    QRegion device;
+    if (!isCompositing()) {
+        if (ratio == 1) {
+            region &= paintedShape(1);
+        } else {
+            device = toDevicePixels(region, ratio) & paintedShape(ratio);
+            region = coveringPixels(device, ratio);
+        }
+    }
     // An empty region would mean no mask, the whole window black: a window
     // that paints nothing gets a mask beside itself, so none of it shows.
     if (region.isEmpty())
         region = QRegion(-1, -1, 1, 1);
-    if (region == mWindow->mask())
+    if (region != mWindow->mask()) {
+        const QRegion added = region - mWindow->mask();
+        mWindow->setMask(region);
+        // What was drawn outside the old mask never reached the screen: the
+        // part the new one adds is drawn again.
+        mWindow->update(added);
+    }
+    // Set after Qt's mask, which sets the X server's shape in whole pixels
+    // of Qt's; back at a ratio of 1, Qt's own again.
+    if (!device.isEmpty() || !mDeviceShape.isEmpty())
+        setDeviceShape(device.isEmpty() ? QRegion() : device);
+}
+
+QRegion TranslucentWindowMask::deviceShape() const
+{
+    if (!mDeviceShape.isEmpty())
+        return mDeviceShape;
+    return toDevicePixels(mWindow->mask(), mWindow->devicePixelRatioF());
+}
+
+void TranslucentWindowMask::setDeviceShape(const QRegion &device)
+{
+    const quintptr window = mWindow->internalWinId();
+    if (device == mDeviceShape && window == mShapedWindow)
         return;
-    const QRegion added = region - mWindow->mask();
-    mWindow->setMask(region);
-    // What was drawn outside the old mask never reached the screen: the part
-    // the new one adds is drawn again.
-    mWindow->update(added);
+    mDeviceShape = device;
+    mShapedWindow = window;
+    if (!QX11Info::isPlatformX11() || !window)
+        return;
+    // Without one of our own, the shape Qt's mask gives.
+    const QRegion shape = device.isEmpty() ? toDevicePixels(mWindow->mask(), mWindow->devicePixelRatioF()) : device;
+    std::vector<XRectangle> rects;
+    rects.reserve(size_t(shape.rectCount()));
+    for (const QRect &rect : shape)
+        rects.push_back({short(rect.x()), short(rect.y()), ushort(rect.width()), ushort(rect.height())});
+    XShapeCombineRectangles(QX11Info::display(), window, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
+                            ShapeSet, Unsorted);
+    XFlush(QX11Info::display());
 }
 
 bool TranslucentWindowMask::eventFilter(QObject *watched, QEvent *event)
@@ -118,12 +180,15 @@ void TranslucentWindowMask::schedule()
         mPending->start();
 }
 
-QRegion TranslucentWindowMask::paintedShape() const
+QRegion TranslucentWindowMask::paintedShape(qreal ratio) const
 {
-    QImage picture(mWindow->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage picture(mWindow->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     mWindow->render(&picture, QPoint(), QRegion(),
                     QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     // Pixels at least half opaque; the fainter edge of a rounded corner shows the desktop.
-    return QRegion(QBitmap::fromImage(picture.createAlphaMask()));
+    QImage painted = picture.createAlphaMask();
+    painted.setDevicePixelRatio(1);
+    return QRegion(QBitmap::fromImage(painted));
 }

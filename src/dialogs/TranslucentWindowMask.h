@@ -18,6 +18,13 @@ class QWidget;
 // is. A window may also name the part of it that takes the pointer (an input
 // shape): that part is its mask with or without a compositor, so clicks
 // elsewhere reach the window below.
+//
+// With Qt's high-DPI scaling a pixel of Qt's is several of the screen's (2x2
+// at 200 %), and an edge of what a window paints may cross one: Qt's mask,
+// counted in its own pixels, would show a black device pixel or hide a
+// painted one there. So at a scale factor the paint is looked at device pixel
+// by device pixel and that shape goes to the X server as it is; Qt's mask
+// holds every pixel of Qt's that any of it touches.
 class TranslucentWindowMask : public QObject
 {
     Q_OBJECT
@@ -46,15 +53,26 @@ public:
     // change within a few ms, and is set as the window shows).
     void update();
 
+    // The shape the X server has, in device pixels: the mask scaled by the
+    // window's device pixel ratio, or at a ratio other than 1 without a
+    // compositor, the device pixels painted.
+    QRegion deviceShape() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void watchWidgets();
     void schedule();
-    QRegion paintedShape() const;
+    // The pixels painted at least half opaque, at `ratio` device pixels to one of Qt's.
+    QRegion paintedShape(qreal ratio) const;
+    void setDeviceShape(const QRegion &device);
 
     QWidget *mWindow;
     Shape mInputShape;
     QTimer *mPending = nullptr;
+    // The shape set on the X server here rather than through Qt's mask, and
+    // the window it was set on; empty while Qt's mask stands.
+    QRegion mDeviceShape;
+    quintptr mShapedWindow = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 #include <QtTest>
 
@@ -40,11 +41,39 @@ struct Window
     }
 };
 
+// Paints a square whose edges run through the middle of pixels of Qt's: at
+// 200 % they fall between device pixels, so each edge pixel of Qt's is half
+// painted, half not.
+class HalfPixelSquare : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(20.5, 10.5, 100, 50), QColor(0x33, 0x99, 0xcc));
+    }
+};
+
+// The window as the screen gets it, device pixel by device pixel (its
+// mask left aside).
+QImage paintedDevicePixels(QWidget *window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    QImage picture(window->size() * ratio, QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    window->render(&picture, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return picture;
+}
+
 } // namespace
 
 // The shape of translucent frameless windows: without a compositor the mask
-// is what the window paints, kept up to date; with one only an input shape
-// becomes a mask.
+// is what the window paints, device pixel by device pixel at a scale factor
+// (CTest runs it at 100 % and 200 %), kept up to date; with one only an input
+// shape becomes a mask.
 class tst_TranslucentWindowMask : public QObject
 {
     Q_OBJECT
@@ -79,6 +108,54 @@ private slots:
         w.window.show(); // set before the window maps
         QCOMPARE(w.window.mask().contains(point), masked);
         QCOMPARE(w.mask->shape(), w.window.mask());
+    }
+
+    void noDevicePixelLeftUnpainted_data()
+    {
+        QTest::addColumn<QString>("painting");
+        QTest::newRow("a rounded panel, squares faint and solid") << "panel";
+        QTest::newRow("edges through the middle of pixels of Qt's") << "half pixels";
+        QTest::newRow("a text straight on the window") << "text";
+    }
+
+    // Without a compositor the X server shows a device pixel of the shape
+    // that the window leaves unpainted black, and none outside it: the shape
+    // holds every device pixel painted at least half opaque, and no other.
+    void noDevicePixelLeftUnpainted()
+    {
+        QFETCH(QString, painting);
+        TranslucentWindowMask::setCompositingForTest(0);
+        Window w;
+        if (painting == "half pixels") {
+            w.panel->hide();
+            auto *square = new HalfPixelSquare;
+            square->setParent(&w.window);
+            square->setGeometry(w.window.rect());
+        } else if (painting == "text") {
+            w.panel->hide();
+            auto *title = new QLabel(QStringLiteral("Velmora 你好"), &w.window);
+            title->setStyleSheet("QLabel{background:transparent;color:#3399cc;font:bold 20px;}");
+            title->setGeometry(10, 10, 180, 40);
+        }
+        w.window.show();
+
+        const QImage painted = paintedDevicePixels(&w.window);
+        const QRegion shape = w.mask->deviceShape();
+        int unpainted = 0;
+        int left = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const int alpha = qAlpha(painted.pixel(x, y));
+                const bool inShape = shape.contains(QPoint(x, y));
+                if (inShape && alpha < 128)
+                    ++unpainted;
+                if (!inShape && alpha >= 128)
+                    ++left;
+            }
+        }
+        QVERIFY(!shape.isEmpty());
+        QCOMPARE(unpainted, 0); // shown black
+        QCOMPARE(left, 0);      // not shown
     }
 
     void theMaskFollowsTheWidgets()

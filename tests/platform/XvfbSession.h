@@ -500,9 +500,12 @@ class DisplayClient
 public:
     virtual ~DisplayClient() { stop(); }
 
-    bool start(const QString &program, const QStringList &arguments, const QByteArray &display, QString *error)
+    // `extra` is added to the environment (QT_SCALE_FACTOR, ...).
+    bool start(const QString &program, const QStringList &arguments, const QByteArray &display, QString *error,
+               const QProcessEnvironment &extra = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));

@@ -74,6 +74,8 @@ private:
     std::unique_ptr<velmora_x11::DisplayClient> mHost;
     Display *mDisplay = nullptr;
     Desktop mKind = Desktop::Openbox;
+    // Qt's high-DPI scale factor in the windows' process.
+    int mFactor = 1;
 
     void stopDesktop()
     {
@@ -90,16 +92,19 @@ private:
         mDesktop.reset();
     }
 
-    // A desktop of the wanted kind with the windows' process on it, started
-    // once and kept for the rows that follow.
-    QString desktop(Desktop kind)
+    // A desktop of the wanted kind with the windows' process on it, at a
+    // scale factor (on a screen of 1280x800 in Qt's units), started once and
+    // kept for the rows that follow.
+    QString desktop(Desktop kind, int factor = 1)
     {
-        if (mHost && mKind == kind)
+        if (mHost && mKind == kind && mFactor == factor)
             return QString();
         stopDesktop();
         mKind = kind;
+        mFactor = factor;
         QString error;
         mDesktop = std::make_unique<XDesktop>();
+        mDesktop->useScreenSize(QSize(1280, 800) * factor);
         if (kind == Desktop::SlowFraming)
             mDesktop->useWindowManager(QStringLiteral(VELMORA_SLOW_FRAMING_WM), {QString::number(kFramingPauseMs)});
         if (!mDesktop->start(mHome.filePath("desktop"), &error))
@@ -124,7 +129,9 @@ private:
                 return "xcompmgr did not take the screen";
         }
         mHost = std::make_unique<velmora_x11::DisplayClient>();
-        if (!mHost->start(QStringLiteral(VELMORA_WINDOWS_ON_X11), {}, mDesktop->display(), &error))
+        QProcessEnvironment scale;
+        scale.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
+        if (!mHost->start(QStringLiteral(VELMORA_WINDOWS_ON_X11), {}, mDesktop->display(), &error, scale))
             return error;
         return QString();
     }
@@ -161,9 +168,9 @@ private:
     QString ask(const QString &command) { return QString::fromUtf8(mHost->ask(command.toUtf8(), kWait)); }
 
     // Shows a window in the windows' process and answers where it stands on
-    // the screen by the X server, or why not: Qt's record of its place (its
-    // geometry(), which its shape, pointer tests and pickers count from) must
-    // be the same.
+    // the screen by the X server (in device pixels), or why not: Qt's record
+    // of its place (its geometry(), which its shape, pointer tests and
+    // pickers count from) must be the same, counted in Qt's units.
     QString showWindow(const QString &window, const QString &painted, QRect *place)
     {
         const QString reply = ask(QString("show %1 %2").arg(window, painted));
@@ -171,8 +178,9 @@ private:
         if (words.size() != 6 || words.first() != "shown")
             return reply;
         const QRect recorded = rectOf(reply);
-        *place = QRect(placeOnScreen(words.at(1).toULong()), recorded.size());
-        if (recorded != *place) {
+        // The one screen's corner is (0,0) in both units.
+        *place = QRect(placeOnScreen(words.at(1).toULong()), recorded.size() * mFactor);
+        if (recorded.topLeft() * mFactor != place->topLeft()) {
             return QString("Qt records %1 at (%2,%3) while the X server has it at (%4,%5)")
                 .arg(window)
                 .arg(recorded.x())
@@ -212,22 +220,26 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("compositing");
-        for (bool compositing : {false, true}) {
-            for (const char *window : {"InputDialog", "BLEConnectedDialog", "LowbatDialog", "NoFocusFollowDialog",
-                                       "FocusFollowDialog", "TextTranslateDialog", "TextTranslateDialog-relabelled",
-                                       "ChangeTranLanguageDialog"})
-                QTest::addRow("%s, %s", window, compositing ? "compositor" : "no compositor")
-                    << QString(window) << compositing;
+        QTest::addColumn<int>("factor"); // Qt's high-DPI scale factor
+        for (int factor : {1, 2}) {
+            for (bool compositing : {false, true}) {
+                for (const char *window :
+                     {"InputDialog", "BLEConnectedDialog", "LowbatDialog", "NoFocusFollowDialog", "FocusFollowDialog",
+                      "TextTranslateDialog", "TextTranslateDialog-relabelled", "ChangeTranLanguageDialog"})
+                    QTest::addRow("%s, %s, %d %%", window, compositing ? "compositor" : "no compositor", factor * 100)
+                        << QString(window) << compositing << factor;
+            }
         }
     }
 
     // Where a window paints nothing the desktop shows, never black; what it
-    // paints is on the screen as it painted it.
+    // paints is on the screen as it painted it, device pixel by device pixel.
     void translucentWindows()
     {
         QFETCH(QString, window);
         QFETCH(bool, compositing);
-        const QString error = desktop(compositing ? Desktop::OpenboxAndCompositor : Desktop::Openbox);
+        QFETCH(int, factor);
+        const QString error = desktop(compositing ? Desktop::OpenboxAndCompositor : Desktop::Openbox, factor);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QString painted = mHome.filePath(window + ".png");
         QRect place;
@@ -261,7 +273,7 @@ private slots:
             }
         } while ((black > 0 || shown < opaque) && !deadline.hasExpired());
 
-        const QString name = window + (compositing ? "-compositor" : "-nocompositor");
+        const QString name = window + (compositing ? "-compositor" : "-nocompositor") + (factor == 1 ? "" : "-200");
         QVERIFY(screen.copy(place.adjusted(-12, -12, 12, 12) & screen.rect())
                     .save(velmora_test::screenshotDir() + "/" + name + ".png"));
         QVERIFY2(opaque > 0, "the window paints nothing");
