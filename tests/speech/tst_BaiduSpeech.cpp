@@ -144,6 +144,7 @@ private slots:
     void oneEndWhenTheRelayEndsDuringTheDrain();
     void stopThenStartKeepsTheNewSession();
     void lateEventsOfTheEarlierSessionStayThere();
+    void earlierSessionsEndAfterTheNextOneBegan();
     void endAcknowledgementStopsTheEndTimer();
     void gainAdviceAfterThreeQuietSentences();
     void skippedSessionStaysMuted();
@@ -823,6 +824,42 @@ void tst_BaiduSpeech::lateEventsOfTheEarlierSessionStayThere()
     speech->stop();
     QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeDataFinish), 3, kWait);
     QCOMPARE(server->audio(), early);
+    QVERIFY(server->problems().isEmpty());
+}
+
+void tst_BaiduSpeech::earlierSessionsEndAfterTheNextOneBegan()
+{
+    FakeRelay relay;
+    Server *server = relay.addServer();
+    QVERIFY(startAcked(relay, server));
+    QCOMPARE(server->connections(), 1);
+    QSignalSpy ends(speech, &BaiduSpeech::signalEnd);
+    QSignalSpy errors(speech, &BaiduSpeech::signalError);
+
+    // Pressed again as soon as the audio has ended, before the relay's answer.
+    speech->stop();
+    speech->start(kLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(server->params().size(), 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerStart")->isActive(), kWait);
+    QCOMPARE(server->connections(), 2);
+    // The relay answers the first session on that session's connection, which
+    // the new session has closed: the answer never reaches it.
+    server->sendWritesTo(1, {Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+    const QByteArray spoken = marked(4096, 's');
+    feed(spoken);
+    QTRY_COMPARE_WITH_TIMEOUT(server->audio(), spoken, kWait);
+    QVERIFY(speech->isRunning());
+    QCOMPARE(ends.size(), 0);
+    QCOMPARE(server->count(ZunkUtil::TypeEndAck), 0);
+
+    // Its own end, on its own connection, is its one end.
+    speech->stop();
+    server->sendWritesTo(2, {Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+    QVERIFY(ends.wait(kWait));
+    QTRY_COMPARE_WITH_TIMEOUT(server->count(ZunkUtil::TypeEndAck), 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer("mTimerDrain")->isActive(), kWait);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(errors.size(), 0);
     QVERIFY(server->problems().isEmpty());
 }
 

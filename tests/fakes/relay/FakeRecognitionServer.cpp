@@ -62,12 +62,14 @@ void FakeRecognitionServer::onNewConnection()
     while (QTcpSocket *socket = mServer->nextPendingConnection()) {
         ++mConnections;
         mLatest = socket;
+        mNumberOf.insert(socket, mConnections);
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             onReadyRead(socket);
             mPending.remove(socket);
             mFramesOnConnection.remove(socket);
+            mNumberOf.remove(socket);
             socket->deleteLater();
         });
     }
@@ -137,7 +139,7 @@ void FakeRecognitionServer::handleFrame(QTcpSocket *socket, const Frame &frame)
     } else if (frame.type == kParamType) {
         mProblems << "start parameters sent twice on one connection";
     }
-    emit frameReceived(frame.type);
+    emit frameReceived(frame.type, mNumberOf.value(socket));
 
     auto reply = mReplies.find(frame.type);
     if (reply != mReplies.end()) {
@@ -150,13 +152,28 @@ void FakeRecognitionServer::handleFrame(QTcpSocket *socket, const Frame &frame)
 
 void FakeRecognitionServer::sendWrites(const QList<QByteArray> &writes, int gapMs)
 {
-    if (writes.isEmpty() || !mLatest)
+    writeInTurn(mLatest, writes, gapMs);
+}
+
+bool FakeRecognitionServer::sendWritesTo(int connection, const QList<QByteArray> &writes, int gapMs)
+{
+    QTcpSocket *socket = mNumberOf.key(connection);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    writeInTurn(socket, writes, gapMs);
+    return true;
+}
+
+// The rest of a split event follows on the connection that took its start.
+void FakeRecognitionServer::writeInTurn(QPointer<QTcpSocket> socket, const QList<QByteArray> &writes, int gapMs)
+{
+    if (writes.isEmpty() || !socket)
         return;
-    mLatest->write(writes.first());
-    mLatest->flush();
+    socket->write(writes.first());
+    socket->flush();
     if (writes.size() > 1) {
         const QList<QByteArray> rest = writes.mid(1);
-        QTimer::singleShot(gapMs, this, [this, rest, gapMs] { sendWrites(rest, gapMs); });
+        QTimer::singleShot(gapMs, this, [this, socket, rest, gapMs] { writeInTurn(socket, rest, gapMs); });
     }
 }
 

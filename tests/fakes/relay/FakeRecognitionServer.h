@@ -48,6 +48,10 @@ public:
     // Sends each entry as its own write to the newest connection, the next
     // one only after gapMs, so that a split event arrives in two reads.
     void sendWrites(const QList<QByteArray> &writes, int gapMs = 40);
+    // The same to one connection, numbered from 1 in the order they were
+    // accepted, as a relay answers a session on that session's connection;
+    // false, and nothing sent, when that connection has closed.
+    bool sendWritesTo(int connection, const QList<QByteArray> &writes, int gapMs = 40);
     // Closes the newest connection from the relay's side, after what was written.
     void closeLatest();
     // Sends these writes whenever a frame of the given type arrives (once, or every time).
@@ -59,13 +63,15 @@ public:
     static QString results(const QStringList &texts);
 
 signals:
-    void frameReceived(int type);
+    // A frame arrived on the connection of this number.
+    void frameReceived(int type, int connection);
 
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void handleFrame(QTcpSocket *socket, const Frame &frame);
     bool checkParams(const QByteArray &payload, QJsonObject *params, QString *problem) const;
+    void writeInTurn(QPointer<QTcpSocket> socket, const QList<QByteArray> &writes, int gapMs);
 
     QTcpServer *mServer;
     int mAck;
@@ -73,6 +79,7 @@ private:
     QPointer<QTcpSocket> mLatest;
     QHash<QTcpSocket *, QByteArray> mPending;
     QHash<QTcpSocket *, int> mFramesOnConnection;
+    QHash<QTcpSocket *, int> mNumberOf;
     QList<Frame> mFrames;
     QList<QJsonObject> mParams;
     QStringList mProblems;

@@ -107,9 +107,10 @@ int main(int argc, char **argv)
     QObject::connect(&relay, &FakeRelay::listRequested, [] { printEvent(QStringLiteral("list")); });
 
     int session = 0;
+    int connection = 0; // the session's own; a relay answers a session there
     bool ended = false;
     qint64 scriptDoneAt = 0; // when the session's last scripted event goes out
-    QObject::connect(recognition, &FakeRecognitionServer::frameReceived, [&](int type) {
+    QObject::connect(recognition, &FakeRecognitionServer::frameReceived, [&](int type, int on) {
         using Server = FakeRecognitionServer;
         if (type == ZunkUtil::TypeParamUpload) {
             if (recognition->params().size() <= session) {
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
                 return;
             }
             ++session;
+            connection = on;
             ended = false;
             const QJsonObject params = recognition->params().last();
             printEvent(QStringLiteral("params"), {{"session", session}, {"language", params.value("language")}});
@@ -128,7 +130,7 @@ int main(int argc, char **argv)
                                                                              : SocketMessage::ON_FLUSH;
                 const QByteArray write = Server::event(eventType, 0, Server::results({event.second}));
                 QTimer::singleShot(delay, recognition, [=] {
-                    recognition->sendWrites({write});
+                    recognition->sendWritesTo(connection, {write});
                     printEvent(QStringLiteral("sent"), {{"session", session}, {"kind", event.first}, {"text", event.second}});
                 });
             }
@@ -142,7 +144,7 @@ int main(int argc, char **argv)
                 // Never before the session's own texts.
                 const qint64 wait = qMax<qint64>(0, scriptDoneAt - QDateTime::currentMSecsSinceEpoch()) + 50;
                 QTimer::singleShot(int(wait), recognition, [=] {
-                    recognition->sendWrites({Server::event(SocketMessage::ON_LONG_SPEECH_END)});
+                    recognition->sendWritesTo(connection, {Server::event(SocketMessage::ON_LONG_SPEECH_END)});
                     printEvent(QStringLiteral("sent"), {{"session", session}, {"kind", "end"}});
                 });
             }
