@@ -115,8 +115,8 @@ set(VELMORA_CORE_SOURCES
   platform/DesktopApplications.h platform/DesktopApplications.cpp
   platform/DesktopEntry.h platform/DesktopEntry.cpp
   platform/DesktopInputMethod.h platform/DesktopInputMethod.cpp
-  platform/Fcitx5InputMethod.h platform/Fcitx5InputMethod.cpp
   platform/DesktopLauncher.h platform/DesktopLauncher.cpp
+  platform/Fcitx5InputMethod.h platform/Fcitx5InputMethod.cpp
   platform/FileManagerUtils.h platform/FileManagerUtils.cpp
   platform/ForeignWindowErrorFilter.h platform/ForeignWindowErrorFilter.cpp
   platform/IBusInputMethod.h platform/IBusInputMethod.cpp

@@ -134,7 +134,7 @@ void TranslucentWindowMask::setDeviceShape(const QRegion &device)
     if (!QX11Info::isPlatformX11() || !window)
         return;
     // Without one of our own, the shape Qt's mask gives.
-    const QRegion shape = device.isEmpty() ? toDevicePixels(mWindow->mask(), mWindow->devicePixelRatioF()) : device;
+    const QRegion shape = deviceShape();
     std::vector<XRectangle> rects;
     rects.reserve(size_t(shape.rectCount()));
     for (const QRect &rect : shape)

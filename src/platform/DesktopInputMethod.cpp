@@ -60,7 +60,8 @@ bool DesktopInputMethod::composes()
 
 bool DesktopInputMethod::suspend()
 {
-    InputMethodControl *im = find();
+    // The one composes() has just found: no second look at the buses per text.
+    InputMethodControl *im = mCurrent ? mCurrent : find();
     if (!im || !im->suspend())
         return false;
     mSuspended = im;

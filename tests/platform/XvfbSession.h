@@ -500,12 +500,9 @@ class DisplayClient
 public:
     virtual ~DisplayClient() { stop(); }
 
-    // `extra` is added to the environment (QT_SCALE_FACTOR, ...).
-    bool start(const QString &program, const QStringList &arguments, const QByteArray &display, QString *error,
-               const QProcessEnvironment &extra = QProcessEnvironment())
+    bool start(const QString &program, const QStringList &arguments, const QByteArray &display, QString *error)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(extra);
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
@@ -535,7 +532,8 @@ public:
         return true;
     }
 
-    // Set for the next start over the defaults, as a desktop with an input method sets them.
+    // Set for the next start over the defaults, as a user's desktop sets them
+    // (QT_SCALE_FACTOR, an input method's settings).
     void setEnvironment(const QProcessEnvironment &env) { mEnvironment = env; }
 
     bool isRunning() const { return mProcess.state() == QProcess::Running; }

@@ -131,7 +131,8 @@ private:
         mHost = std::make_unique<velmora_x11::DisplayClient>();
         QProcessEnvironment scale;
         scale.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
-        if (!mHost->start(QStringLiteral(VELMORA_WINDOWS_ON_X11), {}, mDesktop->display(), &error, scale))
+        mHost->setEnvironment(scale);
+        if (!mHost->start(QStringLiteral(VELMORA_WINDOWS_ON_X11), {}, mDesktop->display(), &error))
             return error;
         return QString();
     }
