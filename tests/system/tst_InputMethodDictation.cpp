@@ -1,7 +1,6 @@
 #include "VelmoraTest.h"
 
 #include "InputMethodDesktop.h"
-#include "JsonEvents.h"
 #include "ProgramWithMouse.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
@@ -76,17 +75,12 @@ private slots:
 
         // The program finds the input method as applications do: the session
         // bus, the input method settings and (for ibus) the user's config folder.
-        ProgramUnderTest::Setup setup;
-        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), peers));
+        ProgramWithMouse program(dir, desktop.display(), peers);
         const QProcessEnvironment desktopEnv = im.environment();
         for (const char *variable :
              {"DBUS_SESSION_BUS_ADDRESS", "GTK_IM_MODULE", "QT_IM_MODULE", "XMODIFIERS", "XDG_CONFIG_HOME"})
-            setup.extra.insert(QString::fromLatin1(variable), desktopEnv.value(QString::fromLatin1(variable)));
-        JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
-        ProgramUnderTest program;
-        QVERIFY2(program.start(setup, &error), qPrintable(error));
-        QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("wait")) >= 0, kWait);
-        QVERIFY(events.find(QStringLiteral("wait")).value("reached").toBool());
+            program.setup.extra.insert(QString::fromLatin1(variable), desktopEnv.value(QString::fromLatin1(variable)));
+        QVERIFY2(program.start(&error), qPrintable(error));
 
         // Another application's text box has the focus, in Chinese mode: the
         // user's "nihao " becomes 你好 there.
@@ -106,14 +100,14 @@ private slots:
         const auto dictate = [&](const QString &expected, const QString &step) {
             QElapsedTimer held;
             held.start();
-            QVERIFY(tellMouse(setup, "key 6 down\n"));
+            QVERIFY(program.tellMouse("key 6 down\n"));
             QTest::qWait(6000);
             shoot(step + "-before");
             QTRY_COMPARE_WITH_TIMEOUT(box.text(), expected, kWait);
             shoot(step);
             while (held.elapsed() < kHoldMs)
                 QTest::qWait(20);
-            QVERIFY(tellMouse(setup, "key 6 up\n"));
+            QVERIFY(program.tellMouse("key 6 up\n"));
             // Back in Chinese mode for the user once the program has typed.
             QTRY_COMPARE_WITH_TIMEOUT(im.mode(), QStringLiteral("chinese"), kWait);
         };

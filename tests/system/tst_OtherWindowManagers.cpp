@@ -1,6 +1,5 @@
 #include "VelmoraTest.h"
 
-#include "JsonEvents.h"
 #include "ProgramWithMouse.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
@@ -57,15 +56,10 @@ private slots:
         QString error;
         QVERIFY2(desktop.start(dir + QStringLiteral("/desktop"), &error), qPrintable(error));
 
-        ProgramUnderTest::Setup setup;
-        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), mPeers));
-        JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
-        ProgramUnderTest program;
-        QVERIFY2(program.start(setup, &error), qPrintable(error));
-        const auto mouse = [&setup](const QByteArray &lines) { QVERIFY(tellMouse(setup, lines)); };
-        const auto shown = [&events](const char *window, int from) {
-            return events.find(QStringLiteral("shown"),
-                               JsonMatch::field(QStringLiteral("class"), QString::fromLatin1(window)), from);
+        ProgramWithMouse program(dir, desktop.display(), mPeers);
+        QVERIFY2(program.start(&error), qPrintable(error));
+        const auto shown = [&program](const char *window, int from) {
+            return program.shown(QString::fromLatin1(window), from);
         };
         const auto clientAt = [&desktop](const QJsonObject &place) {
             const QRect rect(place.value("x").toInt(), place.value("y").toInt(), place.value("w").toInt(),
@@ -76,9 +70,7 @@ private slots:
             }
             return XDesktop::Window();
         };
-        const int wait = 20000;
-        QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("wait")) >= 0, wait);
-        QVERIFY(events.find(QStringLiteral("wait")).value("reached").toBool());
+        const int wait = ProgramWithMouse::kWait;
         QTRY_VERIFY_WITH_TIMEOUT(clientAt(shown("MainWindow", 0)).id != 0, wait);
         const XDesktop::Window main = clientAt(shown("MainWindow", 0));
 
@@ -93,8 +85,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(target.text(), QString("ab"), wait);
         const QImage before = desktop.grabScreen();
 
-        const int from = events.size();
-        mouse("battery 3900\ncharger off\nlowbat 1\n");
+        const int from = program.events().size();
+        QVERIFY(program.tellMouse("battery 3900\ncharger off\nlowbat 1\n"));
         XDesktop::Window lowbat;
         QTRY_VERIFY_WITH_TIMEOUT((lowbat = clientAt(shown("LowbatDialog", from))).id != 0, wait);
         QVERIFY(desktop.waitForWindowManager(wait));
@@ -114,14 +106,14 @@ private slots:
         QVERIFY(!desktop.windowStates(main.id).contains("_NET_WM_STATE_SKIP_TASKBAR"));
 
         // The dictation popup skips the taskbar too.
-        const int dictation = events.size();
-        mouse("key 6 down\n");
+        const int dictation = program.events().size();
+        QVERIFY(program.tellMouse("key 6 down\n"));
         XDesktop::Window popup;
         QTRY_VERIFY_WITH_TIMEOUT((popup = clientAt(shown("NoFocusFollowDialog", dictation))).id != 0, wait);
         QVERIFY(desktop.waitForWindowManager(wait));
         QVERIFY(desktop.grabScreen().save(name + "-dictation.png"));
         QVERIFY(desktop.windowStates(popup.id).contains("_NET_WM_STATE_SKIP_TASKBAR"));
-        mouse("key 6 up\n");
+        QVERIFY(program.tellMouse("key 6 up\n"));
         program.kill();
         target.stop();
         desktop.stop();

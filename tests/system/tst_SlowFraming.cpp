@@ -1,6 +1,5 @@
 #include "VelmoraTest.h"
 
-#include "JsonEvents.h"
 #include "ProgramWithMouse.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
@@ -55,32 +54,18 @@ private slots:
         const QString dir = mRoot.filePath(QString::number(factor));
         QVERIFY2(desktop.start(dir + QStringLiteral("/desktop"), &error), qPrintable(error));
 
-        ProgramUnderTest::Setup setup;
-        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), mPeers));
-        setup.extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
-
-        JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
-        ProgramUnderTest program;
-        QVERIFY2(program.start(setup, &error), qPrintable(error));
-        const auto mouse = [&setup](const QByteArray &lines) { QVERIFY(tellMouse(setup, lines)); };
+        ProgramWithMouse program(dir, desktop.display(), mPeers);
+        program.setup.extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
+        QVERIFY2(program.start(&error), qPrintable(error));
+        const auto mouse = [&program](const QByteArray &lines) { QVERIFY(program.tellMouse(lines)); };
         const auto bar = JsonMatch::field(QStringLiteral("name"), QStringLiteral("InputDialog"));
-        const int wait = 20000;
-        // The bar as the program has it (an empty object when no answer came).
-        int probes = 0;
-        const auto probe = [&] {
-            const QString id = QString::number(++probes);
-            mouse(QStringLiteral("probe %1 InputDialog\n").arg(id).toUtf8());
-            const auto byId = JsonMatch::field(QStringLiteral("id"), id);
-            if (!QTest::qWaitFor([&] { return events.indexOf(QStringLiteral("probe"), byId) >= 0; }, wait))
-                return QJsonObject();
-            return events.find(QStringLiteral("probe"), byId);
-        };
+        const int wait = ProgramWithMouse::kWait;
+        JsonEvents &events = program.events();
+        const auto probe = [&program] { return program.probe(QStringLiteral("InputDialog")); };
         const auto recorded = [&] {
             const QJsonObject answer = probe();
             return QPoint(answer.value("x").toInt(-1), answer.value("y").toInt(-1));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("wait")) >= 0, wait);
-        QVERIFY(events.find(QStringLiteral("wait")).value("reached").toBool());
 
         mouse("key 5 down\n");
         QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("shown"), bar) >= 0, wait);

@@ -1,6 +1,5 @@
 #include "VelmoraTest.h"
 
-#include "JsonEvents.h"
 #include "ProgramWithMouse.h"
 #include "Screenshots.h"
 #include "XDesktop.h"
@@ -11,6 +10,89 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+constexpr int kWait = ProgramWithMouse::kWait;
+
+// A window as Qt has it (in its units, painted at a device pixel ratio) and
+// as the X server has it.
+QString describe(const QRect &qt, qreal ratio, const QRect &xServer)
+{
+    return QStringLiteral("Qt (%1,%2 %3x%4) at %5x, X server (%6,%7 %8x%9)")
+        .arg(qt.x())
+        .arg(qt.y())
+        .arg(qt.width())
+        .arg(qt.height())
+        .arg(ratio)
+        .arg(xServer.x())
+        .arg(xServer.y())
+        .arg(xServer.width())
+        .arg(xServer.height());
+}
+
+QRect rectOf(const QJsonObject &place)
+{
+    return QRect(place.value("x").toInt(), place.value("y").toInt(), place.value("w").toInt(),
+                 place.value("h").toInt());
+}
+
+// A desktop of monitors with a scale factor each, under the slow framing
+// window manager, with the primary's geometry in Qt's units and in device
+// pixels.
+struct MixedFactors {
+    QList<QRect> monitors; // in device pixels, the primary first
+    QList<int> factors;
+    XDesktop desktop;
+
+    int factor() const { return factors.first(); }
+    QRect device() const { return monitors.first(); }
+    // The primary in Qt's units: its corner is the same, its size divided.
+    QRect primary() const { return QRect(device().topLeft(), device().size() / factor()); }
+    QPoint inDevicePixels(const QPoint &p) const { return (p - device().topLeft()) * factor() + device().topLeft(); }
+    QRect inDevicePixels(const QRect &r) const { return QRect(inDevicePixels(r.topLeft()), r.size() * factor()); }
+    QString tag() const { return factor() == 2 ? QStringLiteral("200-primary") : QStringLiteral("100-primary"); }
+
+    bool start(const QString &dir, QString *error)
+    {
+        desktop.useWindowManager(QStringLiteral(VELMORA_SLOW_FRAMING_WM), {QStringLiteral("300")});
+        return desktop.start(dir + QStringLiteral("/desktop"), error, monitors);
+    }
+
+    // The factors as a user sets them, QT_SCREEN_SCALE_FACTORS.
+    QProcessEnvironment scale() const
+    {
+        QString perMonitor;
+        for (int i = 0; i < monitors.size(); ++i)
+            perMonitor += QStringLiteral("DUMMY%1=%2;").arg(i).arg(factors.at(i));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), perMonitor);
+        return env;
+    }
+
+    // A window (by object name) as the program has it and as the X server has it.
+    QString seen(ProgramWithMouse &program, const QString &window)
+    {
+        const QJsonObject answer = program.probe(window);
+        if (answer.isEmpty())
+            return QStringLiteral("no answer");
+        return describe(rectOf(answer), answer.value("ratio").toDouble(), onXServer(answer));
+    }
+
+    QRect onXServer(const QJsonObject &answer)
+    {
+        for (const XDesktop::Window &client : desktop.clients()) {
+            if (client.viewable && QString::number(client.id) == answer.value("xid").toString())
+                return client.frame;
+        }
+        return QRect();
+    }
+
+    // How a window standing at `r` (in Qt's units) on the primary is seen.
+    QString expected(const QRect &r) const { return describe(r, factor(), inDevicePixels(r)); }
+};
+
+} // namespace
 
 // The real program on a desktop of two monitors side by side (Xorg with its
 // dummy video driver, openbox), as a laptop with a monitor beside it: the
@@ -39,22 +121,6 @@ private:
         painter.drawRect(monitors.first().adjusted(2, 2, -2, -2));
         painter.end();
         return picture.save(velmora_test::screenshotDir() + QStringLiteral("/two-monitors-%1.png").arg(name));
-    }
-
-    // A window as Qt has it (in its units, painted at a device pixel ratio)
-    // and as the X server has it.
-    static QString describe(const QRect &qt, qreal ratio, const QRect &xServer)
-    {
-        return QStringLiteral("Qt (%1,%2 %3x%4) at %5x, X server (%6,%7 %8x%9)")
-            .arg(qt.x())
-            .arg(qt.y())
-            .arg(qt.width())
-            .arg(qt.height())
-            .arg(ratio)
-            .arg(xServer.x())
-            .arg(xServer.y())
-            .arg(xServer.width())
-            .arg(xServer.height());
     }
 
 private slots:
@@ -89,51 +155,34 @@ private slots:
         XDesktop desktop;
         QString error;
         QVERIFY2(desktop.start(dir + QStringLiteral("/desktop"), &error, monitors), qPrintable(error));
-
-        ProgramUnderTest::Setup setup;
-        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), mPeers));
-
-        JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
-        ProgramUnderTest program;
-        QVERIFY2(program.start(setup, &error), qPrintable(error));
-        const auto mouse = [&setup](const QByteArray &lines) { QVERIFY(tellMouse(setup, lines)); };
-        const auto shownAt = [&events](const char *window, int from) {
-            const QJsonObject e = events.find(QStringLiteral("shown"), JsonMatch::field(QStringLiteral("class"),
-                                                                                           QString::fromLatin1(window)),
-                                              from);
-            return QRect(e.value("x").toInt(), e.value("y").toInt(), e.value("w").toInt(), e.value("h").toInt());
-        };
-        const int wait = 20000;
-        QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("wait")) >= 0, wait);
-        QVERIFY(events.find(QStringLiteral("wait")).value("reached").toBool());
+        ProgramWithMouse program(dir, desktop.display(), mPeers);
+        QVERIFY2(program.start(&error), qPrintable(error));
         const QRect primary = monitors.first();
 
         // The first dictation: the popup at the primary's bottom right.
-        int from = events.size();
-        mouse("key 6 down\n");
-        QTRY_VERIFY_WITH_TIMEOUT(!shownAt("NoFocusFollowDialog", from).isEmpty(), wait);
-        QCOMPARE(shownAt("NoFocusFollowDialog", from),
+        int from = program.events().size();
+        QVERIFY(program.tellMouse("key 6 down\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.shown("NoFocusFollowDialog", from).isEmpty(), kWait);
+        QCOMPARE(rectOf(program.shown("NoFocusFollowDialog", from)),
                  QRect(primary.right() + 1 - 365, primary.bottom() + 1 - 230, 124, 131));
         QTest::qWait(300);
         QImage dictation = desktop.grabScreen();
-        from = events.size();
-        mouse("key 6 up\n");
-        const auto popup = JsonMatch::field(QStringLiteral("class"), QStringLiteral("NoFocusFollowDialog"));
-        QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("hidden"), popup, from) >= 0, wait);
+        from = program.events().size();
+        QVERIFY(program.tellMouse("key 6 up\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hidden("NoFocusFollowDialog", from), kWait);
 
         // Low battery: the popup wholly on the primary, at its bottom right.
-        from = events.size();
-        mouse("battery 3900\ncharger off\nlowbat 1\n");
-        QTRY_VERIFY_WITH_TIMEOUT(!shownAt("LowbatDialog", from).isEmpty(), wait);
-        const QRect lowbat = shownAt("LowbatDialog", from);
-        QCOMPARE(lowbat, QRect(primary.right() + 1 - 298, primary.bottom() + 1 - 308, 298, 308));
+        from = program.events().size();
+        QVERIFY(program.tellMouse("battery 3900\ncharger off\nlowbat 1\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.shown("LowbatDialog", from).isEmpty(), kWait);
+        QCOMPARE(rectOf(program.shown("LowbatDialog", from)),
+                 QRect(primary.right() + 1 - 298, primary.bottom() + 1 - 308, 298, 308));
         QTest::qWait(300);
         QImage battery = desktop.grabScreen();
 
         const QString tag = monitors.first().x() == 0 ? QStringLiteral("primary-left") : QStringLiteral("primary-right");
         QVERIFY(save(dictation, monitors, QStringLiteral("%1-dictation").arg(tag)));
         QVERIFY(save(battery, monitors, QStringLiteral("%1-lowbat").arg(tag)));
-
         program.kill();
         desktop.stop();
     }
@@ -157,99 +206,58 @@ private slots:
     // the voice bar and the low-battery popup.
     void factorPerMonitor()
     {
+        MixedFactors mixed;
         QFETCH(QList<QRect>, monitors);
         QFETCH(QList<int>, factors);
+        mixed.monitors = monitors;
+        mixed.factors = factors;
         const QString dir = mRoot.filePath(QString::fromLatin1(QTest::currentDataTag()));
-        XDesktop desktop;
-        desktop.useWindowManager(QStringLiteral(VELMORA_SLOW_FRAMING_WM), {QStringLiteral("300")});
         QString error;
-        QVERIFY2(desktop.start(dir + QStringLiteral("/desktop"), &error, monitors), qPrintable(error));
-
-        ProgramUnderTest::Setup setup;
-        QVERIFY(setUpProgramWithMouse(&setup, dir, desktop.display(), mPeers));
-        QString perMonitor;
-        for (int i = 0; i < monitors.size(); ++i)
-            perMonitor += QStringLiteral("DUMMY%1=%2;").arg(i).arg(factors.at(i));
-        setup.extra.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), perMonitor);
-
-        JsonEvents events = JsonEvents::followFile(setup.mouseEvents);
-        ProgramUnderTest program;
-        QVERIFY2(program.start(setup, &error), qPrintable(error));
-        const auto mouse = [&setup](const QByteArray &lines) { QVERIFY(tellMouse(setup, lines)); };
-        const int wait = 20000;
-        QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("wait")) >= 0, wait);
-        QVERIFY(events.find(QStringLiteral("wait")).value("reached").toBool());
-
-        // The primary in Qt's units: its corner is the same, its size divided.
-        const int factor = factors.first();
-        const QRect device = monitors.first();
-        const QRect primary(device.topLeft(), device.size() / factor);
-        const auto inDevicePixels = [&](const QRect &r) {
-            return QRect((r.topLeft() - device.topLeft()) * factor + device.topLeft(), r.size() * factor);
-        };
-        // A window as the program has it and as the X server has it.
-        int probes = 0;
-        const auto seen = [&](const QString &window) {
-            const QString id = QString::number(++probes);
-            mouse(QStringLiteral("probe %1 %2\n").arg(id, window).toUtf8());
-            const auto byId = JsonMatch::field(QStringLiteral("id"), id);
-            if (!QTest::qWaitFor([&] { return events.indexOf(QStringLiteral("probe"), byId) >= 0; }, wait))
-                return QStringLiteral("no answer");
-            const QJsonObject answer = events.find(QStringLiteral("probe"), byId);
-            QRect xServer;
-            for (const XDesktop::Window &client : desktop.clients()) {
-                if (client.viewable && QString::number(client.id) == answer.value("xid").toString())
-                    xServer = client.frame;
-            }
-            return describe(QRect(answer.value("x").toInt(), answer.value("y").toInt(), answer.value("w").toInt(),
-                                  answer.value("h").toInt()),
-                            answer.value("ratio").toDouble(), xServer);
-        };
-        const auto expected = [&](const QRect &r) { return describe(r, factor, inDevicePixels(r)); };
-        const auto shown = [&](const QString &window, int from) {
-            return events.indexOf(QStringLiteral("shown"), JsonMatch::field(QStringLiteral("name"), window), from) >= 0;
-        };
-        const QString tag = factor == 2 ? QStringLiteral("200-primary") : QStringLiteral("100-primary");
+        QVERIFY2(mixed.start(dir, &error), qPrintable(error));
+        ProgramWithMouse program(dir, mixed.desktop.display(), mPeers);
+        program.setup.extra = mixed.scale();
+        QVERIFY2(program.start(&error), qPrintable(error));
+        const QRect primary = mixed.primary();
+        const auto seen = [&](const QString &window) { return mixed.seen(program, window); };
 
         // Two dictation sessions: the popup at the primary's bottom right.
         const QRect popup(primary.right() + 1 - 365, primary.bottom() + 1 - 230, 124, 131);
         for (int session = 1; session <= 2; ++session) {
-            const int from = events.size();
+            const int from = program.events().size();
             const int relayFrom = mPeers.relay.events().size();
-            mouse("key 6 down\n");
-            QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("NoFocusFollowDialog"), from), wait);
-            QTRY_COMPARE_WITH_TIMEOUT(seen("NoFocusFollowDialog"), expected(popup), wait);
+            QVERIFY(program.tellMouse("key 6 down\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(!program.shown("NoFocusFollowDialog", from).isEmpty(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(seen("NoFocusFollowDialog"), mixed.expected(popup), kWait);
             if (session == 2)
-                QVERIFY(save(desktop.grabScreen(), monitors, tag + QStringLiteral("-dictation")));
-            mouse("key 6 up\n");
-            const auto hidden = JsonMatch::field(QStringLiteral("name"), QStringLiteral("NoFocusFollowDialog"));
-            QTRY_VERIFY_WITH_TIMEOUT(events.indexOf(QStringLiteral("hidden"), hidden, from) >= 0, wait);
+                QVERIFY(save(mixed.desktop.grabScreen(), monitors, mixed.tag() + QStringLiteral("-dictation")));
+            QVERIFY(program.tellMouse("key 6 up\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(program.hidden("NoFocusFollowDialog", from), kWait);
             // The next press once the session has ended with the relay, at a user's pace.
             QTRY_VERIFY_WITH_TIMEOUT(mPeers.relay.events().indexOf(QStringLiteral("end-ack"), {}, relayFrom) >= 0,
-                                     wait);
+                                     kWait);
         }
 
         // The voice bar, 2 px in from the primary's bottom right corner.
-        int from = events.size();
+        int from = program.events().size();
         const int relayFrom = mPeers.relay.events().size();
-        mouse("key 5 down\n");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("InputDialog"), from), wait);
+        QVERIFY(program.tellMouse("key 5 down\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.shown("InputDialog", from).isEmpty(), kWait);
         const QRect bar(primary.right() - 1 - 840, primary.bottom() - 1 - 54, 840, 54);
-        QTRY_COMPARE_WITH_TIMEOUT(seen("InputDialog"), expected(bar), wait);
-        QVERIFY(save(desktop.grabScreen(), monitors, tag + QStringLiteral("-voice-bar")));
-        mouse("key 5 up\n");
-        QTRY_VERIFY_WITH_TIMEOUT(mPeers.relay.events().indexOf(QStringLiteral("end-ack"), {}, relayFrom) >= 0, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(seen("InputDialog"), mixed.expected(bar), kWait);
+        QVERIFY(save(mixed.desktop.grabScreen(), monitors, mixed.tag() + QStringLiteral("-voice-bar")));
+        QVERIFY(program.tellMouse("key 5 up\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(mPeers.relay.events().indexOf(QStringLiteral("end-ack"), {}, relayFrom) >= 0, kWait);
 
         // Low battery: the popup at the primary's bottom right.
-        from = events.size();
-        mouse("battery 3900\ncharger off\nlowbat 1\n");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("LowbatDialog"), from), wait);
+        from = program.events().size();
+        QVERIFY(program.tellMouse("battery 3900\ncharger off\nlowbat 1\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.shown("LowbatDialog", from).isEmpty(), kWait);
         const QRect lowbat(primary.right() + 1 - 298, primary.bottom() + 1 - 308, 298, 308);
-        QTRY_COMPARE_WITH_TIMEOUT(seen("LowbatDialog"), expected(lowbat), wait);
-        QVERIFY(save(desktop.grabScreen(), monitors, tag + QStringLiteral("-lowbat")));
+        QTRY_COMPARE_WITH_TIMEOUT(seen("LowbatDialog"), mixed.expected(lowbat), kWait);
+        QVERIFY(save(mixed.desktop.grabScreen(), monitors, mixed.tag() + QStringLiteral("-lowbat")));
 
         program.kill();
-        desktop.stop();
+        mixed.desktop.stop();
     }
 };
 
