@@ -15,7 +15,7 @@ velmora_packages=(
   libsbc-dev libbenchmark-dev xvfb x11-utils libqt5svg5 dbus-daemon fonts-wqy-microhei
   libxcb1-dev python3-gi gir1.2-gtk-3.0 xdotool x11-xkb-utils
   openbox libqt5x11extras5-dev xcompmgr icewm
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils pulseaudio libasound2-plugins
   ibus ibus-libpinyin ibus-gtk3 fcitx5 fcitx5-chinese-addons fcitx5-frontend-gtk3 fcitx5-frontend-qt5
 )
 

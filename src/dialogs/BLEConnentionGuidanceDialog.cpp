@@ -95,13 +95,17 @@ void BLEConnentionGuidanceDialog::changePage(Page page)
 {
     const QRect screen = WinUtils::getInstance()->getScreen();
     if (page == RegisterNewDevice || page == RouseDevice) {
-        if (size() != QSize(300, 168)) {
-            resize(300, 168);
-            move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
-        }
-    } else if (size() != QSize(1156, 405)) {
-        resize(1156, 405);
-        move(screen.x() + (screen.width() - width()) / 2, screen.bottom() + 1 - height() - 30);
+        const QSize size(300, 168);
+        if (WindowPlaceKeeper::placedGeometry(this).size() != size)
+            setGeometry(QRect(QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                                     screen.y() + (screen.height() - size.height()) / 2),
+                              size));
+    } else {
+        const QSize size(1156, 405);
+        if (WindowPlaceKeeper::placedGeometry(this).size() != size)
+            setGeometry(QRect(QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                                     screen.bottom() + 1 - size.height() - 30),
+                              size));
     }
     if (page == ReConnection) {
         ui->mTextConnecting->show();

@@ -73,7 +73,6 @@ bool LowbatDialog::IsHidden()
 
 void LowbatDialog::toShow()
 {
-    resize(ShownWidth, ShownHeight);
     ui->mButtonNoLongerRemind->resize(126, 114);
     ui->mButtonNoLongerRemind->move(156, 0);
     const QList<QWidget *> panels{ui->stackedWidget,   ui->LowbatView,          ui->LowbatBg,
@@ -88,8 +87,10 @@ void LowbatDialog::toShow()
     const int page = currentPage();
     ui->mButtonNoLongerRemind->setVisible(page == 0 || page == 1);
 
+    // Size and place at once: Qt maps both at the factor of the monitor the popup shows on.
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.right() + 1 - width(), screen.bottom() + 1 - height());
+    setGeometry(QRect(QPoint(screen.right() + 1 - ShownWidth, screen.bottom() + 1 - ShownHeight),
+                      QSize(ShownWidth, ShownHeight)));
     showNormal();
     mPointerWatch->start();
     qCDebug(lcDialogs) << "====LowbatDialog::toShow ";
@@ -153,7 +154,8 @@ void LowbatDialog::animationShow()
 {
     showNormal();
     // The top edge rises by the popup's height; the bottom edge stays.
-    TopEdgeSlide::toHeight(this, 2 * height(), [this] { mPointerWatch->start(); });
+    TopEdgeSlide::toHeight(this, 2 * WindowPlaceKeeper::placedGeometry(this).height(),
+                           [this] { mPointerWatch->start(); });
 }
 
 void LowbatDialog::animationHide()

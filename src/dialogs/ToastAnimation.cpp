@@ -40,7 +40,7 @@ void ToastAnimation::slideIn(QDialog *toast, QTimer *hideTimer)
     toast->showNormal();
     auto *animation = new QPropertyAnimation(toast, "geometry", toast);
     animation->setDuration(DurationMs);
-    const QRect from = toast->geometry();
+    const QRect from = WindowPlaceKeeper::placedGeometry(toast);
     animation->setStartValue(from);
     animation->setEndValue(from.adjusted(-Width, 0, 0, 0));
     QObject::connect(animation, &QPropertyAnimation::finished, hideTimer, [hideTimer] { hideTimer->start(); });
@@ -51,7 +51,7 @@ void ToastAnimation::slideOut(QDialog *toast)
 {
     auto *animation = new QPropertyAnimation(toast, "geometry", toast);
     animation->setDuration(DurationMs);
-    const QRect from = toast->geometry();
+    const QRect from = WindowPlaceKeeper::placedGeometry(toast);
     animation->setStartValue(from);
     animation->setEndValue(from.translated(from.width(), 0));
     QObject::connect(animation, &QPropertyAnimation::finished, toast, &QDialog::close);

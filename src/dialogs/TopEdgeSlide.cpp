@@ -1,5 +1,7 @@
 #include "dialogs/TopEdgeSlide.h"
 
+#include "dialogs/WindowPlaceKeeper.h"
+
 #include <QPropertyAnimation>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ QPropertyAnimation *TopEdgeSlide::toHeight(QWidget *window, int height, std::fun
 {
     auto *animation = new QPropertyAnimation(window, "geometry", window);
     animation->setDuration(gDurationMs.load());
-    const QRect from = window->geometry();
+    const QRect from = WindowPlaceKeeper::placedGeometry(window);
     QRect to = from;
     to.setTop(from.bottom() + 1 - height);
     animation->setStartValue(from);

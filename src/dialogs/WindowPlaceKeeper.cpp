@@ -20,6 +20,54 @@ WindowPlaceKeeper::WindowPlaceKeeper(QWidget *window)
     mWindow->installEventFilter(this);
 }
 
+WindowPlaceKeeper *WindowPlaceKeeper::owing(const QWidget *window)
+{
+    auto *keeper = window->findChild<WindowPlaceKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+    return keeper && keeper->mOwed ? keeper : nullptr;
+}
+
+QRect WindowPlaceKeeper::placedGeometry(const QWidget *window)
+{
+    const WindowPlaceKeeper *keeper = owing(window);
+    if (!keeper)
+        return window->geometry();
+    // A hidden window reports a move or resize of the program's only as it shows.
+    const QPoint place = window->testAttribute(Qt::WA_PendingMoveEvent) ? window->pos() : keeper->mPlace;
+    const QSize size = window->testAttribute(Qt::WA_PendingResizeEvent) ? window->size() : keeper->mSize;
+    // geometry() counts the client area, pos() the frame.
+    return QRect(place + window->geometry().topLeft() - window->pos(), size);
+}
+
+void WindowPlaceKeeper::move(QWidget *window, const QPoint &to)
+{
+    WindowPlaceKeeper *keeper = owing(window);
+    if (!keeper) {
+        window->move(to);
+        return;
+    }
+    const QSize size = placedGeometry(window).size();
+    // Taken at once: a hidden window reports its move only when it shows.
+    keeper->mPlace = to;
+    keeper->mSize = size;
+    if (window->size() != size)
+        window->setGeometry(QRect(to + window->geometry().topLeft() - window->pos(), size));
+    else
+        window->move(to);
+}
+
+void WindowPlaceKeeper::resize(QWidget *window, const QSize &size)
+{
+    WindowPlaceKeeper *keeper = owing(window);
+    if (!keeper) {
+        window->resize(size);
+        return;
+    }
+    // Qt would resize the window where it recorded it, at that place's factor.
+    const QRect placed(placedGeometry(window).topLeft(), size);
+    keeper->mSize = size;
+    window->setGeometry(placed);
+}
+
 bool WindowPlaceKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mHandle) {
@@ -44,7 +92,6 @@ bool WindowPlaceKeeper::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
         if (!event->spontaneous()) {
             mPlace = mWindow->pos();
-            mOwed = false;
         } else if (mWindow->isVisible() && mWindow->pos() != mPlace) {
             mOwed = true;
             // Before it is exposed the window manager may still be framing it.
@@ -82,10 +129,13 @@ void WindowPlaceKeeper::check()
         return;
     qCInfo(lcDialogs).nospace() << mWindow->metaObject()->className() << ": Qt recorded it at "
                                 << mWindow->geometry() << ", the X server has it where it was put, at " << put;
-    // Recorded on a monitor of another factor, Qt rescaled the window for it.
-    // A size of the X server's own (a resize still on its way) is left to the
-    // window system's answer.
-    if (xServer->size() == device.size())
+    // Recorded on a monitor of another factor, Qt rescaled the window for it,
+    // and a plain move since may have taken that size to the X server. A size
+    // of the X server's own (a resize still on its way) is left to the window
+    // system's answer.
+    const QSize sentByQt =
+        WinUtils::toDevicePixels(QRect(put.topLeft(), mWindow->size()), mHandle ? mHandle->screen() : nullptr).size();
+    if (xServer->size() == device.size() || xServer->size() == sentByQt)
         mWindow->setGeometry(put);
     else
         mWindow->move(mPlace);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -31,6 +32,14 @@ class QWindow;
 // factor per monitor, the corner Qt recorded may lie on another monitor than
 // the window; Qt then rescales the window for that monitor, so the window is
 // given back its size as well as its place.
+//
+// Until the X server has been asked, what the program works out from the
+// window's geometry (its place on the screen, its growth, what is placed
+// beside it) goes by where it put the window and the size it gave it, and a
+// move the program makes carries that size: Qt would map the size it counted
+// for the other monitor at the factor of the one the window moves to. Windows
+// without a keeper, and windows whose record is not in doubt, go by Qt's
+// record as it is.
 class WindowPlaceKeeper : public QObject
 {
     Q_OBJECT
@@ -38,10 +47,18 @@ public:
     // Watches `window`, whose child it becomes.
     explicit WindowPlaceKeeper(QWidget *window);
 
+    // The window's geometry() as the program gave it.
+    static QRect placedGeometry(const QWidget *window);
+    // The program's move(), and its resize() where it put the window.
+    static void move(QWidget *window, const QPoint &to);
+    static void resize(QWidget *window, const QSize &size);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The keeper of a window whose record is in doubt, or none.
+    static WindowPlaceKeeper *owing(const QWidget *window);
     void watchHandle();
     void check();
 
@@ -52,6 +69,7 @@ private:
     QPoint mPlace;
     QSize mSize;
     // A move by the window system took Qt's record off mPlace: the X server
-    // is to be asked once the window is exposed.
+    // is to be asked once the window is exposed. The program's own moves
+    // meanwhile leave it owed, as Qt's size may still be the stale one.
     bool mOwed = false;
 };

@@ -646,7 +646,9 @@ void MainWindow::showPage(int index)
 
 QPoint MainWindow::centreOnWindow(const QSize &size) const
 {
-    return QPoint(x() + (width() - size.width()) / 2, y() + (height() - size.height()) / 2);
+    // Also while the window manager still frames the main window.
+    const QRect window = WindowPlaceKeeper::placedGeometry(this);
+    return QPoint(window.x() + (window.width() - size.width()) / 2, window.y() + (window.height() - size.height()) / 2);
 }
 
 QString MainWindow::cpiRadioStyle(int value)
@@ -863,7 +865,9 @@ int MainWindow::getWidth()
 void MainWindow::toShow()
 {
     const QRect screen = WinUtils::getInstance()->getScreen();
-    move(screen.x() + screen.width() / 2 - width() / 2, screen.y() + screen.height() / 2 - height() / 2);
+    const QSize size = WindowPlaceKeeper::placedGeometry(this).size();
+    WindowPlaceKeeper::move(this, QPoint(screen.x() + screen.width() / 2 - size.width() / 2,
+                                         screen.y() + screen.height() / 2 - size.height() / 2));
     show();
 }
 

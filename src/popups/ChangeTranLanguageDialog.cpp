@@ -108,14 +108,16 @@ void ChangeTranLanguageDialog::showMorePicker()
 {
     if (!mChangeTranMoreLanguageDialog->isHidden())
         return;
-    moveChangeTranMoreLanguageDialog(x() + width() - mChangeTranMoreLanguageDialog->width(), y() - kMoreFrameHeight);
+    const QRect picker = WindowPlaceKeeper::placedGeometry(this);
+    moveChangeTranMoreLanguageDialog(picker.right() + 1 - mChangeTranMoreLanguageDialog->width(),
+                                     picker.top() - kMoreFrameHeight);
     mChangeTranMoreLanguageDialog->show();
 }
 
 void ChangeTranLanguageDialog::moveChangeTranMoreLanguageDialog(int x, int y)
 {
     // On this picker's own screen.
-    const QRect screen = WinUtils::getInstance()->getScreenOf(geometry());
+    const QRect screen = WinUtils::getInstance()->getScreenOf(WindowPlaceKeeper::placedGeometry(this));
     const int width = mChangeTranMoreLanguageDialog->width();
     if (x + width > screen.right() + 1)
         x = screen.right() + 1 - width;

@@ -199,7 +199,10 @@ void FocusFollowDialog::setListener()
         ui->DictationLayout->setStyleSheet(kPanelPressed);
         if (!mChangeTranLanguageDialog->isHidden())
             return;
-        moveChangeTranLanguageDialog(x() + width() - mChangeTranLanguageDialog->width() - 8, y() - 60);
+        const QRect popup = WindowPlaceKeeper::placedGeometry(this);
+        moveChangeTranLanguageDialog(
+            popup.x() + popup.width() - WindowPlaceKeeper::placedGeometry(mChangeTranLanguageDialog).width() - 8,
+            popup.y() - 60);
         mChangeTranLanguageDialog->show();
         InputDialog::getInstance()->stopVoiceStatus();
     }, Qt::QueuedConnection);
@@ -264,7 +267,7 @@ void FocusFollowDialog::showLater(int delayMs)
 {
     QTimer::singleShot(delayMs, this, [this] {
         toShow();
-        if (geometry().contains(CursorSource::pos()))
+        if (WindowPlaceKeeper::placedGeometry(this).contains(CursorSource::pos()))
             mIsMouseEnter = true;
     });
 }
@@ -330,7 +333,7 @@ void FocusFollowDialog::leaveEditing()
 void FocusFollowDialog::onPointerPoll()
 {
     const QPoint pointer = CursorSource::pos();
-    if (geometry().contains(pointer) || mRightClickMenu->geometry().contains(pointer)
+    if (WindowPlaceKeeper::placedGeometry(this).contains(pointer) || mRightClickMenu->geometry().contains(pointer)
         || mSendModeMenu->geometry().contains(pointer)) {
         mIsMouseEnter = true;
     } else if (mPresenter->pointerAwayCounts(ui->mStackedWidget->currentIndex(), isEditState)) {
@@ -353,8 +356,9 @@ void FocusFollowDialog::moveWindow()
     const QRect screen = WinUtils::getInstance()->getScreenAt(caret);
     const int sw = screen.width();
     const int sh = screen.height();
-    const int W = width();
-    const int H = height();
+    const QSize size = WindowPlaceKeeper::placedGeometry(this).size();
+    const int W = size.width();
+    const int H = size.height();
     const int T = tip ? tip->width() : 0;
     const int px = caret.x() - screen.x();
     const int py = caret.y() - screen.y();
@@ -403,7 +407,7 @@ void FocusFollowDialog::moveWindow()
     }
     if (tip && tipHidden)
         tip->hide();
-    move(screen.topLeft() + QPoint(x, y));
+    WindowPlaceKeeper::move(this, screen.topLeft() + QPoint(x, y));
 }
 
 // ---- pages ----------------------------------------------------------------
@@ -414,7 +418,7 @@ void FocusFollowDialog::setInitDictationView()
     // A new session: no answer or result of the last one may act in it.
     mPresenter->clearTranslateResult();
     setMicStatus(true);
-    resize(124, 131);
+    WindowPlaceKeeper::resize(this, QSize(124, 131));
     ui->mStackedWidget->resize(124, 131);
     ui->mDictationImageMic->hide();
     ui->mDictationImageMic_0->hide();
@@ -439,7 +443,7 @@ void FocusFollowDialog::setInitTranslateView()
     mGrowth->stop(); // the page is laid out anew
     mPresenter->clearTranslateResult();
     setMicStatus(true);
-    resize(360, 215);
+    WindowPlaceKeeper::resize(this, QSize(360, 215));
     ui->mStackedWidget->resize(360, 215);
     clearText();
     const bool autoSend = mPresenter->isAutoSendMode();
@@ -466,8 +470,8 @@ void FocusFollowDialog::setInitTranslateView()
 
 void FocusFollowDialog::setInitAutoSendModeTranslateView()
 {
-    for (QWidget *w : QList<QWidget *>{this, ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow,
-                                       ui->TranslateLayout})
+    WindowPlaceKeeper::resize(this, QSize(360, 179));
+    for (QWidget *w : QList<QWidget *>{ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow, ui->TranslateLayout})
         w->resize(360, 179);
     ui->Layout2->setGeometry(0, 77, 360, 102);
     setHeightAndY(ui->mTextTranslateSourceOut, 28, 81);
@@ -483,8 +487,8 @@ void FocusFollowDialog::setInitAutoSendModeTranslateView()
 
 void FocusFollowDialog::setInitNoAutoSendModeTranslateView()
 {
-    for (QWidget *w : QList<QWidget *>{this, ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow,
-                                       ui->TranslateLayout})
+    WindowPlaceKeeper::resize(this, QSize(360, 215));
+    for (QWidget *w : QList<QWidget *>{ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow, ui->TranslateLayout})
         w->resize(360, 215);
     ui->Layout2->setGeometry(0, 77, 360, 138);
     ui->mButtonTranslateEdit2->move(265, 40);
@@ -776,18 +780,20 @@ void FocusFollowDialog::onChangeLanguagePress()
         mTimerHideLanguageView->stop();
     if (!mChangeTranLanguageDialog->isHidden())
         return;
-    const QPoint corner = mapToGlobal(ui->Layout1->pos());
-    moveChangeTranLanguageDialog(corner.x() + width() - mChangeTranLanguageDialog->width(),
-                                 corner.y() - mChangeTranLanguageDialog->height() - 2);
+    const QRect popup = WindowPlaceKeeper::placedGeometry(this);
+    const QPoint corner = popup.topLeft() + ui->Layout1->pos();
+    const QSize picker = WindowPlaceKeeper::placedGeometry(mChangeTranLanguageDialog).size();
+    moveChangeTranLanguageDialog(corner.x() + popup.width() - picker.width(), corner.y() - picker.height() - 2);
     mChangeTranLanguageDialog->show();
     InputDialog::getInstance()->stopVoiceStatus();
 }
 
 void FocusFollowDialog::moveChangeTranLanguageDialog(int x, int y)
 {
-    const QRect screen = WinUtils::getInstance()->getScreenOf(geometry());
-    mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(), screen,
-                                                                  screen.top()));
+    const QRect screen = WinUtils::getInstance()->getScreenOf(WindowPlaceKeeper::placedGeometry(this));
+    const QSize picker = WindowPlaceKeeper::placedGeometry(mChangeTranLanguageDialog).size();
+    WindowPlaceKeeper::move(mChangeTranLanguageDialog,
+                            PopupControls::pickerPosition(x, y, picker, screen, screen.top()));
 }
 
 void FocusFollowDialog::textChange()
@@ -810,8 +816,9 @@ void FocusFollowDialog::onEditView()
     if (!ui->mButtonSend->isHidden())
         return;
     // The automatic-send layout has no send row: add it once, at once.
-    for (QWidget *w : QList<QWidget *>{this, ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow,
-                                       ui->TranslateLayout, ui->Layout2})
+    WindowPlaceKeeper::resize(this, QSize(360, WindowPlaceKeeper::placedGeometry(this).height() + kSendRowHeight));
+    for (QWidget *w : QList<QWidget *>{ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow, ui->TranslateLayout,
+                                       ui->Layout2})
         w->resize(360, w->height() + kSendRowHeight);
     const int y0 = ui->Layout2->y() + ui->Layout2->height();
     setY(ui->mLine3, y0 - 40);

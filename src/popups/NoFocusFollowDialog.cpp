@@ -190,7 +190,8 @@ void NoFocusFollowDialog::keepOnScreen()
 
 QRect NoFocusFollowDialog::placedGeometry() const
 {
-    return QRect(mPlace + mKeptInside + QPoint(mPageShift, -mGrowth->raise()), size());
+    return QRect(mPlace + mKeptInside + QPoint(mPageShift, -mGrowth->raise()),
+                 WindowPlaceKeeper::placedGeometry(this).size());
 }
 
 void NoFocusFollowDialog::moveToPlace()
@@ -198,7 +199,7 @@ void NoFocusFollowDialog::moveToPlace()
     const QPoint at = placedGeometry().topLeft();
     if (pos() == at)
         return;
-    move(at);
+    WindowPlaceKeeper::move(this, at);
     // The popup's own move: a move still to report when it shows is someone else's.
     if (!isVisible())
         setAttribute(Qt::WA_PendingMoveEvent, false);
@@ -248,8 +249,8 @@ void NoFocusFollowDialog::setListener()
         if (mChangeTranLanguageDialog->isHidden()) {
             QTimer::singleShot(kShowDelayMs, this, [this] {
                 const QRect popup = placedGeometry();
-                moveChangeTranLanguageDialog(popup.right() + 1 - mChangeTranLanguageDialog->width(),
-                                             popup.top() - mChangeTranLanguageDialog->height() + 15);
+                const QSize picker = WindowPlaceKeeper::placedGeometry(mChangeTranLanguageDialog).size();
+                moveChangeTranLanguageDialog(popup.right() + 1 - picker.width(), popup.top() - picker.height() + 15);
                 mChangeTranLanguageDialog->show();
             });
             InputDialog::getInstance()->stopVoiceStatus();
@@ -393,7 +394,7 @@ void NoFocusFollowDialog::onPageChanged(int page)
         // The shift right stops at the right edge of the screen's available
         // area; a shift in effect is not made twice.
         const QRect area = WinUtils::getInstance()->getScreenOf(placedGeometry());
-        const int room = area.right() - (mPlace.x() + mKeptInside.x() + width() - 1);
+        const int room = area.right() - (mPlace.x() + mKeptInside.x() + placedGeometry().width() - 1);
         mPageShift = std::clamp(room, 0, kPageShift);
     }
     moveToPlace();
@@ -411,7 +412,7 @@ void NoFocusFollowDialog::setInitDictationView()
     ui->mDictationImageMic->hide();
     ui->mDictationImageMic_0->hide();
     ui->mDictationImageSpeak->show();
-    resize(124, 131);
+    WindowPlaceKeeper::resize(this, QSize(124, 131));
     ui->mStackedWidget->resize(124, 131);
     ui->mStackedWidget->setCurrentIndex(0);
     showLater(true);
@@ -423,7 +424,7 @@ void NoFocusFollowDialog::startDictationAnimation()
     ui->mDictationImageSpeak->hide();
     ui->mDictationImageMic->show();
     ui->mDictationImageMic_0->show();
-    resize(124, 131);
+    WindowPlaceKeeper::resize(this, QSize(124, 131));
     ui->mStackedWidget->resize(124, 131);
     ui->mStackedWidget->setCurrentIndex(0);
     showLater(false);
@@ -470,8 +471,8 @@ void setHeightAndY(QWidget *widget, int height, int y)
 
 void NoFocusFollowDialog::setInitAutoSendModeTranslateView()
 {
-    for (QWidget *w : QList<QWidget *>{this, ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow,
-                                       ui->TranslateLayout})
+    WindowPlaceKeeper::resize(this, QSize(360, 160));
+    for (QWidget *w : QList<QWidget *>{ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow, ui->TranslateLayout})
         w->resize(360, 160);
     ui->Layout1->move(0, 0);
     ui->mTranslateImageMic->move(159, 12);
@@ -493,8 +494,8 @@ void NoFocusFollowDialog::setInitAutoSendModeTranslateView()
 
 void NoFocusFollowDialog::setInitNoAutoSendModeTranslateView()
 {
-    for (QWidget *w : QList<QWidget *>{this, ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow,
-                                       ui->TranslateLayout})
+    WindowPlaceKeeper::resize(this, QSize(360, 180));
+    for (QWidget *w : QList<QWidget *>{ui->mStackedWidget, ui->TranslateView, ui->TranslateShadow, ui->TranslateLayout})
         w->resize(360, 180);
     ui->Layout1->move(0, 0);
     ui->mTranslateImageMic->move(159, 12);
@@ -529,11 +530,11 @@ void NoFocusFollowDialog::showMicView(bool translation)
     layOutAnew();
     mPresenter->clearTranslateResult();
     if (translation) {
-        resize(360, 160);
+        WindowPlaceKeeper::resize(this, QSize(360, 160));
         ui->mSingleKeyImageMic->move(159, 12);
         ui->mSingleKeyImageMic_0->move(159, 12);
     } else {
-        resize(124, 131);
+        WindowPlaceKeeper::resize(this, QSize(124, 131));
         ui->mStackedWidget->resize(124, 131);
         const QPoint at = ui->mDictationImageMic->pos() + QPoint(8, 15);
         ui->mSingleKeyImageMic->move(at);
@@ -842,8 +843,8 @@ void NoFocusFollowDialog::onChangeLanguagePress(bool fromStartPage)
     if (!mChangeTranLanguageDialog->isHidden())
         return;
     const QRect popup = placedGeometry();
-    moveChangeTranLanguageDialog(popup.right() + 1 - mChangeTranLanguageDialog->width(),
-                                 popup.top() - mChangeTranLanguageDialog->height());
+    const QSize picker = WindowPlaceKeeper::placedGeometry(mChangeTranLanguageDialog).size();
+    moveChangeTranLanguageDialog(popup.right() + 1 - picker.width(), popup.top() - picker.height());
     mChangeTranLanguageDialog->show();
     InputDialog::getInstance()->stopVoiceStatus();
     if (fromStartPage) {
@@ -856,9 +857,10 @@ void NoFocusFollowDialog::moveChangeTranLanguageDialog(int x, int y)
 {
     // On the popup's own screen; above its top the picker opens just under the popup instead.
     const QRect popup = placedGeometry();
-    mChangeTranLanguageDialog->move(PopupControls::pickerPosition(x, y, mChangeTranLanguageDialog->size(),
-                                                                  WinUtils::getInstance()->getScreenOf(popup),
-                                                                  popup.bottom() + 1));
+    const QSize picker = WindowPlaceKeeper::placedGeometry(mChangeTranLanguageDialog).size();
+    WindowPlaceKeeper::move(mChangeTranLanguageDialog,
+                            PopupControls::pickerPosition(x, y, picker, WinUtils::getInstance()->getScreenOf(popup),
+                                                          popup.bottom() + 1));
 }
 
 void NoFocusFollowDialog::textChange()
@@ -948,3 +950,4 @@ void NoFocusFollowDialog::keyPressEvent(QKeyEvent *)
 {
     // No key closes or accepts the popup.
 }
+

@@ -135,7 +135,7 @@ void TextTranslateDialog::setIntervals(int copyHintMs, const TextTranslatePresen
 // The resting layout, restored on every show.
 void TextTranslateDialog::initView()
 {
-    resize(456, 361);
+    WindowPlaceKeeper::resize(this, QSize(456, 361));
     ui->Shadow->resize(456, 361);
     ui->gridFrame->resize(456, 361);
     ui->Bg->setGeometry(0, 46, 456, 315);
@@ -255,8 +255,9 @@ void TextTranslateDialog::moveWindow()
         return;
     const QPoint p = PaddleWordsDialog::getInstance()->getPaddleWordViewPoint();
     const QRect screen = WinUtils::getInstance()->getScreenAt(p);
-    const int w = width();
-    const int h = height();
+    const QSize size = WindowPlaceKeeper::placedGeometry(this).size();
+    const int w = size.width();
+    const int h = size.height();
     int x = p.x();
     if (p.x() < screen.left() + w)
         x = screen.left() + w;
@@ -267,7 +268,7 @@ void TextTranslateDialog::moveWindow()
         y = screen.top() + h;
     else if (p.y() >= screen.bottom() + 1 - h)
         y = screen.bottom() + 1 - h;
-    move(x, y);
+    WindowPlaceKeeper::move(this, QPoint(x, y));
 }
 
 void TextTranslateDialog::onTextChange()
@@ -305,7 +306,8 @@ void TextTranslateDialog::setNewTextTranslateView(int sourceHeight, int targetHe
     const int dS = sourceHeight - ui->mTextEditSource->height();
     const int dT = targetHeight - ui->mTextEditTarget->height();
     QList<WidgetAnimation> list;
-    for (QWidget *outer : std::initializer_list<QWidget *>{this, ui->gridFrame, ui->Shadow, ui->Bg})
+    list << WidgetAnimation{this, WindowPlaceKeeper::placedGeometry(this).adjusted(0, 0, 0, dS + dT)};
+    for (QWidget *outer : std::initializer_list<QWidget *>{ui->gridFrame, ui->Shadow, ui->Bg})
         list << WidgetAnimation{outer, outer->geometry().adjusted(0, 0, 0, dS + dT)};
     list << WidgetAnimation{ui->mTextEditSource, ui->mTextEditSource->geometry().adjusted(0, 0, 0, dS)};
     list << WidgetAnimation{ui->line, ui->line->geometry().translated(0, dS)};

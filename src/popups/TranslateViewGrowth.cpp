@@ -1,6 +1,7 @@
 #include "TranslateViewGrowth.h"
 
 #include "TextEdit.h"
+#include "dialogs/WindowPlaceKeeper.h"
 #include "platform/WinUtils.h"
 
 #include <QParallelAnimationGroup>
@@ -49,7 +50,7 @@ bool TranslateViewGrowth::isGrowing() const
 
 QPoint TranslateViewGrowth::windowPlace() const
 {
-    return mWindowPlace ? mWindowPlace() : w.window->geometry().topLeft() + QPoint(0, mRaise);
+    return mWindowPlace ? mWindowPlace() : WindowPlaceKeeper::placedGeometry(w.window).topLeft() + QPoint(0, mRaise);
 }
 
 QRect TranslateViewGrowth::restingGeometry(QWidget *widget) const
@@ -61,7 +62,7 @@ QRect TranslateViewGrowth::restingGeometry(QWidget *widget) const
         }
     }
     if (widget == w.window)
-        return QRect(windowPlace() - QPoint(0, mRaise), widget->size());
+        return QRect(windowPlace() - QPoint(0, mRaise), WindowPlaceKeeper::placedGeometry(widget).size());
     return widget->geometry();
 }
 
@@ -133,3 +134,4 @@ void TranslateViewGrowth::reset()
     stop();
     mRaise = 0;
 }
+

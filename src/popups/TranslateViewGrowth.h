@@ -50,7 +50,8 @@ class TranslateViewGrowth
 public:
     enum Placement { GrowDown, KeepOnScreen };
     // Where the window was put, before any move up of its growth. By default
-    // where Qt has it; a window that keeps its own record of its place gives that.
+    // where the program put it (WindowPlaceKeeper::placedGeometry); a window
+    // that keeps its own record of its place gives that.
     using WindowPlace = std::function<QPoint()>;
 
     explicit TranslateViewGrowth(const TranslatePageWidgets &widgets, Placement placement = GrowDown,

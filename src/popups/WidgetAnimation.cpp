@@ -1,5 +1,7 @@
 #include "WidgetAnimation.h"
 
+#include "dialogs/WindowPlaceKeeper.h"
+
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -12,7 +14,8 @@ void animation(const QList<WidgetAnimation> &list, int duration, QParallelAnimat
     for (const WidgetAnimation &item : list) {
         auto *move = new QPropertyAnimation(item.widget, "geometry");
         move->setDuration(duration);
-        move->setStartValue(item.from.isNull() ? item.widget->geometry() : item.from);
+        // A window starts from where the program put it, whatever Qt recorded meanwhile.
+        move->setStartValue(item.from.isNull() ? WindowPlaceKeeper::placedGeometry(item.widget) : item.from);
         move->setEndValue(item.geometry);
         group->addAnimation(move);
     }

@@ -447,8 +447,10 @@ void InputDialog::onLanguagePress()
     setLanguageFrameLook(true);
     setContent(QStringLiteral("请选择语言!"));
     if (mChangeSearchLanguageDialog->isHidden()) {
-        const QPoint corner = ui->gridFrame1->mapToGlobal(QPoint(0, 0));
-        mChangeSearchLanguageDialog->move(corner.x(), corner.y() - mChangeSearchLanguageDialog->height() - 2);
+        const QPoint corner =
+            WindowPlaceKeeper::placedGeometry(this).topLeft() + ui->gridFrame1->mapTo(this, QPoint(0, 0));
+        const int height = WindowPlaceKeeper::placedGeometry(mChangeSearchLanguageDialog).height();
+        WindowPlaceKeeper::move(mChangeSearchLanguageDialog, QPoint(corner.x(), corner.y() - height - 2));
         mChangeSearchLanguageDialog->show();
         mInputPresenter->restartHook();
     }
@@ -905,7 +907,9 @@ void InputDialog::forceFinish()
     qCDebug(lcVoice) << "InputDialog::forceFinish()1";
     const QPoint p = CursorSource::pos();
 
-    const auto under = [&p](const QWidget *window) { return window->isVisible() && window->geometry().contains(p); };
+    const auto under = [&p](const QWidget *window) {
+        return window->isVisible() && WindowPlaceKeeper::placedGeometry(window).contains(p);
+    };
     if (isVisible() && mShape->contains(p))
         return;
     // The fixed popup answers from where it was put, not from Qt's record.

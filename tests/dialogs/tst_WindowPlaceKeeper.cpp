@@ -175,6 +175,72 @@ private slots:
         window.show();
         QTRY_COMPARE(window.pos(), QPoint(300, 200));
     }
+
+    // Qt's record in doubt: the window system took it to the corner at a size
+    // counted for another monitor's factor, and the window hid before it was
+    // exposed (so the X server is still to be asked). What the program works
+    // out goes by where it put the window and the size it gave it, its moves
+    // carry that size, and a plain move of its own leaves the check owed, so
+    // the next showing takes the size back. With nothing in doubt the
+    // keeper's operations are Qt's own.
+    void placementWhileQtsRecordIsInDoubt_data()
+    {
+        QTest::addColumn<bool>("inDoubt");
+        QTest::addColumn<QString>("operation"); // by the keeper, or Qt's plain move
+        QTest::addColumn<QRect>("placed");      // placedGeometry() afterwards
+        QTest::addColumn<QRect>("recorded");    // Qt's geometry() afterwards
+        QTest::addColumn<QRect>("shown");       // geometry() once shown, the X server having it as Qt sent it
+        const QRect put(300, 200, 120, 60);
+        const QRect moved(340, 260, 120, 60);
+        const QRect resized(300, 200, 100, 50);
+        QTest::newRow("in doubt, placed as put") << true << "none" << put << QRect(0, 0, 240, 120) << put;
+        QTest::newRow("in doubt, moved") << true << "move" << moved << moved << moved;
+        QTest::newRow("in doubt, resized") << true << "resize" << resized << resized << resized;
+        QTest::newRow("in doubt, a plain move") << true << "plain move" << moved << QRect(340, 260, 240, 120)
+                                                << moved;
+        QTest::newRow("nothing in doubt, placed as put") << false << "none" << put << put << QRect();
+        QTest::newRow("nothing in doubt, moved") << false << "move" << moved << moved << QRect();
+        QTest::newRow("nothing in doubt, resized") << false << "resize" << resized << resized << QRect();
+    }
+
+    void placementWhileQtsRecordIsInDoubt()
+    {
+        QFETCH(bool, inDoubt);
+        QFETCH(QString, operation);
+        QFETCH(QRect, placed);
+        QFETCH(QRect, recorded);
+        QFETCH(QRect, shown);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        showWindow(&window);
+        SystemMoves moves;
+        if (inDoubt) {
+            moves.hideOnMove = true;
+            window.installEventFilter(&moves);
+            window.windowHandle()->setGeometry(QRect(0, 0, 240, 120));
+            QTRY_VERIFY(window.isHidden());
+            settle();
+            QCOMPARE(window.geometry(), QRect(0, 0, 240, 120));
+        }
+
+        if (operation == "move")
+            WindowPlaceKeeper::move(&window, QPoint(340, 260));
+        else if (operation == "resize")
+            WindowPlaceKeeper::resize(&window, QSize(100, 50));
+        else if (operation == "plain move")
+            window.move(340, 260);
+        QCOMPARE(WindowPlaceKeeper::placedGeometry(&window), placed);
+        QCOMPARE(window.geometry(), recorded);
+        if (!inDoubt)
+            return;
+
+        window.removeEventFilter(&moves);
+        mXServer = recorded == QRect(0, 0, 240, 120) ? placed : recorded;
+        window.show();
+        QTRY_COMPARE(window.geometry(), shown);
+        settle();
+        QCOMPARE(window.geometry(), shown);
+        QCOMPARE(WindowPlaceKeeper::placedGeometry(&window), shown);
+    }
 };
 
 VELMORA_TEST(tst_WindowPlaceKeeper)

@@ -11,6 +11,19 @@
 
 class ChildProcess : public QProcess
 {
+public:
+    // Asks it to end, and ends it when it has not within 5 s.
+    void stop()
+    {
+        if (state() == QProcess::NotRunning)
+            return;
+        terminate();
+        if (!waitForFinished(5000)) {
+            kill();
+            waitForFinished(5000);
+        }
+    }
+
 protected:
     void setupChildProcess() override { prctl(PR_SET_PDEATHSIG, SIGTERM); }
 };

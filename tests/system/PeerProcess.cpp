@@ -26,11 +26,5 @@ bool PeerProcess::start(const QString &program, const QString &script, QString *
 
 void PeerProcess::stop()
 {
-    if (mProcess.state() == QProcess::NotRunning)
-        return;
-    mProcess.terminate();
-    if (!mProcess.waitForFinished(5000)) {
-        mProcess.kill();
-        mProcess.waitForFinished(5000);
-    }
+    mProcess.stop();
 }

@@ -16,18 +16,27 @@
 #include <QStringList>
 #include <QTest>
 
-// The maker's server (a newer version, the test mouse's model) and a relay
-// that hears "你好" in every session, or plays relayLines; their scripts go
-// into dir.
+// The maker's server (a newer version, the test mouse's model, and the
+// translation service, which answers the texts of kTranslations and gives
+// back any other unchanged) and a relay that hears "你好" in every session, or
+// plays relayLines; their scripts go into dir.
 struct MakerPeers {
+    static constexpr const char *kTranslateAppId = "whole-program-test-app";
+    static constexpr const char *kTranslateSecret = "whole-program-test-secret";
+
     PeerProcess server{QStringLiteral("maker server")};
     PeerProcess relay{QStringLiteral("relay")};
 
+    static QJsonObject translations() { return {{"早上好", "Good morning"}}; }
+
     bool start(const QString &dir, QString *error, const QByteArray &relayLines = "session\nfinal 你好\n")
     {
-        const QJsonObject script{{"version", "2.8.1.0"},
-                                 {"openDelay", 0},
-                                 {"models", QJsonArray{QJsonObject{{"vid", "248a"}, {"pid", "8266"}}}}};
+        const QJsonObject script{
+            {"version", "2.8.1.0"},
+            {"openDelay", 0},
+            {"models", QJsonArray{QJsonObject{{"vid", "248a"}, {"pid", "8266"}}}},
+            {"translate",
+             QJsonObject{{"appId", kTranslateAppId}, {"secret", kTranslateSecret}, {"texts", translations()}}}};
         const QString serverScript = dir + QStringLiteral("/server.json");
         const QString relayScript = dir + QStringLiteral("/relay.script");
         if (!ProgramUnderTest::writeFile(serverScript, QJsonDocument(script).toJson())
@@ -84,10 +93,14 @@ public:
     {
         const QString data = ProgramUnderTest::dataFolder(setup.home);
         const QByteArray service = QStringLiteral("server_url=http://127.0.0.1:%1\nrelay_control_port=%2\n"
-                                                  "device_auth_table=\"%3\"\ndevice_auth_modulus=%4\n")
+                                                  "translate_url=http://127.0.0.1:%1\ntranslate_app_id=%3\n"
+                                                  "translate_secret=%4\n"
+                                                  "device_auth_table=\"%5\"\ndevice_auth_modulus=%6\n")
                                        .arg(mPeers.server.port())
                                        .arg(mPeers.relay.port())
-                                       .arg(QString::fromLatin1(TestAuthentication::kTable),
+                                       .arg(QString::fromLatin1(MakerPeers::kTranslateAppId),
+                                            QString::fromLatin1(MakerPeers::kTranslateSecret),
+                                            QString::fromLatin1(TestAuthentication::kTable),
                                             QString::fromLatin1(TestAuthentication::kModulus))
                                        .toUtf8();
         if (!ProgramUnderTest::writeFile(data + QStringLiteral("/service.ini"), service,

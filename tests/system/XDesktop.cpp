@@ -120,13 +120,7 @@ bool XDesktop::start(const QString &home, QString *error, const QList<QRect> &mo
 
 void XDesktop::stop()
 {
-    if (mWindowManager.state() != QProcess::NotRunning) {
-        mWindowManager.terminate();
-        if (!mWindowManager.waitForFinished(5000)) {
-            mWindowManager.kill();
-            mWindowManager.waitForFinished(5000);
-        }
-    }
+    mWindowManager.stop();
     if (mDisplay) {
         XCloseDisplay(mDisplay);
         mDisplay = nullptr;

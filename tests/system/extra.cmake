@@ -31,7 +31,7 @@ target_link_libraries(velmora_fake_server PRIVATE velmora_fakes velmora_core)
 target_include_directories(velmora_fake_server PRIVATE ${dir})
 
 add_dependencies(${exe} velmora velmora_mouse_preload velmora_fake_relay velmora_fake_server
-  velmora_typing_target velmora_slow_framing_wm)
+  velmora_typing_target velmora_slow_framing_wm velmora_windows_on_x11)
 target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 # The desktop's own look-ups (XDesktop, the typing target) speak xcb.
 target_link_libraries(${exe} PRIVATE PkgConfig::XCB)
@@ -42,4 +42,5 @@ target_compile_definitions(${exe} PRIVATE
   VELMORA_FAKE_RELAY="$<TARGET_FILE:velmora_fake_relay>"
   VELMORA_FAKE_SERVER="$<TARGET_FILE:velmora_fake_server>"
   VELMORA_TYPING_TARGET="$<TARGET_FILE:velmora_typing_target>"
-  VELMORA_SLOW_FRAMING_WM="$<TARGET_FILE:velmora_slow_framing_wm>")
+  VELMORA_SLOW_FRAMING_WM="$<TARGET_FILE:velmora_slow_framing_wm>"
+  VELMORA_WINDOWS_ON_X11="$<TARGET_FILE:velmora_windows_on_x11>")

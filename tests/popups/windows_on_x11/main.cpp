@@ -20,6 +20,16 @@
 //                        break) and its translation; -> "session <X window
 //                        id> <x> <y>" (the send button's
 //                        middle in the popup) once it has grown to its texts
+//   caret-session <x> <y> <text>
+//                        a voice translation in the caret popup, the caret at
+//                        (x, y): prepared and shown there, and 150 ms after it
+//                        shows (while a window manager may still frame it)
+//                        turned to its result page and given <text> (each \n
+//                        in it a line break) and its translation, as a
+//                        session's first words do; -> "caret <X window id>"
+//                        at once
+//   where <window>       -> "where <X window id> <x> <y> <w> <h> <device pixel ratio>"
+//                        (its geometry() now)
 //   force-finish         a press of the mouse's left key, as the presenter
 //                        hands it to the bar; -> "ok"
 //   hide                 hides every window; -> "ok"
@@ -201,6 +211,13 @@ public:
             reply(QStringLiteral("over %1").arg(over ? 1 : 0));
         } else if (command == "session" && words.size() == 2) {
             runSession(QString(words.at(1)).replace("\\n", "\n"));
+        } else if (command == "caret-session" && words.size() == 4) {
+            runCaretSession(QPoint(words.at(1).toInt(), words.at(2).toInt()),
+                            QString(words.at(3)).replace("\\n", "\n"));
+        } else if (command == "where" && words.size() == 2 && mWindows.value(words.at(1))) {
+            QWidget *window = mWindows.value(words.at(1));
+            reply(QStringLiteral("where %1 ").arg(window->winId()) + rect(window->geometry())
+                  + QStringLiteral(" %1").arg(window->devicePixelRatioF()));
         } else if (command == "force-finish") {
             mBar->presenter()->onForceFinshView(1, 1);
             reply("ok");
@@ -284,6 +301,20 @@ private:
         auto *send = child<QPushButton>(mFixed, "mButtonSend");
         const QPoint middle = send->mapTo(mFixed, send->rect().center());
         reply(QStringLiteral("session %1 %2 %3").arg(mFixed->winId()).arg(middle.x()).arg(middle.y()));
+    }
+
+    void runCaretSession(const QPoint &caret, const QString &text)
+    {
+        WinUtils::getInstance()->setFocusSourceForTest([caret] { return caret; }, {});
+        mCaret->setInitTranslateView();
+        if (!waitFor([this] { return mCaret->isVisible(); }, "the caret popup did not show"))
+            return;
+        // The first words come a moment after the popup shows, as they do
+        // from a recogniser.
+        QTest::qWait(150);
+        mCaret->startTranslateAnimation();
+        mCaret->setVoiceTranslateSourceText(text);
+        reply(QStringLiteral("caret %1").arg(mCaret->winId()));
     }
 
     QWidget *show(const QString &name)
@@ -424,3 +455,4 @@ int main(int argc, char **argv)
     });
     return app.exec();
 }
+
