@@ -348,6 +348,10 @@ private slots:
                 if (isLong) {
                     QTRY_COMPARE(mPopup->height(), 372);
                     QTRY_COMPARE(mPopup->geometry().bottom(), screen().bottom());
+                    // Both boxes full, the growth is over: a window moving up
+                    // reaches its end a step before.
+                    QTRY_COMPARE(source()->height(), 134);
+                    QTRY_COMPARE(target()->height(), 134);
                 }
             }
             if (session.endsWith("+drag"))
@@ -466,6 +470,10 @@ private slots:
                 mPopup->setVoiceTranslateSourceText(longText);
                 QTRY_COMPARE(mPopup->height(), 372);
                 QTRY_COMPARE(mPopup->geometry().bottom(), shownOn.bottom());
+                // Both boxes full, the growth is over: a window moving up
+                // reaches its end a step before.
+                QTRY_COMPARE(source()->height(), 134);
+                QTRY_COMPARE(target()->height(), 134);
             }
             if (!drags.at(i).isNull())
                 drag(drags.at(i));
