@@ -950,4 +950,3 @@ void NoFocusFollowDialog::keyPressEvent(QKeyEvent *)
 {
     // No key closes or accepts the popup.
 }
-

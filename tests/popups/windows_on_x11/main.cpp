@@ -455,4 +455,3 @@ int main(int argc, char **argv)
     });
     return app.exec();
 }
-
