@@ -134,4 +134,3 @@ void TranslateViewGrowth::reset()
     stop();
     mRaise = 0;
 }
-
